@@ -1,0 +1,541 @@
+#include "engine/core/Runtime.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "engine/store/PreferenceStore.h"
+#include "platform/Log.h"
+
+namespace ts {
+
+namespace {
+Runtime* g_current = nullptr;
+constexpr double kDueSlack = 1e-6;  // a call due at T runs once game time reaches T - 1 µs
+}  // namespace
+
+Runtime::Runtime(DeviceConfig dev) : device(dev) {
+    if (g_current) throw std::logic_error("only one runtime may exist at a time");
+    g_current = this;
+}
+
+Runtime::~Runtime() {
+    for (auto* o : list_) o->destroyed_ = true;
+    anyDestroyed_ = true;
+    removeDestroyed();
+    for (auto& r : routines_)
+        if (r.handle) r.handle.destroy();
+    routines_.clear();
+    g_current = nullptr;
+}
+
+Runtime& Runtime::current() {
+    if (!g_current) throw std::logic_error("no runtime");
+    return *g_current;
+}
+
+bool Runtime::exists() { return g_current != nullptr; }
+
+// ---- scenes ----
+
+void Runtime::registerScene(int buildIndex, std::string name, SceneBuilder build) {
+    scenes_.push_back({buildIndex, std::move(name), std::move(build)});
+}
+
+int Runtime::sceneIndexOf(std::string_view name) const {
+    for (auto& s : scenes_)
+        if (s.name == name) return s.index;
+    return -1;
+}
+
+std::string Runtime::currentSceneName() const {
+    for (auto& s : scenes_)
+        if (s.index == scene_) return s.name;
+    return {};
+}
+
+void Runtime::requestLoad(int buildIndex, bool background) {
+    if (pendingOp_) pendingOp_->replaced = true;
+    pendingOp_.reset();
+    pendingLoad_ = buildIndex;
+    pendingBackground_ = background;
+    pendingFrame_ = frame_;
+    if (background) {
+        pendingOp_ = std::make_shared<LoadOperation>();
+        pendingOp_->buildIndex = buildIndex;
+    }
+}
+
+void Runtime::loadSceneNow(int buildIndex) {
+    for (auto* o : list_)
+        if (!o->surviveLoads_) destroy(*o);
+    removeDestroyed();
+    buildScene(buildIndex);
+}
+
+void Runtime::buildScene(int buildIndex) {
+    const SceneEntry* entry = nullptr;
+    for (auto& s : scenes_)
+        if (s.index == buildIndex) entry = &s;
+    if (!entry) {
+        Log::error("no scene with build index " + std::to_string(buildIndex));
+        return;
+    }
+    scene_ = buildIndex;
+    size_t first = list_.size();
+    ++building_;
+    entry->build();
+    --building_;
+    // Wake and enable every active object of the new scene in creation order.
+    for (size_t i = first; i < list_.size(); ++i) {
+        SceneObject* o = list_[i];
+        if (o->activeInHierarchy_ && !o->destroyed_) wakeAndEnable(*o);
+    }
+    for (auto* s : systems_) s->sceneLoaded();
+}
+
+// ---- objects ----
+
+SceneObject& Runtime::create(std::string name, SceneObject* parent) {
+    std::unique_ptr<SceneObject> o(new SceneObject(*this, std::move(name), nextId_++, scene_));
+    SceneObject& ref = *o;
+    owned_.push_back(std::move(o));
+    list_.push_back(&ref);
+    if (parent) {
+        ref.parent_ = parent;
+        parent->children_.push_back(&ref);
+        ref.activeInHierarchy_ = parent->activeInHierarchy_;
+    } else {
+        ref.activeInHierarchy_ = true;
+    }
+    return ref;
+}
+
+void Runtime::destroy(SceneObject& obj) {
+    if (obj.destroyed_) return;
+    obj.destroyed_ = true;
+    anyDestroyed_ = true;
+    for (auto* c : obj.children_) destroy(*c);
+}
+
+SceneObject* Runtime::find(std::string_view name) const {
+    bool isPath = name.find('/') != std::string_view::npos;
+    for (auto* o : list_) {
+        if (!o->activeInHierarchy_ || o->destroyed_) continue;
+        if (!isPath) {
+            if (o->name_ == name) return o;
+        } else {
+            std::string p = o->path();
+            if (p.size() >= name.size() && p.compare(p.size() - name.size(), name.size(), name) == 0 &&
+                (p.size() == name.size() || p[p.size() - name.size() - 1] == '/'))
+                return o;
+        }
+    }
+    return nullptr;
+}
+
+SceneObject* Runtime::findTagged(std::string_view tag) const {
+    for (auto* o : list_)
+        if (o->activeInHierarchy_ && !o->destroyed_ && o->tag_ == tag) return o;
+    return nullptr;
+}
+
+std::vector<SceneObject*> Runtime::findAllTagged(std::string_view tag) const {
+    std::vector<SceneObject*> out;
+    for (auto* o : list_)
+        if (o->activeInHierarchy_ && !o->destroyed_ && o->tag_ == tag) out.push_back(o);
+    return out;
+}
+
+// ---- activation ----
+
+void Runtime::collectActivation(SceneObject& obj, bool parentActive, std::vector<SceneObject*>& on,
+                                std::vector<SceneObject*>& off) {
+    bool now = parentActive && obj.activeSelf_;
+    if (now != obj.activeInHierarchy_) {
+        obj.activeInHierarchy_ = now;
+        (now ? on : off).push_back(&obj);
+        if (now && obj.deferred_) {
+            auto build = std::move(obj.deferred_);
+            obj.deferred_ = nullptr;
+            ++building_;
+            build(obj);
+            --building_;
+        }
+    }
+    // Children made by deferred content already carry the right flag.
+    for (size_t i = 0; i < obj.children_.size(); ++i) {
+        SceneObject* c = obj.children_[i];
+        bool before = c->activeInHierarchy_;
+        collectActivation(*c, now, on, off);
+        if (now && before && c->activeInHierarchy_) {
+            // Made active by deferred content: its subtree still needs waking.
+            bool listed = std::find(on.begin(), on.end(), c) != on.end();
+            if (!listed) {
+                std::vector<SceneObject*> stack{c};
+                while (!stack.empty()) {
+                    SceneObject* s = stack.back();
+                    stack.pop_back();
+                    if (!s->activeInHierarchy_) continue;
+                    on.push_back(s);
+                    for (auto* k : s->children_) stack.push_back(k);
+                }
+            }
+        }
+    }
+}
+
+void Runtime::objectActivationChanged(SceneObject& obj) {
+    std::vector<SceneObject*> on, off;
+    bool parentActive = obj.parent_ ? obj.parent_->activeInHierarchy_ : true;
+    collectActivation(obj, parentActive, on, off);
+    liveDirty_ = true;
+    if (building_) return;  // the scene build wakes everything at its end
+    for (auto* o : off)
+        if (!o->destroyed_) disableObject(*o);
+    std::sort(on.begin(), on.end(), [](auto* a, auto* b) { return a->id_ < b->id_; });
+    on.erase(std::unique(on.begin(), on.end()), on.end());
+    for (auto* o : on)
+        if (o->activeInHierarchy_ && !o->destroyed_) wakeAndEnable(*o);
+}
+
+void Runtime::wakeAndEnable(SceneObject& obj) {
+    // Index loop: a hook may add components to the same object.
+    for (size_t i = 0; i < obj.components_.size(); ++i) {
+        Component* c = obj.components_[i].get();
+        if (!obj.activeInHierarchy_ || obj.destroyed_) return;
+        if (!c->woken_) {
+            c->woken_ = true;
+            c->wake();
+        }
+        if (c->enabled_ && !c->live_ && obj.activeInHierarchy_) {
+            c->live_ = true;
+            c->onEnable();
+            if (!c->started_ && !c->startQueued_) {
+                c->startQueued_ = true;
+                startQueue_.push_back(c);
+            }
+        }
+    }
+    liveDirty_ = true;
+}
+
+void Runtime::disableObject(SceneObject& obj) {
+    for (size_t i = 0; i < obj.components_.size(); ++i) {
+        Component* c = obj.components_[i].get();
+        stopRoutines(*c);
+        if (c->live_) {
+            c->live_ = false;
+            c->onDisable();
+        }
+    }
+    liveDirty_ = true;
+}
+
+void Runtime::componentAttached(Component& c) {
+    liveDirty_ = true;
+    if (building_ || !c.object_->activeInHierarchy_) return;
+    c.woken_ = true;
+    c.wake();
+    if (c.enabled_ && c.object_->activeInHierarchy_ && !c.live_) {
+        c.live_ = true;
+        c.onEnable();
+        if (!c.startQueued_) {
+            c.startQueued_ = true;
+            startQueue_.push_back(&c);
+        }
+    }
+}
+
+void Runtime::componentEnabledChanged(Component& c) {
+    liveDirty_ = true;
+    if (!c.woken_ || building_) return;
+    if (c.enabled_ && !c.live_ && c.object_->activeInHierarchy_) {
+        c.live_ = true;
+        c.onEnable();
+        if (!c.started_ && !c.startQueued_) {
+            c.startQueued_ = true;
+            startQueue_.push_back(&c);
+        }
+    } else if (!c.enabled_ && c.live_) {
+        c.live_ = false;
+        c.onDisable();
+    }
+}
+
+void Runtime::rebuildLive() {
+    live_.clear();
+    for (auto* o : list_) {
+        if (!o->activeInHierarchy_ || o->destroyed_) continue;
+        for (auto& c : o->components_) live_.push_back(c.get());
+    }
+    liveDirty_ = false;
+}
+
+// ---- frame ----
+
+void Runtime::addSystem(System* s) { systems_.push_back(s); }
+void Runtime::removeSystem(System* s) { systems_.erase(std::remove(systems_.begin(), systems_.end(), s), systems_.end()); }
+
+void Runtime::setTimeScale(float s) {
+    if (!std::isfinite(s) || s < 0) return;
+    timeScale_ = s;
+}
+
+void Runtime::frame(double realDt) {
+    ++frame_;
+    unscaledDt_ = realDt;
+    dt_ = realDt * double(timeScale_);
+    time_ += dt_;
+    realTime_ += realDt;
+
+    // 1. input
+    for (auto* s : systems_) s->input();
+    // 2. main-thread queue
+    std::vector<std::function<void()>> actions;
+    {
+        std::lock_guard<std::mutex> lock(queueMutex_);
+        actions.swap(queue_);
+    }
+    for (auto& a : actions) a();
+    // 3. pending starts
+    runStarts();
+    // 4. physics steps due
+    physicsDebt_ += dt_;
+    while (physicsDebt_ + 1e-9 >= Time::fixedStep) {
+        physicsDebt_ -= Time::fixedStep;
+        for (auto* s : systems_) s->fixedStep(Time::fixedStep);
+    }
+    // 5. update
+    runUpdates(false);
+    for (auto* s : systems_) s->afterUpdate();
+    // 6. delayed calls, then routines
+    runDelayedCalls();
+    runRoutines();
+    // 7. late update
+    runUpdates(true);
+    // 8. render
+    for (auto* s : systems_) s->render();
+    // 9. end of frame
+    endOfFrame();
+}
+
+void Runtime::runStarts() {
+    if (startQueue_.empty()) return;
+    std::vector<Component*> queue;
+    queue.swap(startQueue_);
+    for (auto* c : queue) {
+        if (c->destroyed_ || c->started_) continue;
+        if (!c->activeAndEnabled()) {
+            c->startQueued_ = false;  // queued again when it is enabled
+            continue;
+        }
+        c->started_ = true;
+        c->startQueued_ = false;
+        c->start();
+    }
+}
+
+void Runtime::runUpdates(bool late) {
+    if (liveDirty_) rebuildLive();
+    // Index loop over a list that hooks may invalidate: rebuilt lists are re-walked
+    // from the same position, which keeps the order stable.
+    for (size_t i = 0; i < live_.size(); ++i) {
+        Component* c = live_[i];
+        if (c->destroyed_ || !c->started_ || !c->live_ || c->object_->destroyed_) continue;
+        if (late) c->lateUpdate(); else c->update();
+        if (liveDirty_) {
+            rebuildLive();
+            auto it = std::find(live_.begin(), live_.end(), c);
+            i = it == live_.end() ? i : size_t(it - live_.begin());
+        }
+    }
+}
+
+void Runtime::scheduleCall(Component& c, CallKey key, std::function<void()> fn, double seconds) {
+    if (!std::isfinite(seconds)) seconds = 0;
+    calls_.push_back({&c, key, std::move(fn), time_ + std::max(0.0, seconds), ++seq_});
+}
+
+void Runtime::cancelCalls(Component& c, const CallKey* key) {
+    for (auto& d : calls_)
+        if (d.owner == &c && (!key || d.key == *key)) d.dead = true;
+}
+
+bool Runtime::hasCall(const Component& c, const CallKey& key) const {
+    for (auto& d : calls_)
+        if (!d.dead && d.owner == &c && d.key == key) return true;
+    return false;
+}
+
+void Runtime::runDelayedCalls() {
+    uint64_t horizon = seq_;  // calls scheduled while running wait for a later frame
+    for (;;) {
+        DelayedCall* next = nullptr;
+        for (auto& d : calls_) {
+            if (d.dead || d.seq > horizon || d.due > time_ + kDueSlack) continue;
+            if (!next || d.due < next->due || (d.due == next->due && d.seq < next->seq)) next = &d;
+        }
+        if (!next) break;
+        next->dead = true;
+        auto fn = std::move(next->fn);  // `calls_` may grow inside fn
+        fn();
+    }
+    compactSchedules();
+}
+
+void Runtime::startRoutine(Component& c, Routine r) {
+    Routine::Handle h = r.release();
+    if (!h) return;
+    if (!c.object_->activeInHierarchy_) {
+        h.destroy();
+        Log::warning("routine not started: object " + c.object_->path() + " is inactive");
+        return;
+    }
+    routines_.push_back({&c, h, ++seq_});
+    resume(routines_.back());
+}
+
+void Runtime::resume(RoutineRec& rec) {
+    // `rec` may move when the routine starts another; keep what is needed by value.
+    Routine::Handle h = rec.handle;
+    uint64_t seq = rec.seq;
+    h.promise().waiting = false;
+    bool outer = inRoutine_;
+    inRoutine_ = true;
+    h.resume();
+    inRoutine_ = outer;
+    for (auto& r : routines_)
+        if (r.seq == seq && h.done()) r.dead = true;
+}
+
+void Runtime::stopRoutines(Component& c) {
+    for (auto& r : routines_)
+        if (r.owner == &c) r.dead = true;
+}
+
+void Runtime::runRoutines() {
+    uint64_t horizon = seq_;
+    for (size_t i = 0; i < routines_.size(); ++i) {
+        RoutineRec& r = routines_[i];
+        if (r.dead || r.seq > horizon) continue;
+        auto& p = r.handle.promise();
+        if (p.waiting && p.wakeAt > time_ + kDueSlack) continue;
+        resume(r);
+    }
+    compactSchedules();
+}
+
+void Runtime::compactSchedules() {
+    if (inRoutine_) return;
+    calls_.erase(std::remove_if(calls_.begin(), calls_.end(), [](auto& d) { return d.dead; }), calls_.end());
+    auto it = std::remove_if(routines_.begin(), routines_.end(), [](RoutineRec& r) {
+        if (!r.dead) return false;
+        r.handle.destroy();
+        return true;
+    });
+    routines_.erase(it, routines_.end());
+}
+
+void Runtime::endOfFrame() {
+    removeDestroyed();
+    if (pendingLoad_ >= 0) {
+        bool due = !pendingBackground_ || frame_ > pendingFrame_;
+        if (pendingOp_) pendingOp_->progress = due ? 1.0f : 0.9f;
+        if (due) {
+            int index = pendingLoad_;
+            auto op = pendingOp_;
+            pendingLoad_ = -1;
+            pendingOp_.reset();
+            loadSceneNow(index);
+            if (op) op->done = true;
+        }
+    }
+}
+
+void Runtime::removeDestroyed() {
+    if (!anyDestroyed_) return;
+    anyDestroyed_ = false;
+    std::vector<SceneObject*> dying;
+    for (auto* o : list_)
+        if (o->destroyed_) dying.push_back(o);
+    for (auto* o : dying)
+        for (auto& c : o->components_) {
+            if (c->live_) {
+                c->live_ = false;
+                c->onDisable();
+            }
+        }
+    for (auto* o : dying)
+        for (auto& c : o->components_)
+            if (c->woken_) c->onDestroy();
+    for (auto* o : dying) {
+        for (auto* s : systems_) s->objectDestroyed(*o);
+        for (auto& c : o->components_) {
+            c->destroyed_ = true;
+            cancelCalls(*c, nullptr);
+            stopRoutines(*c);
+        }
+    }
+    // Hooks above may have destroyed more objects; they go at the next end of frame.
+    for (auto* o : dying)
+        if (o->parent_ && !o->parent_->destroyed_) {
+            auto& sib = o->parent_->children_;
+            sib.erase(std::remove(sib.begin(), sib.end(), o), sib.end());
+        }
+    std::erase_if(startQueue_, [](Component* c) { return c->destroyed_; });
+    compactSchedules();
+    std::erase_if(list_, [](SceneObject* o) { return o->destroyed_; });
+    std::erase_if(owned_, [](const std::unique_ptr<SceneObject>& o) { return o->destroyed_; });
+    live_.clear();
+    liveDirty_ = true;
+    // Components destroyed later in this pass may have re-raised the flag.
+    for (auto* o : list_)
+        if (o->destroyed_) anyDestroyed_ = true;
+}
+
+// ---- services ----
+
+void Runtime::post(std::function<void()> action) {
+    std::lock_guard<std::mutex> lock(queueMutex_);
+    queue_.push_back(std::move(action));
+}
+
+PreferenceStore& Runtime::prefs() {
+    if (!prefs_) prefs_ = std::make_unique<PreferenceStore>();
+    return *prefs_;
+}
+
+void Runtime::setPrefs(std::unique_ptr<PreferenceStore> store) { prefs_ = std::move(store); }
+
+int Runtime::totalMemoryMB() const {
+    if (device.memoryMB >= 0) return device.memoryMB;
+    long pages = sysconf(_SC_PHYS_PAGES), size = sysconf(_SC_PAGE_SIZE);
+    if (pages <= 0 || size <= 0) return 0;
+    return int((double(pages) * double(size)) / (1024.0 * 1024.0));
+}
+
+bool Runtime::networkReachable() const {
+    if (device.offline) return false;
+    // Reachable when the system has a default route.
+    std::ifstream routes("/proc/net/route");
+    std::string line;
+    std::getline(routes, line);
+    while (std::getline(routes, line)) {
+        std::istringstream in(line);
+        std::string iface, dest;
+        in >> iface >> dest;
+        if (dest == "00000000") return true;
+    }
+    std::ifstream routes6("/proc/net/ipv6_route");
+    while (std::getline(routes6, line))
+        if (line.rfind("00000000000000000000000000000000 00", 0) == 0 && line.find(" lo") == std::string::npos)
+            return true;
+    return false;
+}
+
+}  // namespace ts

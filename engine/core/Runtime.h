@@ -1,0 +1,175 @@
+#pragma once
+// The runtime: owns the scene objects, the clock, the delayed calls and routines,
+// the scenes and the engine services, and runs frames in the contract order.
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/Component.h"
+#include "platform/Engine.h"
+#include "platform/SceneObject.h"
+
+namespace ts {
+
+class PreferenceStore;
+
+// A part of the engine that takes a turn in each frame (physics, tweens, renderer, input).
+class System {
+public:
+    virtual ~System() = default;
+    virtual void input() {}                        // step 1
+    virtual void fixedStep(double /*dt*/) {}       // step 4, once per physics step
+    virtual void afterUpdate() {}                  // step 5, after the components' update
+    virtual void render() {}                       // step 8
+    virtual void objectDestroyed(SceneObject&) {}  // end of frame, before it is freed
+    virtual void sceneLoaded() {}                  // after a scene was built and woken
+};
+
+struct DeviceConfig {
+    int memoryMB = -1;        // -1: read from the system
+    bool offline = false;
+    bool developmentBuild = false;
+};
+
+class Runtime {
+public:
+    explicit Runtime(DeviceConfig device = {});
+    ~Runtime();
+    Runtime(const Runtime&) = delete;
+    Runtime& operator=(const Runtime&) = delete;
+
+    static Runtime& current();
+    static bool exists();
+
+    // Scenes.
+    using SceneBuilder = std::function<void()>;
+    void registerScene(int buildIndex, std::string name, SceneBuilder build);
+    int sceneIndexOf(std::string_view name) const;  // -1 when unknown
+    int currentScene() const { return scene_; }
+    std::string currentSceneName() const;
+    // Replaces the loaded scene at once (start-up and tests): builds it and wakes it.
+    void loadSceneNow(int buildIndex);
+    void requestLoad(int buildIndex, bool background);
+    bool loadPending() const { return pendingLoad_ >= 0; }
+    std::shared_ptr<LoadOperation> pendingOperation() const { return pendingOp_; }
+
+    // One frame of `realDt` seconds in the contract order.
+    void frame(double realDt);
+
+    void addSystem(System* s);
+    void removeSystem(System* s);
+
+    // Clock.
+    double time() const { return time_; }
+    double deltaTime() const { return dt_; }
+    double unscaledDeltaTime() const { return unscaledDt_; }
+    double realTime() const { return realTime_; }
+    float timeScale() const { return timeScale_; }
+    void setTimeScale(float s);
+    uint64_t frameCount() const { return frame_; }
+
+    // Objects.
+    SceneObject& create(std::string name, SceneObject* parent);
+    void destroy(SceneObject& obj);
+    const std::vector<SceneObject*>& objects() const { return list_; }
+    SceneObject* find(std::string_view nameOrPath) const;
+    SceneObject* findTagged(std::string_view tag) const;
+    std::vector<SceneObject*> findAllTagged(std::string_view tag) const;
+    size_t objectCount() const { return list_.size(); }
+
+    // Services.
+    void post(std::function<void()> action);
+    PreferenceStore& prefs();
+    void setPrefs(std::unique_ptr<PreferenceStore> store);
+    bool audioPaused = false;
+    bool multiTouch = false;
+    bool screenNeverSleep = false;
+    int vibrations = 0;
+    bool quitRequested = false;
+    struct UrlRequest { std::string url; bool refused; };
+    std::vector<UrlRequest> urls;
+    std::function<void(const std::string&)> urlOpener;  // set by the windowed runner
+    DeviceConfig device;
+    int totalMemoryMB() const;
+    bool networkReachable() const;
+
+    // Called by SceneObject and Component.
+    void objectActivationChanged(SceneObject& obj);
+    void componentAttached(Component& c);
+    void componentEnabledChanged(Component& c);
+    void scheduleCall(Component& c, CallKey key, std::function<void()> fn, double seconds);
+    void cancelCalls(Component& c, const CallKey* key);
+    bool hasCall(const Component& c, const CallKey& key) const;
+    void startRoutine(Component& c, Routine r);
+    void stopRoutines(Component& c);
+
+private:
+    struct DelayedCall {
+        Component* owner;
+        CallKey key;
+        std::function<void()> fn;
+        double due;
+        uint64_t seq;
+        bool dead = false;
+    };
+    struct RoutineRec {
+        Component* owner;
+        Routine::Handle handle;
+        uint64_t seq;
+        bool dead = false;
+    };
+
+    void wakeAndEnable(SceneObject& obj);
+    void disableObject(SceneObject& obj);
+    void collectActivation(SceneObject& obj, bool parentActive, std::vector<SceneObject*>& on,
+                           std::vector<SceneObject*>& off);
+    void runStarts();
+    void runUpdates(bool late);
+    void runDelayedCalls();
+    void runRoutines();
+    void resume(RoutineRec& r);
+    void endOfFrame();
+    void removeDestroyed();
+    void buildScene(int buildIndex);
+    void rebuildLive();
+    void compactSchedules();
+
+    struct SceneEntry { int index; std::string name; SceneBuilder build; };
+    std::vector<SceneEntry> scenes_;
+    int scene_ = -1;
+    int pendingLoad_ = -1;
+    bool pendingBackground_ = false;
+    uint64_t pendingFrame_ = 0;
+    std::shared_ptr<LoadOperation> pendingOp_;
+
+    std::vector<std::unique_ptr<SceneObject>> owned_;
+    std::vector<SceneObject*> list_;
+    uint64_t nextId_ = 1;
+    int building_ = 0;           // > 0 while a scene is built: wakes wait for the end
+    bool anyDestroyed_ = false;
+    bool liveDirty_ = true;
+    std::vector<Component*> live_;      // started candidates for update, in object order
+    std::vector<Component*> startQueue_;
+
+    std::vector<DelayedCall> calls_;
+    std::vector<RoutineRec> routines_;
+    uint64_t seq_ = 0;
+    bool inRoutine_ = false;
+
+    std::vector<System*> systems_;
+    std::mutex queueMutex_;
+    std::vector<std::function<void()>> queue_;
+
+    std::unique_ptr<PreferenceStore> prefs_;
+
+    double time_ = 0, dt_ = 0, unscaledDt_ = 0, realTime_ = 0, physicsDebt_ = 0;
+    float timeScale_ = 1;
+    uint64_t frame_ = 0;
+};
+
+}  // namespace ts

@@ -1,0 +1,142 @@
+#include "platform/SceneObject.h"
+
+#include <algorithm>
+
+#include "engine/core/Runtime.h"
+#include "platform/Component.h"
+
+namespace ts {
+
+SceneObject::SceneObject(Runtime& rt, std::string name, uint64_t id, int scene)
+    : rt_(rt), name_(std::move(name)), sceneIndex_(scene), id_(id) {}
+
+SceneObject::~SceneObject() = default;
+
+void SceneObject::setActive(bool on) {
+    if (activeSelf_ == on) return;
+    activeSelf_ = on;
+    rt_.objectActivationChanged(*this);
+}
+
+void SceneObject::setParent(SceneObject* parent, bool keepWorld) {
+    if (parent == parent_ || parent == this) return;
+    for (SceneObject* p = parent; p; p = p->parent_)
+        if (p == this) return;  // would make a cycle
+    Vec3 wp = position();
+    Quat wr = rotation();
+    if (parent_) {
+        auto& sib = parent_->children_;
+        sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
+    }
+    parent_ = parent;
+    if (parent_) parent_->children_.push_back(this);
+    if (keepWorld) {
+        setPosition(wp);
+        setRotation(wr);
+    }
+    touchTransform();
+    rt_.objectActivationChanged(*this);
+}
+
+SceneObject* SceneObject::child(int i) const {
+    if (i < 0 || i >= int(children_.size())) return nullptr;
+    return children_[size_t(i)];
+}
+
+int SceneObject::siblingIndex() const {
+    if (!parent_) return 0;
+    auto& sib = parent_->children_;
+    return int(std::find(sib.begin(), sib.end(), this) - sib.begin());
+}
+
+SceneObject* SceneObject::findChild(std::string_view path) const {
+    const SceneObject* at = this;
+    while (!path.empty()) {
+        size_t slash = path.find('/');
+        std::string_view part = path.substr(0, slash);
+        const SceneObject* next = nullptr;
+        for (auto* c : at->children_)
+            if (c->name_ == part) { next = c; break; }
+        if (!next) return nullptr;
+        at = next;
+        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    }
+    return const_cast<SceneObject*>(at);
+}
+
+std::string SceneObject::path() const {
+    if (!parent_) return name_;
+    return parent_->path() + "/" + name_;
+}
+
+void SceneObject::touchTransform() { ++revision_; }
+
+uint64_t SceneObject::transformRevision() const {
+    uint64_t r = 0;
+    for (const SceneObject* o = this; o; o = o->parent_) r += o->revision_;
+    return r;
+}
+
+void SceneObject::setLocalPosition(Vec3 p) { localPos_ = p; touchTransform(); }
+void SceneObject::setLocalRotation(Quat q) { localRot_ = glm::normalize(q); touchTransform(); }
+void SceneObject::setLocalScale(Vec3 s) { localScale_ = s; touchTransform(); }
+Vec3 SceneObject::localEulerAngles() const { return eulerFromQuat(localRot_); }
+void SceneObject::setLocalEulerAngles(Vec3 d) { setLocalRotation(quatFromEuler(d)); }
+
+Mat4 SceneObject::localToWorld() const {
+    Mat4 m = glm::translate(Mat4(1.0f), localPos_) * glm::mat4_cast(localRot_) *
+             glm::scale(Mat4(1.0f), localScale_);
+    return parent_ ? parent_->localToWorld() * m : m;
+}
+
+Vec3 SceneObject::position() const {
+    if (!parent_) return localPos_;
+    return Vec3(parent_->localToWorld() * Vec4(localPos_, 1.0f));
+}
+
+void SceneObject::setPosition(Vec3 world) {
+    if (!parent_) {
+        setLocalPosition(world);
+        return;
+    }
+    setLocalPosition(Vec3(glm::inverse(parent_->localToWorld()) * Vec4(world, 1.0f)));
+}
+
+Quat SceneObject::rotation() const {
+    return parent_ ? parent_->rotation() * localRot_ : localRot_;
+}
+
+void SceneObject::setRotation(Quat world) {
+    setLocalRotation(parent_ ? glm::inverse(parent_->rotation()) * world : world);
+}
+
+Vec3 SceneObject::eulerAngles() const { return eulerFromQuat(rotation()); }
+void SceneObject::setEulerAngles(Vec3 d) { setRotation(quatFromEuler(d)); }
+Vec3 SceneObject::forward() const { return rotation() * Vec3(0, 0, 1); }
+Vec3 SceneObject::right() const { return rotation() * Vec3(1, 0, 0); }
+Vec3 SceneObject::up() const { return rotation() * Vec3(0, 1, 0); }
+
+void SceneObject::attach(std::unique_ptr<Component> c) {
+    c->object_ = this;
+    Component& ref = *c;
+    components_.push_back(std::move(c));
+    rt_.componentAttached(ref);
+}
+
+void SceneObject::surviveLoads() {
+    SceneObject* root = this;
+    while (root->parent_) root = root->parent_;
+    root->surviveLoads_ = true;
+}
+
+void SceneObject::setDeferredContent(std::function<void(SceneObject&)> build) {
+    deferred_ = std::move(build);
+    if (activeInHierarchy_ && deferred_) {
+        // Already live: build now, waking what it makes.
+        auto b = std::move(deferred_);
+        deferred_ = nullptr;
+        b(*this);
+    }
+}
+
+}  // namespace ts

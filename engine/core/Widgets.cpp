@@ -1,0 +1,50 @@
+#include "platform/Widgets.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/Rendering.h"
+
+namespace ts {
+
+bool Button::press() {
+    if (!interactable || !activeAndEnabled() || object().destroyed()) return false;
+    auto handlers = onClick;  // a handler may change the list
+    for (auto& h : handlers) h();
+    return true;
+}
+
+void ScrollBar::setValue(float v) {
+    if (!std::isfinite(v)) return;
+    v = std::clamp(v, 0.0f, 1.0f);
+    if (v == value_) return;
+    value_ = v;
+    auto handlers = onValueChanged;
+    for (auto& h : handlers) h(value_);
+}
+
+void Dropdown::setValue(int v) {
+    if (v == value_) return;
+    value_ = v;
+    auto handlers = onValueChanged;
+    for (auto& h : handlers) h(*this);
+}
+
+MaterialRef MeshRenderer::material() {
+    if (!own_) own_ = std::make_shared<Material>(shared_ ? *shared_ : Material{});
+    return own_;
+}
+
+void Mesh::computeBounds() {
+    if (positions.empty()) {
+        boundsMin = boundsMax = Vec3(0.0f);
+        return;
+    }
+    boundsMin = boundsMax = positions.front();
+    for (auto& p : positions) {
+        boundsMin = glm::min(boundsMin, p);
+        boundsMax = glm::max(boundsMax, p);
+    }
+}
+
+}  // namespace ts

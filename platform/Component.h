@@ -1,0 +1,105 @@
+#pragma once
+// Components: the behaviour attached to scene objects. The runtime calls the hooks;
+// game classes override the ones they need.
+#include <array>
+#include <cstring>
+#include <functional>
+#include <string_view>
+
+#include "platform/Routine.h"
+#include "platform/SceneObject.h"
+
+namespace ts {
+
+class Camera;
+
+// Identifies a member function for cancelling delayed calls.
+struct CallKey {
+    std::array<unsigned char, 16> bytes{};
+    bool operator==(const CallKey&) const = default;
+    template <class T>
+    static CallKey of(void (T::*fn)()) {
+        static_assert(sizeof(fn) <= 16);
+        CallKey k;
+        std::memcpy(k.bytes.data(), &fn, sizeof(fn));
+        return k;
+    }
+};
+
+class Component {
+public:
+    Component() = default;
+    Component(const Component&) = delete;
+    Component& operator=(const Component&) = delete;
+    virtual ~Component() = default;
+
+    SceneObject& object() const { return *object_; }
+    bool enabled() const { return enabled_; }
+    void setEnabled(bool on);
+    bool activeAndEnabled() const { return enabled_ && object_->activeInHierarchy(); }
+    bool woken() const { return woken_; }
+    bool started() const { return started_; }
+
+    // Hooks.
+    virtual void wake() {}
+    virtual void onEnable() {}
+    virtual void start() {}
+    virtual void update() {}
+    virtual void lateUpdate() {}
+    virtual void onDisable() {}
+    virtual void onDestroy() {}
+    virtual void contactBegin(SceneObject& /*other*/) {}
+    virtual void contactEnd(SceneObject& /*other*/) {}
+    virtual void triggerEnter(SceneObject& /*other*/) {}
+    virtual void triggerStay(SceneObject& /*other*/) {}
+    virtual void triggerExit(SceneObject& /*other*/) {}
+    virtual void beforeRender(Camera& /*camera*/) {}
+
+    // Delayed calls: fn runs once after `seconds` of scaled game time. They keep
+    // running while the object is inactive and die with it.
+    template <class T>
+    void invoke(void (T::*fn)(), double seconds) {
+        T* self = static_cast<T*>(this);
+        scheduleCall(CallKey::of(fn), [self, fn] { (self->*fn)(); }, seconds);
+    }
+    template <class T>
+    void cancelInvoke(void (T::*fn)()) { cancelCalls(&CallKey::of(fn)); }
+    void cancelInvoke() { cancelCalls(nullptr); }
+    template <class T>
+    bool isInvoking(void (T::*fn)()) const { return hasCall(CallKey::of(fn)); }
+
+    // Routines: the first step runs at once; they stop when the object becomes
+    // inactive or is destroyed.
+    void startRoutine(Routine r);
+    void stopAllRoutines();
+
+    // The first sibling component of type T (on the same object), or nullptr.
+    template <class T>
+    T* sibling() const { return object_->get<T>(); }
+
+private:
+    friend class Runtime;
+    friend class SceneObject;
+    void scheduleCall(CallKey key, std::function<void()> fn, double seconds);
+    void cancelCalls(const CallKey* key);
+    bool hasCall(const CallKey& key) const;
+
+    SceneObject* object_ = nullptr;
+    bool enabled_ = true;
+    bool woken_ = false;
+    bool started_ = false;
+    bool startQueued_ = false;
+    bool live_ = false;  // enable hook ran and disable hook has not
+    bool destroyed_ = false;
+};
+
+// The single component of type T on an object active in the loaded scenes, or nullptr.
+template <class T>
+T* findComponent() {
+    for (SceneObject* o : allObjects())
+        if (o->activeInHierarchy() && !o->destroyed())
+            if (T* t = o->get<T>()) return t;
+    return nullptr;
+}
+
+}  // namespace ts

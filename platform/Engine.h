@@ -1,0 +1,72 @@
+#pragma once
+// Engine services the game reaches: time, scenes, the main-thread queue, audio
+// listener, input flags, device facts and calls.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace ts {
+
+namespace Time {
+double time();             // scaled game time, seconds
+double deltaTime();        // this frame's duration times the time scale
+double unscaledDeltaTime();
+double realTime();         // unscaled seconds since the run started
+float timeScale();
+// Values below zero and non-finite values are ignored.
+void setTimeScale(float scale);
+uint64_t frameCount();
+constexpr double fixedStep = 0.02;
+}  // namespace Time
+
+// Progress of a background scene load.
+struct LoadOperation {
+    int buildIndex = -1;
+    float progress = 0;
+    bool done = false;
+    bool replaced = false;  // a later request took its place
+};
+
+namespace Scenes {
+int current();  // build index of the loaded scene
+std::string currentName();
+// Plain load: replaces the scene at the end of this frame.
+void load(int buildIndex);
+void load(std::string_view name);
+// Background load: replaces the scene at the end of the frame after the request.
+std::shared_ptr<LoadOperation> loadInBackground(int buildIndex);
+std::shared_ptr<LoadOperation> loadInBackground(std::string_view name);
+bool loadPending();
+}  // namespace Scenes
+
+// Hands an action to the main thread; it runs at the next frame. Thread-safe.
+void postToMainThread(std::function<void()> action);
+
+namespace Audio {
+void setListenerPaused(bool paused);
+bool listenerPaused();
+}  // namespace Audio
+
+namespace Input {
+void setMultiTouch(bool on);
+bool multiTouch();
+}  // namespace Input
+
+namespace Device {
+int totalMemoryMB();
+bool networkReachable();
+bool developmentBuild();
+void vibrate();
+int vibrationCount();
+void setScreenNeverSleep(bool on);
+bool screenNeverSleep();
+// Asks the platform to open a web address. Only http and https addresses are passed on.
+void openUrl(std::string_view url);
+// Ends the run after the current frame.
+void quit();
+bool quitRequested();
+}  // namespace Device
+
+}  // namespace ts

@@ -1,0 +1,101 @@
+#pragma once
+// Rigid bodies and colliders (Bullet underneath). A collider belongs to the nearest
+// body on its object or above it; a collider with no body above it is static and
+// follows its transform. Bodies and colliders exist in the physics world only while
+// their object is active in the hierarchy.
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "platform/Component.h"
+#include "platform/Math.h"
+#include "platform/Rendering.h"
+
+namespace ts {
+
+class PhysicsWorld;
+
+class Rigidbody : public Component {
+public:
+    float mass() const { return mass_; }
+    void setMass(float m);
+    bool kinematic() const { return kinematic_; }
+    void setKinematic(bool on);
+    Vec3 velocity() const;
+    void setVelocity(Vec3 v);
+    Vec3 angularVelocity() const;
+    void setAngularVelocity(Vec3 v);
+    void addForce(Vec3 force);  // world space, newtons, applied at the next step
+    Vec3 centerOfMassOffset{0, 0, 0};
+    float linearDamping = 0.05f, angularDamping = 0.1f;
+
+    void onEnable() override;
+    void onDisable() override;
+    void onDestroy() override;
+
+    struct Impl;
+    Impl* impl() const { return impl_.get(); }
+    ~Rigidbody() override;
+
+private:
+    float mass_ = 1;
+    bool kinematic_ = false;
+    Vec3 velocity_{0.0f}, angular_{0.0f};  // kept while the body is out of the world
+    std::unique_ptr<Impl> impl_;
+    friend class PhysicsWorld;
+};
+
+class Collider : public Component {
+public:
+    bool trigger() const { return trigger_; }
+    void setTrigger(bool on);
+    Vec3 center() const { return center_; }
+    void setCenter(Vec3 c);
+    // The body this collider belongs to (nearest on the object or above), or nullptr.
+    Rigidbody* attachedBody() const;
+
+    void onEnable() override;
+    void onDisable() override;
+    void onDestroy() override;
+
+    struct Impl;
+    Impl* impl() const { return impl_.get(); }
+    ~Collider() override;
+
+protected:
+    void shapeChanged();
+    bool trigger_ = false;
+    Vec3 center_{0.0f};
+    std::unique_ptr<Impl> impl_;
+    friend class PhysicsWorld;
+};
+
+class BoxCollider : public Collider {
+public:
+    Vec3 size() const { return size_; }
+    void setSize(Vec3 s);
+    // Added at run time to an object with a mesh: sized to the mesh bounds.
+    void wake() override;
+    bool sizeSet = false;
+private:
+    Vec3 size_{1.0f};
+};
+
+class MeshCollider : public Collider {
+public:
+    MeshRef mesh;         // nullptr: the object's MeshRenderer mesh
+    bool convex = false;  // concave meshes only for static colliders
+};
+
+namespace Physics {
+struct RayHit {
+    SceneObject* object = nullptr;
+    Vec3 point{0.0f}, normal{0.0f};
+    float distance = 0;
+};
+// Closest solid collider hit along the ray, within maxDistance.
+std::optional<RayHit> raycast(Vec3 origin, Vec3 direction, float maxDistance);
+Vec3 gravity();
+}  // namespace Physics
+
+}  // namespace ts

@@ -1,0 +1,164 @@
+#pragma once
+// Scene objects: a named node with a tag, a layer, an active flag, children,
+// a transform and components. Objects belong to the runtime; game code holds
+// plain pointers, valid until the end of the frame in which the object is destroyed.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "platform/Math.h"
+
+namespace ts {
+
+class Component;
+class Runtime;
+
+class SceneObject {
+public:
+    SceneObject(const SceneObject&) = delete;
+    SceneObject& operator=(const SceneObject&) = delete;
+    ~SceneObject();
+
+    const std::string& name() const { return name_; }
+    void setName(std::string n) { name_ = std::move(n); }
+    const std::string& tag() const { return tag_; }
+    void setTag(std::string t) { tag_ = std::move(t); }
+    bool hasTag(std::string_view t) const { return tag_ == t; }
+    int layer() const { return layer_; }
+    void setLayer(int l) { layer_ = l; }
+
+    bool activeSelf() const { return activeSelf_; }
+    bool activeInHierarchy() const { return activeInHierarchy_; }
+    void setActive(bool on);
+
+    SceneObject* parent() const { return parent_; }
+    // Moves the object under a new parent (nullptr: a root), keeping its world pose
+    // when keepWorld is true, its local pose otherwise.
+    void setParent(SceneObject* parent, bool keepWorld = false);
+    int childCount() const { return int(children_.size()); }
+    // Child i, or nullptr when i is out of range.
+    SceneObject* child(int i) const;
+    const std::vector<SceneObject*>& children() const { return children_; }
+    int siblingIndex() const;
+    // A descendant by a path of names ("Panel/Button"), inactive ones included.
+    SceneObject* findChild(std::string_view path) const;
+    // Names from the root down, joined with "/".
+    std::string path() const;
+
+    // Transform. Rotations are quaternions; Euler helpers take degrees.
+    Vec3 localPosition() const { return localPos_; }
+    void setLocalPosition(Vec3 p);
+    Quat localRotation() const { return localRot_; }
+    void setLocalRotation(Quat q);
+    Vec3 localScale() const { return localScale_; }
+    void setLocalScale(Vec3 s);
+    Vec3 localEulerAngles() const;
+    void setLocalEulerAngles(Vec3 degrees);
+    Vec3 position() const;
+    void setPosition(Vec3 world);
+    Quat rotation() const;
+    void setRotation(Quat world);
+    Vec3 eulerAngles() const;
+    void setEulerAngles(Vec3 degrees);
+    Mat4 localToWorld() const;
+    Vec3 forward() const;  // world +Z
+    Vec3 right() const;    // world +X
+    Vec3 up() const;       // world +Y
+    // Grows whenever the world transform of this object may have changed
+    // (its own or any parent's local transform was written).
+    uint64_t transformRevision() const;
+
+    // Components, in the order they were added.
+    template <class T, class... Args>
+    T& add(Args&&... args) {
+        static_assert(std::is_base_of_v<Component, T>);
+        auto c = std::make_unique<T>(std::forward<Args>(args)...);
+        T& ref = *c;
+        attach(std::move(c));
+        return ref;
+    }
+    // The first component of type T on this object, or nullptr.
+    template <class T>
+    T* get() const {
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        return nullptr;
+    }
+    // The first component of type T on this object or below it (depth first).
+    template <class T>
+    T* getInChildren(bool includeInactive = false) const {
+        if (!includeInactive && !activeInHierarchy_) return nullptr;
+        if (auto* t = get<T>()) return t;
+        for (auto* ch : children_)
+            if (auto* t = ch->getInChildren<T>(includeInactive)) return t;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> getAll() const {
+        std::vector<T*> out;
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        return out;
+    }
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+    // Keeps this root object (and its children) through scene loads.
+    void surviveLoads();
+    bool survivesLoads() const { return surviveLoads_; }
+    bool destroyed() const { return destroyed_; }
+    // Build index of the scene the object was made in (-1: none).
+    int sceneIndex() const { return sceneIndex_; }
+    // Creation order, unique for the run.
+    uint64_t id() const { return id_; }
+
+    // Content built the first time the object becomes active in the hierarchy,
+    // before any of its components wake. Lets a scene carry many inactive
+    // subtrees (courses) at almost no cost.
+    void setDeferredContent(std::function<void(SceneObject&)> build);
+    bool hasDeferredContent() const { return bool(deferred_); }
+
+private:
+    friend class Runtime;
+    friend class Component;
+    explicit SceneObject(Runtime& rt, std::string name, uint64_t id, int scene);
+    void attach(std::unique_ptr<Component> c);
+    void touchTransform();
+
+    Runtime& rt_;
+    std::string name_;
+    std::string tag_ = "Untagged";
+    int layer_ = 0;
+    bool activeSelf_ = true;
+    bool activeInHierarchy_ = false;
+    bool surviveLoads_ = false;
+    bool destroyed_ = false;
+    int sceneIndex_ = -1;
+    uint64_t id_ = 0;
+    SceneObject* parent_ = nullptr;
+    std::vector<SceneObject*> children_;
+    std::vector<std::unique_ptr<Component>> components_;
+    std::function<void(SceneObject&)> deferred_;
+    Vec3 localPos_{0.0f};
+    Quat localRot_{1.0f, 0.0f, 0.0f, 0.0f};
+    Vec3 localScale_{1.0f};
+    uint64_t revision_ = 1;
+};
+
+// Creates an object in the loaded scene (under parent when given). During a scene
+// build it wakes with the rest of the scene; otherwise its components wake as they
+// are added, when it is active in the hierarchy.
+SceneObject& createObject(std::string name, SceneObject* parent = nullptr);
+// Marks the object and its children for removal at the end of the frame.
+void destroy(SceneObject& obj);
+// The first object active in the hierarchy with this name (or name path suffix), or nullptr.
+SceneObject* findObject(std::string_view name);
+SceneObject* findWithTag(std::string_view tag);
+std::vector<SceneObject*> findAllWithTag(std::string_view tag);
+// Every live object of the loaded scenes, in creation order.
+const std::vector<SceneObject*>& allObjects();
+
+}  // namespace ts

@@ -1,0 +1,77 @@
+#pragma once
+// Interface widgets. Positions are in the 1920x1080 reference canvas.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/Component.h"
+#include "platform/Math.h"
+
+namespace ts {
+
+constexpr float kCanvasWidth = 1920, kCanvasHeight = 1080;
+
+// Placement of a widget inside its parent rect.
+class UiRect : public Component {
+public:
+    Vec2 anchorMin{0.5f, 0.5f}, anchorMax{0.5f, 0.5f};
+    Vec2 pivot{0.5f, 0.5f};
+    Vec2 anchoredPosition{0, 0};
+    Vec2 size{100, 100};
+};
+
+// A screen: a group of widgets switched on and off together.
+class Panel : public Component {};
+
+class Button : public Component {
+public:
+    bool interactable = true;
+    std::vector<std::function<void()>> onClick;
+    void addListener(std::function<void()> fn) { onClick.push_back(std::move(fn)); }
+    // A press as a player's tap: reaches the handlers only when the button is active
+    // in the hierarchy, enabled and interactable. Returns whether it did.
+    bool press();
+};
+
+class Image : public Component {
+public:
+    std::string picture;  // name of a generated picture
+    Color colour;
+};
+
+class TextLabel : public Component {
+public:
+    std::string text;
+    float fontSize = 36;
+    Color colour;
+};
+
+class ScrollBar : public Component {
+public:
+    float value() const { return value_; }
+    void setValue(float v);  // clamped to 0..1
+    std::vector<std::function<void(float)>> onValueChanged;
+private:
+    float value_ = 0;
+};
+
+class Dropdown : public Component {
+public:
+    std::vector<std::string> options;
+    int value() const { return value_; }
+    // Fires the value-changed handlers only when the value changes.
+    void setValue(int v);
+    void setValueWithoutNotify(int v) { value_ = v; }
+    std::vector<std::function<void(Dropdown&)>> onValueChanged;
+private:
+    int value_ = 0;
+};
+
+class ScrollView : public Component {
+public:
+    Vec2 normalizedPosition{0, 1};  // 0..1 on both axes; y = 1 is the top
+    bool horizontal = false, vertical = true;
+    SceneObject* content = nullptr;
+};
+
+}  // namespace ts
