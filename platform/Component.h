@@ -63,7 +63,10 @@ public:
         scheduleCall(CallKey::of(fn), [self, fn] { (self->*fn)(); }, seconds);
     }
     template <class T>
-    void cancelInvoke(void (T::*fn)()) { cancelCalls(&CallKey::of(fn)); }
+    void cancelInvoke(void (T::*fn)()) {
+        CallKey k = CallKey::of(fn);
+        cancelCalls(&k);
+    }
     void cancelInvoke() { cancelCalls(nullptr); }
     template <class T>
     bool isInvoking(void (T::*fn)()) const { return hasCall(CallKey::of(fn)); }

@@ -52,6 +52,12 @@ int Runtime::sceneIndexOf(std::string_view name) const {
     return -1;
 }
 
+bool Runtime::hasScene(int buildIndex) const {
+    for (auto& s : scenes_)
+        if (s.index == buildIndex) return true;
+    return false;
+}
+
 std::string Runtime::currentSceneName() const {
     for (auto& s : scenes_)
         if (s.index == scene_) return s.name;

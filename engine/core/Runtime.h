@@ -50,6 +50,7 @@ public:
     using SceneBuilder = std::function<void()>;
     void registerScene(int buildIndex, std::string name, SceneBuilder build);
     int sceneIndexOf(std::string_view name) const;  // -1 when unknown
+    bool hasScene(int buildIndex) const;
     int currentScene() const { return scene_; }
     std::string currentSceneName() const;
     // Replaces the loaded scene at once (start-up and tests): builds it and wakes it.

@@ -1,0 +1,20 @@
+#pragma once
+// The observable state of a run as JSON (docs/dump.md).
+#include <functional>
+#include <nlohmann/json.hpp>
+
+namespace ts {
+
+class Runtime;
+class SceneObject;
+
+using Json = nlohmann::ordered_json;
+
+Json dumpState(Runtime& rt);
+
+// Later parts of the program add their own keys (vehicle, camera, ...) and
+// fields on object entries.
+void addDumpSection(std::function<void(Runtime&, Json&)> section);
+void addObjectFields(std::function<void(SceneObject&, Json&)> fields);
+
+}  // namespace ts

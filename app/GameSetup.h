@@ -1,0 +1,39 @@
+#pragma once
+// Wires the game into a runtime: the store, the scenes, the engine systems and the
+// operations that scripts can call.
+#include <filesystem>
+#include <memory>
+
+#include "app/Dump.h"
+#include "engine/core/Runtime.h"
+
+namespace ts::game {
+
+struct Setup {
+    std::filesystem::path dataDir;  // empty: the store lives in memory only
+    DeviceConfig device;
+};
+
+// Everything one run needs besides the runtime: engine systems live here.
+class Session {
+public:
+    explicit Session(const Setup& setup);
+    ~Session();
+    Runtime& runtime() { return *rt_; }
+
+private:
+    struct Systems;
+    std::unique_ptr<Runtime> rt_;
+    std::unique_ptr<Systems> systems_;
+};
+
+// The platform's per-user data folder for the game.
+std::filesystem::path defaultDataDir();
+
+void setLevelNo(int level);
+int levelNo();
+Json globalsJson();
+Json analyticsJson();
+Json adsJson();
+
+}  // namespace ts::game

@@ -1,0 +1,30 @@
+#pragma once
+// Runs the game: headless on a fixed frame time, or in a window when there is one.
+#include <filesystem>
+#include <string>
+
+#include "engine/core/Runtime.h"
+
+namespace ts {
+
+struct RunOptions {
+    bool headless = false;
+    std::filesystem::path dataDir;
+    std::filesystem::path script;
+    int level = -1;    // -1: start at the boot scene
+    int vehicle = -1;  // -1: keep "SelectedPlayer"
+    double dt = 1.0 / 60.0;
+    long frames = -1;
+    double seconds = -1;
+    DeviceConfig device;
+    bool verbose = false;
+    bool autopilot = false;
+    bool allLevels = false;
+    int jobs = 0;
+    bool stats = false;
+    std::string program;
+};
+
+int runGame(const RunOptions& opt);
+
+}  // namespace ts

@@ -1,0 +1,279 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "engine/core/Runtime.h"
+#include "engine/store/PreferenceStore.h"
+#include "platform/Component.h"
+#include "platform/Engine.h"
+
+using namespace ts;
+
+namespace {
+
+std::vector<std::string>* g_trace = nullptr;
+void trace(const std::string& s) { if (g_trace) g_trace->push_back(s); }
+
+class Tracer : public Component {
+public:
+    std::string id;
+    explicit Tracer(std::string i = "c") : id(std::move(i)) {}
+    void wake() override { trace(id + ".wake"); }
+    void onEnable() override { trace(id + ".enable"); }
+    void start() override { trace(id + ".start"); }
+    void update() override { trace(id + ".update"); }
+    void lateUpdate() override { trace(id + ".late"); }
+    void onDisable() override { trace(id + ".disable"); }
+    void onDestroy() override { trace(id + ".destroy"); }
+    void ping() { trace(id + ".call"); }
+    void pong() { trace(id + ".pong"); }
+};
+
+class StepSystem : public System {
+public:
+    void input() override { trace("input"); }
+    void fixedStep(double) override { trace("physics"); }
+    void render() override { trace("render"); }
+};
+
+struct Fixture : ::testing::Test {
+    std::vector<std::string> log;
+    Runtime rt;
+    Fixture() {
+        g_trace = &log;
+        rt.setPrefs(std::make_unique<PreferenceStore>());
+    }
+    ~Fixture() override { g_trace = nullptr; }
+};
+
+using RuntimeTest = Fixture;
+
+Routine twoSteps(std::string id) {
+    trace(id + ".step1");
+    co_await WaitSeconds{0.5};
+    trace(id + ".step2");
+}
+
+}  // namespace
+
+TEST_F(RuntimeTest, FrameRunsInContractOrder) {
+    StepSystem sys;
+    rt.addSystem(&sys);
+    auto& o = createObject("o");
+    auto& t = o.add<Tracer>("a");
+    t.invoke(&Tracer::ping, 0.0);
+    t.startRoutine([]() -> Routine {
+        trace("r.first");
+        co_await NextFrame{};
+        trace("r.next");
+    }());
+    postToMainThread([] { trace("queue"); });
+    log.clear();
+    rt.frame(0.02);
+    std::vector<std::string> want = {"input", "queue", "a.start", "physics", "a.update",
+                                     "a.call", "r.next", "a.late", "render"};
+    EXPECT_EQ(log, want);
+    rt.removeSystem(&sys);
+}
+
+TEST_F(RuntimeTest, SceneLoadWakesAllBeforeAnyStart) {
+    rt.registerScene(0, "S", [] {
+        auto& a = createObject("a");
+        a.add<Tracer>("a");
+        auto& b = createObject("b", &a);
+        b.add<Tracer>("b");
+        auto& off = createObject("off");
+        off.setActive(false);
+        off.add<Tracer>("off");
+    });
+    rt.loadSceneNow(0);
+    EXPECT_EQ(log, (std::vector<std::string>{"a.wake", "a.enable", "b.wake", "b.enable"}));
+    log.clear();
+    rt.frame(0.01);
+    EXPECT_EQ(log, (std::vector<std::string>{"a.start", "b.start", "a.update", "b.update", "a.late", "b.late"}));
+    log.clear();
+    findObject("b")->setActive(false);
+    EXPECT_EQ(findObject("b"), nullptr);
+    EXPECT_EQ(log, (std::vector<std::string>{"b.disable"}));
+}
+
+TEST_F(RuntimeTest, DestroyWaitsForEndOfFrame) {
+    auto& parent = createObject("p");
+    for (int i = 0; i < 3; ++i) createObject("c" + std::to_string(i), &parent).add<Tracer>("c" + std::to_string(i));
+    for (int i = 0; i < parent.childCount(); ++i) destroy(*parent.child(i));
+    EXPECT_EQ(parent.childCount(), 3);  // counts hold while the loop runs
+    log.clear();
+    rt.frame(0.01);
+    EXPECT_EQ(parent.childCount(), 0);
+    // Destroyed objects no longer update in their last frame's later steps... but they did start.
+    EXPECT_NE(std::find(log.begin(), log.end(), "c0.destroy"), log.end());
+    EXPECT_EQ(rt.objectCount(), 1u);
+}
+
+TEST_F(RuntimeTest, DelayedCallsCountScaledTimeAndCancel) {
+    auto& t = createObject("o").add<Tracer>("a");
+    t.invoke(&Tracer::ping, 0.1);
+    t.invoke(&Tracer::pong, 0.1);
+    rt.setTimeScale(0);
+    for (int i = 0; i < 30; ++i) rt.frame(0.02);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "a.call"), 0);
+    rt.setTimeScale(1);
+    t.cancelInvoke(&Tracer::pong);
+    EXPECT_TRUE(t.isInvoking(&Tracer::ping));
+    EXPECT_FALSE(t.isInvoking(&Tracer::pong));
+    for (int i = 0; i < 4; ++i) rt.frame(0.02);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "a.call"), 0);
+    rt.frame(0.02);  // game time reaches 0.1 (within 1 µs of rounding)
+    EXPECT_EQ(std::count(log.begin(), log.end(), "a.call"), 1);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "a.pong"), 0);
+    t.invoke(&Tracer::ping, 1);
+    t.invoke(&Tracer::pong, 1);
+    t.cancelInvoke();
+    for (int i = 0; i < 60; ++i) rt.frame(0.02);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "a.call"), 1);
+}
+
+TEST_F(RuntimeTest, DelayedCallsRunWhileInactiveAndDieWithTheObject) {
+    auto& o = createObject("o");
+    auto& t = o.add<Tracer>("a");
+    t.invoke(&Tracer::ping, 0.05);
+    o.setActive(false);
+    for (int i = 0; i < 5; ++i) rt.frame(0.02);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "a.call"), 1);
+    t.invoke(&Tracer::ping, 0.05);
+    destroy(o);
+    for (int i = 0; i < 5; ++i) rt.frame(0.02);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "a.call"), 1);
+}
+
+TEST_F(RuntimeTest, RoutinesStartAtOnceAndStopWhenInactive) {
+    auto& o = createObject("o");
+    auto& t = o.add<Tracer>("a");
+    t.startRoutine(twoSteps("r"));
+    EXPECT_EQ(log.back(), "r.step1");
+    for (int i = 0; i < 24; ++i) rt.frame(0.02);  // 0.48 s
+    EXPECT_EQ(std::count(log.begin(), log.end(), "r.step2"), 0);
+    rt.frame(0.02);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "r.step2"), 1);
+
+    t.startRoutine(twoSteps("s"));
+    o.setActive(false);
+    o.setActive(true);
+    for (int i = 0; i < 60; ++i) rt.frame(0.02);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "s.step2"), 0);
+
+    t.startRoutine(twoSteps("u"));
+    t.stopAllRoutines();
+    for (int i = 0; i < 60; ++i) rt.frame(0.02);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "u.step2"), 0);
+}
+
+TEST_F(RuntimeTest, MainThreadQueueTakesWorkFromOtherThreads) {
+    std::atomic<int> ran{0};
+    std::vector<std::thread> threads;
+    for (int k = 0; k < 4; ++k)
+        threads.emplace_back([&] {
+            for (int i = 0; i < 250; ++i) postToMainThread([&] { ++ran; });
+        });
+    for (auto& th : threads) th.join();
+    EXPECT_EQ(ran.load(), 0);  // nothing runs before the next frame
+    rt.frame(0.01);
+    EXPECT_EQ(ran.load(), 1000);
+}
+
+TEST_F(RuntimeTest, ScenesLoadAtEndOfFrameAndBackgroundLoadsOneFrameLater) {
+    int builds[3] = {0, 0, 0};
+    for (int i = 0; i < 3; ++i)
+        rt.registerScene(i, "S" + std::to_string(i), [&builds, i] {
+            ++builds[i];
+            createObject("in" + std::to_string(i));
+        });
+    rt.loadSceneNow(0);
+    auto& keep = createObject("keeper");
+    keep.surviveLoads();
+    Scenes::load(1);
+    EXPECT_EQ(Scenes::current(), 0);
+    rt.frame(0.01);
+    EXPECT_EQ(Scenes::current(), 1);
+    EXPECT_NE(findObject("keeper"), nullptr);
+    EXPECT_EQ(findObject("in0"), nullptr);
+
+    auto op = Scenes::loadInBackground(2);
+    rt.frame(0.01);
+    EXPECT_EQ(Scenes::current(), 1);
+    EXPECT_FALSE(op->done);
+    rt.frame(0.01);
+    EXPECT_EQ(Scenes::current(), 2);
+    EXPECT_TRUE(op->done);
+
+    // A request made while one is pending replaces it.
+    auto first = Scenes::loadInBackground(0);
+    Scenes::load("S1");
+    rt.frame(0.01);
+    EXPECT_EQ(Scenes::current(), 1);
+    EXPECT_TRUE(first->replaced);
+    EXPECT_EQ(builds[0], 1);
+}
+
+TEST_F(RuntimeTest, FindSeesOnlyActiveObjects) {
+    auto& a = createObject("Panel");
+    a.setTag("fail");
+    auto& b = createObject("Button", &a);
+    EXPECT_EQ(findObject("Panel/Button"), &b);
+    EXPECT_EQ(findWithTag("fail"), &a);
+    a.setActive(false);
+    EXPECT_EQ(findObject("Button"), nullptr);
+    EXPECT_EQ(findWithTag("fail"), nullptr);
+    EXPECT_TRUE(findAllWithTag("fail").empty());
+}
+
+TEST_F(RuntimeTest, DeferredContentIsBuiltOnFirstActivation) {
+    int built = 0;
+    auto& course = createObject("course");
+    course.setActive(false);
+    course.setDeferredContent([&](SceneObject& self) {
+        ++built;
+        createObject("cone", &self).add<Tracer>("cone");
+    });
+    rt.frame(0.01);
+    EXPECT_EQ(built, 0);
+    EXPECT_EQ(course.childCount(), 0);
+    course.setActive(true);
+    EXPECT_EQ(built, 1);
+    EXPECT_EQ(log, (std::vector<std::string>{"cone.wake", "cone.enable"}));
+    course.setActive(false);
+    course.setActive(true);
+    EXPECT_EQ(built, 1);
+}
+
+TEST_F(RuntimeTest, TimeScaleIgnoresNegativeAndNonFinite) {
+    struct Case { float in; float want; } cases[] = {{0.5f, 0.5f}, {-1, 0.5f}, {NAN, 0.5f}, {INFINITY, 0.5f}, {0, 0}};
+    for (auto c : cases) {
+        Time::setTimeScale(c.in);
+        EXPECT_EQ(Time::timeScale(), c.want) << c.in;
+    }
+}
+
+TEST_F(RuntimeTest, GameTimeIsDoubleAndDueWithinAMicrosecond) {
+    // 1/60 s frames never sum exactly to 1.0; the call due at 1 s must still run in frame 60.
+    auto& t = createObject("o").add<Tracer>("a");
+    t.invoke(&Tracer::ping, 1.0);
+    for (int i = 0; i < 59; ++i) rt.frame(1.0 / 60);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "a.call"), 0);
+    rt.frame(1.0 / 60);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "a.call"), 1);
+}
+
+TEST_F(RuntimeTest, ComponentEnabledFlag) {
+    auto& t = createObject("o").add<Tracer>("a");
+    rt.frame(0.01);
+    log.clear();
+    t.setEnabled(false);
+    rt.frame(0.01);
+    EXPECT_EQ(log, (std::vector<std::string>{"a.disable"}));
+    log.clear();
+    t.setEnabled(true);
+    rt.frame(0.01);
+    EXPECT_EQ(log, (std::vector<std::string>{"a.enable", "a.update", "a.late"}));
+}
