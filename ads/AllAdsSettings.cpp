@@ -1,0 +1,63 @@
+#include "ads/AllAdsSettings.h"
+
+#include "platform/SceneObject.h"
+
+AllAdsSettings* AllAdsSettings::Instance = nullptr;
+
+namespace {
+std::vector<std::string>& adStore() {
+    static std::vector<std::string> calls;
+    return calls;
+}
+std::vector<std::string>& analyticsStore() {
+    static std::vector<std::string> events;
+    return events;
+}
+}  // namespace
+
+const char* adPositionName(AdPosition p) {
+    switch (p) {
+        case AdPosition::Top: return "Top";
+        case AdPosition::Bottom: return "Bottom";
+        case AdPosition::TopLeft: return "TopLeft";
+        case AdPosition::TopRight: return "TopRight";
+        case AdPosition::BottomLeft: return "BottomLeft";
+        case AdPosition::BottomRight: return "BottomRight";
+        case AdPosition::Center: return "Center";
+    }
+    return "Unknown";
+}
+
+void AllAdsSettings::wake() {
+    if (Instance && Instance != this) {
+        ts::destroy(object());
+        return;
+    }
+    Instance = this;
+    object().surviveLoads();
+}
+
+void AllAdsSettings::onDestroy() {
+    if (Instance == this) Instance = nullptr;
+}
+
+void AllAdsSettings::ShowPrimaryInterstitialSecondaryAd() { recordAdCall("ShowPrimaryInterstitialSecondaryAd"); }
+
+void AllAdsSettings::ShowRectBannerAd(AdPosition position) {
+    recordAdCall(std::string("ShowRectBannerAd(") + adPositionName(position) + ")");
+}
+
+void AllAdsSettings::HideRectBannerAd() { recordAdCall("HideRectBannerAd"); }
+
+void AllAdsSettings::LogEvent(const std::string& name) { recordAnalytics(name); }
+
+const std::vector<std::string>& AllAdsSettings::adCalls() { return adStore(); }
+const std::vector<std::string>& AllAdsSettings::analyticsEvents() { return analyticsStore(); }
+
+void AllAdsSettings::clearRecords() {
+    adStore().clear();
+    analyticsStore().clear();
+}
+
+void AllAdsSettings::recordAdCall(std::string call) { adStore().push_back(std::move(call)); }
+void AllAdsSettings::recordAnalytics(std::string name) { analyticsStore().push_back(std::move(name)); }

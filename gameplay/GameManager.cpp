@@ -1,0 +1,354 @@
+#include "gameplay/GameManager.h"
+
+#include <cmath>
+
+#include "ads/AllAdsSettings.h"
+#include "gameplay/Cash.h"
+#include "gameplay/CarControlType.h"
+#include "gameplay/GameManagerGlobal.h"
+#include "gameplay/LevelSelection.h"
+#include "platform/Log.h"
+#include "platform/Physics.h"
+#include "platform/Prefs.h"
+#include "platform/Vehicle.h"
+
+using ts::Log::error;
+using ts::Log::info;
+
+GameManager* GameManager::instance = nullptr;
+bool GameManager::continueVideoSecondary = false;
+int GameManager::Counter = 0;
+
+namespace {
+
+constexpr int kMenuScene = 1, kDrivingScene = 2;
+constexpr int kLastLevel = 100, kLastProgressLevel = 99;
+
+void setActive(ts::SceneObject* o, bool on) {
+    if (o) o->setActive(on);
+}
+
+void unpauseAudioIfSoundOn() {
+    if (ts::Prefs::getInt("sound") == 0) ts::Audio::setListenerPaused(false);
+}
+
+AllAdsSettings* ads() { return AllAdsSettings::Instance; }
+
+}  // namespace
+
+void GameManager::wake() {
+    instance = this;
+    if (!ts::Prefs::hasKey("Addlevel")) {
+        info("add level key" + std::to_string(ts::Prefs::getInt("Addlevel")));
+        ts::Prefs::setInt("Addlevel", 1);
+    }
+    ts::Input::setMultiTouch(true);
+    ts::Time::setTimeScale(1);
+
+    const int L = LevelSelection::Level_No;
+    if (envExtraobjects.size() < 4) error("GameManager: envExtraobjects has " + std::to_string(envExtraobjects.size()) +
+                                          " entries, 4 expected");
+    const bool late = L > 40;
+    for (size_t i = 0; i < envExtraobjects.size() && i < 4; ++i) setActive(envExtraobjects[i], i == 2 ? !late : late);
+}
+
+void GameManager::onDestroy() {
+    if (instance == this) instance = nullptr;
+}
+
+void GameManager::start() {
+    continueVideoSecondary = false;
+    info("add level in start" + std::to_string(ts::Prefs::getInt("Addlevel")));
+
+    // Vehicle: keep the chosen one, remove the others.
+    if (PlayerCars) {
+        int s = ts::Prefs::getInt("SelectedPlayer");
+        const int n = PlayerCars->childCount();
+        if (s < 0 || s >= n) {
+            error("GameManager: SelectedPlayer " + std::to_string(s) + " has no vehicle (" + std::to_string(n) +
+                  " in PlayerCars); using vehicle 0");
+            s = 0;
+        }
+        for (int i = 0; i < n; ++i) {
+            if (i == s) PlayerCars->child(i)->setActive(true);
+            else ts::destroy(*PlayerCars->child(i));
+        }
+    } else {
+        error("GameManager: no PlayerCars");
+    }
+
+    const int L = LevelSelection::Level_No;
+    PlayerNew = ts::findWithTag("Player");
+    ts::SceneObject* pose = playerpositions ? playerpositions->child(L) : nullptr;
+    if (!PlayerNew) error("GameManager: no active object tagged Player");
+    else if (!pose) error("GameManager: no start pose for level " + std::to_string(L));
+    else {
+        PlayerNew->setPosition(pose->position());
+        PlayerNew->setRotation(pose->rotation());
+    }
+    info("This Level Value On Game Play" + std::to_string(L));
+    activateLevels(kLastLevel, 1);
+    if (LevelNo) LevelNo->text = std::to_string(L);
+    if (m_Dropdown) m_Dropdown->onValueChanged.push_back([this](ts::Dropdown& d) { DropdownValueChanged(d); });
+    unpauseAudioIfSoundOn();
+    invoke(&GameManager::LoadIngFals, 2.0);
+
+    if (auto* controls = ts::findComponent<CarControlType>())
+        controls->SelectControlType(GameManagerGlobal::Instance().carContrlSelected);
+    else
+        error("GameManager: no on-screen controls with a CarControlType");
+    if (ads()) ads()->HideRectBannerAd();
+}
+
+void GameManager::update() {
+    if (TotalCash) TotalCash->text = std::to_string(ts::Prefs::getInt("TotalCash"));
+}
+
+void GameManager::activateLevels(int TotalModeLevels, int childnumber) {
+    info("child number" + std::to_string(childnumber));
+    if (!LevelsData) {
+        error("GameManager: no LevelsData");
+        return;
+    }
+    const int L = LevelSelection::Level_No;
+    ts::SceneObject* container = LevelsData->child(childnumber);
+    if (!container && TotalModeLevels >= 1)
+        error("GameManager: LevelsData has no child " + std::to_string(childnumber));
+    for (int idx = 1; container && idx <= TotalModeLevels; ++idx) {
+        ts::SceneObject* course = container->child(idx);
+        if (idx == L) {
+            container->setActive(true);
+            if (course) course->setActive(true);
+            else error("GameManager: no course " + std::to_string(L));
+        } else if (course) {
+            ts::destroy(*course);
+        }
+    }
+    if (auto* first = LevelsData->child(0)) ts::destroy(*first);
+}
+
+void GameManager::LoadIngFals() { setActive(loadingPanel, false); }
+
+void GameManager::SetActivePanel(bool isgamply, bool ispause, bool /*islevelDescription*/, bool islevelcomplete,
+                                 bool islevelfailed, bool isloading, bool /*iswatchvideo*/) {
+    setActive(GamePlayPanel, isgamply);
+    setActive(PausePanel, ispause);
+    setActive(levelCompletePanel, islevelcomplete);
+    setActive(levelFailedPanel, islevelfailed);
+    setActive(loadingPanel, isloading);
+}
+
+void GameManager::showGameplay() { invoke(&GameManager::GamePlayActive, 2.0); }
+void GameManager::OnClickOK() { invoke(&GameManager::GamePlayActive, 2.0); }
+
+void GameManager::GamePlayActive() {
+    SetActivePanel(true, false, false, false, false, false, false);
+    setActive(SettingsPanel, false);
+}
+
+void GameManager::showLoading() { SetActivePanel(false, false, false, false, false, true, false); }
+
+void GameManager::showPause() {
+    SetActivePanel(false, true, false, false, false, false, false);
+    ts::Audio::setListenerPaused(true);
+    gameplaydataStatus(false);
+    showgpAds();
+    ts::Time::setTimeScale(0);
+}
+
+void GameManager::OnClickPause() { showPause(); }
+
+void GameManager::OnClickResume() {
+    if (ads()) ads()->HideRectBannerAd();
+    ts::Time::setTimeScale(1);
+    gameplaydataStatus(true);
+    setActive(PausePanel, false);
+    setActive(GamePlayPanel, true);
+    unpauseAudioIfSoundOn();
+}
+
+void GameManager::showgpAds() {
+    if (!ads()) return;
+    ads()->ShowPrimaryInterstitialSecondaryAd();
+    ads()->ShowRectBannerAd(AdPosition::BottomRight);
+}
+
+void GameManager::showlevelComplete() {
+    const int L = LevelSelection::Level_No;
+    const int32_t levelBefore = ts::Prefs::getInt("level");
+    const int32_t addLevel = ts::Prefs::getInt("Addlevel");
+    const int32_t paid = cash::add(ts::Prefs::getInt("TotalCash"), 250);
+    const bool progress = L >= addLevel && L <= kLastProgressLevel;
+    const int32_t finalCash = progress ? cash::add(paid, 500) : paid;
+
+    // The cash and the progress of one win land together or not at all.
+    ts::Prefs::transaction([&] {
+        ts::Prefs::setInt("TotalCash", finalCash);
+        if (progress) {
+            ts::Prefs::setInt("level", L);
+            ts::Prefs::setInt("Addlevel", L);
+        }
+    });
+
+    if (CoinsCompletetxt) CoinsCompletetxt->text = std::to_string(paid);
+    info("complet");
+    SetActivePanel(false, false, false, true, false, false, false);
+    setActive(GamePlayPanel, false);
+    ts::Audio::setListenerPaused(true);
+    gameplaydataStatus(false);
+    showgpAds();
+    if (ads()) ads()->LogEvent("lvlwin_" + std::to_string(levelBefore));
+    info("level no" + std::to_string(L));
+    info("add level no" + std::to_string(addLevel));
+    if (!progress) return;
+    info("mdoe value" + std::to_string(ts::Prefs::getInt("mode")));
+    info("level value" + std::to_string(levelBefore));
+    info("after add Value" + std::to_string(ts::Prefs::getInt("level")));
+}
+
+void GameManager::showLevelFailed() {
+    SetActivePanel(false, false, false, false, true, false, false);
+    if (coinsFailTxt) coinsFailTxt->text = std::to_string(ts::Prefs::getInt("TotalCash"));
+    gameplaydataStatus(false);
+    showgpAds();
+    if (ads()) ads()->LogEvent("lvlfail_" + std::to_string(ts::Prefs::getInt("level")));
+    ts::Audio::setListenerPaused(true);
+}
+
+void GameManager::watchVideo() { SetActivePanel(false, false, false, false, false, false, false); }
+
+bool GameManager::leaving() const { return homePressed_ || ts::Scenes::loadPending(); }
+
+void GameManager::OnClickHome() {
+    if (leaving()) return;
+    homePressed_ = true;
+    ts::Time::setTimeScale(1);
+    setActive(loadingPanel, true);
+    invoke(&GameManager::LoadHome, 1.0);
+}
+
+void GameManager::LoadHome() {
+    ts::Time::setTimeScale(1);
+    ts::Scenes::load(kMenuScene);
+}
+
+void GameManager::OnClickNext() {
+    if (leaving()) return;
+    ts::Time::setTimeScale(1);
+    unpauseAudioIfSoundOn();
+    setActive(loadingPanel, true);
+    setActive(GamePlayPanel, false);
+    if (LevelSelection::Level_No >= kLastLevel) {
+        ts::Scenes::load(kMenuScene);
+    } else {
+        ++LevelSelection::Level_No;
+        ts::Scenes::load(kDrivingScene);
+    }
+}
+
+void GameManager::OnClickRestart() {
+    if (leaving()) return;
+    ts::Scenes::load(kDrivingScene);
+    unpauseAudioIfSoundOn();
+}
+
+void GameManager::OnClickSettings() {
+    ts::Time::setTimeScale(0);
+    setActive(SettingsPanel, true);
+}
+
+void GameManager::SettingOff() {
+    ts::Time::setTimeScale(1);
+    setActive(SettingsPanel, false);
+}
+
+void GameManager::WatchVideoToContinu() {
+    invoke(&GameManager::AddHide, 0.5);
+    continueVideoSecondary = true;
+}
+
+void GameManager::RespawnPlayer() {
+    ts::Time::setTimeScale(1);
+    setActive(levelFailedPanel, false);
+    setActive(PausePanel, false);
+    setActive(GamePlayPanel, true);
+    if (auto* player = ts::findWithTag("Player"))
+        if (auto* body = player->get<ts::Rigidbody>()) body->setKinematic(false);
+}
+
+void GameManager::TimeScale(float value) {
+    if (!std::isfinite(value) || value < 0) return;
+    ts::Time::setTimeScale(value);
+}
+
+void GameManager::AddHide() {}
+void GameManager::ResultFalse() {}
+void GameManager::ShowLevelDescription() {}
+
+void GameManager::LoadLevelAsync(const std::string& LevelName) { ALLOperation = ts::Scenes::loadInBackground(LevelName); }
+
+void GameManager::gameplaydataStatus(bool on) {
+    setActive(LevelsData, on);
+    setActive(PlayerCars, on);
+}
+
+// ---- driving controls ----
+
+void GameManager::DropdownValueChanged(ts::Dropdown& change) {
+    const int index = change.value();
+    info("speed" + std::to_string(index));
+    static constexpr float kSpeeds[] = {40, 50, 60};
+    if (index < 0 || index > 2) return;
+    if (auto* car = ts::findComponent<ts::VehicleController>()) car->maxSpeed = kSpeeds[index];
+    else error("GameManager: no VehicleController for the speed limit");
+}
+
+void GameManager::gearbtnpressed() {
+    cancelInvoke(&GameManager::enablevalue);
+    ts::Image* picture = gearbtn ? gearbtn->sibling<ts::Image>() : nullptr;
+    const size_t pictureIndex = isGearPresDown ? 1 : 0;
+    if (picture && pictureIndex < gearimgs.size()) picture->picture = gearimgs[pictureIndex];
+    else error("GameManager: gear lever picture " + std::to_string(pictureIndex) + " missing");
+    if (gearbar) gearbar->setValue(isGearPresDown ? 0.0f : 1.0f);
+
+    if (auto* car = ts::findComponent<ts::VehicleController>()) {
+        if (auto* body = car->body()) body->setVelocity(ts::Vec3(0.0f));
+        car->currentSpeed = 0;
+    } else {
+        error("GameManager: no VehicleController for the gear lever");
+    }
+    ts::SceneObject* handbrake = ts::findObject("Handbrake");
+    if (auto* button = handbrake ? handbrake->get<ts::HandbrakeButton>() : nullptr) button->pressed = true;
+    else error("GameManager: no active Handbrake button");
+    invoke(&GameManager::enablevalue, 0.2);
+    isGearPresDown = !isGearPresDown;
+}
+
+void GameManager::enablevalue() {
+    ts::SceneObject* handbrake = ts::findObject("Handbrake");
+    if (auto* button = handbrake ? handbrake->get<ts::HandbrakeButton>() : nullptr) button->pressed = false;
+}
+
+void GameManager::OnClickCam() {
+    ++Counter;
+    info("Counter is " + std::to_string(Counter));
+    float distance, height;
+    if (Counter == 1) {
+        info("Counter in end " + std::to_string(Counter));
+        distance = 4.9f;
+        height = 2.55f;
+    } else {
+        Counter = 0;
+        info("Counter in 3rd " + std::to_string(Counter));
+        distance = 3.6f;
+        height = 1.2f;
+    }
+    const int s = ts::Prefs::getInt("SelectedPlayer");
+    if (s < 0 || s > 4) return;
+    if (auto* cam = ts::findComponent<ts::ChaseCamera>()) {
+        cam->distance = distance;
+        cam->height = height;
+    } else {
+        error("GameManager: no ChaseCamera");
+    }
+}

@@ -1,0 +1,6 @@
+#include "gameplay/GameManagerGlobal.h"
+
+GameManagerGlobal& GameManagerGlobal::Instance() {
+    static GameManagerGlobal instance;
+    return instance;
+}

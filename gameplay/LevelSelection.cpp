@@ -1,0 +1,3 @@
+#include "gameplay/LevelSelection.h"
+
+int LevelSelection::Level_No = 0;
