@@ -1,0 +1,73 @@
+#pragma once
+// The built-in driver: follows a course's path on the real physics through the
+// same controls a player uses (pedals, steering, gear lever, handbrake).
+#include <string>
+#include <vector>
+
+#include "platform/Component.h"
+#include "platform/Math.h"
+
+namespace ts {
+class VehicleController;
+class ScrollBar;
+}
+
+namespace ts::vehicle {
+
+// The intended way through a course, in the order it is driven. Each point is a
+// world position of the car's origin (y is ignored).
+struct AutopilotPath {
+    struct Point {
+        Vec3 position{0.0f};
+        // The leg that ends at this point is driven in reverse. Where the flag changes
+        // between two legs the car stops at the point between them and shifts gear.
+        bool reverse = false;
+        // Name of a moving gate (pole or plank). The car stops at this point and waits
+        // until no collider of that object (or its children) is in the lane from this
+        // point to the next one, then drives on.
+        std::string waitFor;
+    };
+    std::vector<Point> points;
+};
+
+class Autopilot : public Component {
+public:
+    AutopilotPath path;
+
+    float cruiseSpeed = 14;     // km/h, forward legs
+    float reverseSpeed = 7;     // km/h, reverse legs
+    float stopTolerance = 0.2f; // metres, how close a stop point counts as reached
+    float gateWaitLimit = 40;   // seconds of waiting for a gate before driving on anyway
+
+    // Starts driving `p` from its first point.
+    void setPath(AutopilotPath p);
+    // The car came to rest at the last point.
+    bool finished() const { return state_ == State::Done; }
+    // Index of the point being driven to.
+    int targetIndex() const { return target_; }
+    bool waitingForGate() const { return state_ == State::WaitGate; }
+
+    void update() override;
+    void onDisable() override;
+
+    // Whether the gate object `gate` is clear of the lane of a car of the given width and
+    // height going from `from` to `to`.
+    static bool laneClear(const SceneObject& gate, Vec3 from, Vec3 to, float width, float height);
+
+private:
+    enum class State { Drive, Stopping, Shift, WaitGate, Done };
+    void release();
+    void drive(VehicleController& car, float dt);
+    void shiftGear(VehicleController& car);
+    float speedTarget(VehicleController& car, float distToStop) const;
+    bool isStopPoint(int i) const;
+
+    State state_ = State::Drive;
+    int target_ = 0;
+    double stateTime_ = 0;     // seconds in the current state
+    bool gateWasBlocked_ = false;
+    double gateClearFor_ = 0;  // seconds the watched gate has been clear
+    float speedError_ = 0;
+};
+
+}  // namespace ts::vehicle
