@@ -1,0 +1,42 @@
+#include "frontend/privacyPolicy.h"
+
+#include "platform/Engine.h"
+#include "platform/Prefs.h"
+
+namespace {
+void setActive(ts::SceneObject* o, bool on) {
+    if (o) o->setActive(on);
+}
+}  // namespace
+
+void privacyPolicy::start() { invoke(&privacyPolicy::LoadingMenu, kSplashSeconds); }
+
+void privacyPolicy::LoadingMenu() {
+    if (ts::Prefs::getInt("privacy") == 1) {
+        setActive(PrivacyPanel, false);
+        setActive(loadingPanel, true);
+        ts::Prefs::setInt("rectset", 1);
+        startRoutine(StartLoad());
+    } else {
+        setActive(BG, false);
+        setActive(loadingPanel, false);
+        setActive(PrivacyPanel, true);
+    }
+}
+
+void privacyPolicy::OnAgreeButton() {
+    startRoutine(StartLoad());
+    if (ts::Prefs::getInt("privacy") == 0) ts::Prefs::setInt("privacy", 1);
+}
+
+void privacyPolicy::OnCloseButton() { startRoutine(StartLoad()); }
+
+ts::Routine privacyPolicy::StartLoad() {
+    setActive(BG, false);
+    setActive(loadingPanel, true);
+    ts::Prefs::setInt("rectset", 1);
+    co_await ts::WaitSeconds{kLoadingSeconds};
+    movetonextscene();
+}
+
+void privacyPolicy::movetonextscene() { ts::Scenes::load(1); }
