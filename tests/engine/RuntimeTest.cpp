@@ -199,13 +199,22 @@ TEST_F(RuntimeTest, ScenesLoadAtEndOfFrameAndBackgroundLoadsOneFrameLater) {
     EXPECT_NE(findObject("keeper"), nullptr);
     EXPECT_EQ(findObject("in0"), nullptr);
 
-    auto op = Scenes::loadInBackground(2);
+    // Requested during a frame's update: done at the end of the next frame.
+    struct Loader : Component {
+        std::shared_ptr<LoadOperation> op;
+        void update() override {
+            if (!op) op = Scenes::loadInBackground(2);
+        }
+    };
+    auto& loader = createObject("loader").add<Loader>();
+    loader.object().surviveLoads();
     rt.frame(0.01);
     EXPECT_EQ(Scenes::current(), 1);
-    EXPECT_FALSE(op->done);
+    ASSERT_TRUE(loader.op);
+    EXPECT_FALSE(loader.op->done);
     rt.frame(0.01);
     EXPECT_EQ(Scenes::current(), 2);
-    EXPECT_TRUE(op->done);
+    EXPECT_TRUE(loader.op->done);
 
     // A request made while one is pending replaces it.
     auto first = Scenes::loadInBackground(0);

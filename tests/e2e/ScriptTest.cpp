@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include "Run.h"
+
+using e2e::DataDir;
+using e2e::run;
+
+TEST(Script, WinningLevelSevenFromSixPaysAndRecordsProgress) {
+    DataDir dir;
+    auto r = run(dir, R"(
+set-int level 6
+set-int Addlevel 6
+set-int TotalCash 1000
+level 7
+load 2
+frames 1
+wait 2.5
+call GameManager.showlevelComplete
+frames 1
+dump
+)");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_EQ(r.dumps.size(), 1u) << r.out;
+    auto& d = r.dumps[0];
+    EXPECT_EQ(d["scene"], 2);
+    EXPECT_EQ(d["prefs"]["TotalCash"], 1750);
+    EXPECT_EQ(d["prefs"]["level"], 7);
+    EXPECT_EQ(d["prefs"]["Addlevel"], 7);
+    EXPECT_EQ(d["globals"]["LevelSelection.Level_No"], 7);
+    bool panel = false, gameplay = true;
+    for (auto& [path, e] : d["objects"].items()) {
+        auto name = path.substr(path.rfind('/') + 1);
+        if (name == "levelCompletePanel") panel = e["active"];
+        if (name == "GamePlayPanel") gameplay = e["active"];
+    }
+    EXPECT_TRUE(panel);
+    EXPECT_FALSE(gameplay);
+    EXPECT_EQ(d["analytics"], nlohmann::json::array({"lvlwin_6"}));
+}
+
+TEST(Script, SameScriptGivesTheSameDump) {
+    const char* script = "level 3\nload 2\nwait 1\ncall GameManager.showPause\nwait 0.5\ndump\n";
+    DataDir a, b;
+    auto ra = run(a, script), rb = run(b, script);
+    ASSERT_EQ(ra.exitCode, 0) << ra.err;
+    EXPECT_EQ(ra.out, rb.out);
+}
+
+TEST(Script, BadLinesStopWithFileLineAndReason) {
+    struct Case { const char* script; const char* reason; } cases[] = {
+        {"wait 1\nfly away\n", ":2: unknown command 'fly'"},
+        {"wait soon\n", ":1: SECONDS must be a number"},
+        {"press NoSuchButton\n", ":1: no object named 'NoSuchButton'"},
+        {"call Nobody.showPause\n", ":1: no class 'Nobody'"},
+        {"level 1\nload 2\nframes 1\ncall GameManager.noSuchThing\n", ":4: class GameManager has no operation 'noSuchThing'"},
+        {"level 1\nload 2\nframes 1\ncall GameManager.TimeScale \"fast\"\n", ":4: argument 1 of TimeScale does not fit"},
+        {"dump \"unterminated\n", ":1: unterminated string"},
+        {"load 7\n", ":1: no scene with build index 7"},
+    };
+    for (auto& c : cases) {
+        DataDir dir;
+        auto r = run(dir, c.script);
+        EXPECT_EQ(r.exitCode, 2) << c.script;
+        EXPECT_NE(r.err.find(c.reason), std::string::npos) << c.script << "\n--- stderr:\n" << r.err;
+    }
+}
+
+TEST(Script, MissingScriptFileIsAnError) {
+    DataDir dir;
+    auto r = run(dir, "", "--headless --script /nonexistent/s.txt");
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_NE(r.err.find("/nonexistent/s.txt"), std::string::npos) << r.err;
+}
+
+TEST(Script, StateSurvivesARestartAndADamagedStoreIsKeptAside) {
+    DataDir dir;
+    ASSERT_EQ(run(dir, "set-int TotalCash 4321\nset-string Reward \"cash\"\n").exitCode, 0);
+    auto r = run(dir, "dump\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.dumps.at(0)["prefs"]["TotalCash"], 4321);
+    EXPECT_EQ(r.dumps.at(0)["prefs"]["Reward"], "cash");
+
+    // Damage the file: the game starts empty and the old bytes stay on disk.
+    auto store = dir.path() / "prefs.sqlite";
+    std::filesystem::remove(dir.path() / "prefs.sqlite-wal");
+    std::filesystem::remove(dir.path() / "prefs.sqlite-shm");
+    { std::ofstream(store, std::ios::binary | std::ios::trunc) << "this is not a store at all, just text"; }
+    r = run(dir, "dump\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_FALSE(r.dumps.at(0)["prefs"].contains("TotalCash"));
+    int kept = 0;
+    for (auto& f : std::filesystem::directory_iterator(dir.path()))
+        if (f.path().filename().string().find("prefs.sqlite.damaged") == 0 &&
+            e2e::readFile(f.path()) == "this is not a store at all, just text")
+            ++kept;
+    EXPECT_EQ(kept, 1);
+    EXPECT_NE(r.err.find(store.string()), std::string::npos) << r.err;
+}
