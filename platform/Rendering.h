@@ -1,6 +1,8 @@
 #pragma once
 // What the renderer draws: cameras, lights, meshes and materials.
+#include <functional>
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -71,6 +73,75 @@ public:
     bool invertCulling = false;
     bool useObliquePlane = false;
     Vec4 obliquePlane{0, 1, 0, 0};  // camera-space clip plane
+
+    // World to camera (view) matrix: the camera looks along its object's +Z, the
+    // view space along -Z. An explicit matrix replaces the one from the transform.
+    Mat4 worldToCameraMatrix() const {
+        if (view_) return *view_;
+        Mat4 m = glm::translate(Mat4(1.0f), object().position()) * glm::mat4_cast(object().rotation());
+        return glm::scale(Mat4(1.0f), Vec3(1, 1, -1)) * glm::inverse(m);
+    }
+    void setWorldToCameraMatrix(const Mat4& m) { view_ = m; }
+    void resetWorldToCameraMatrix() { view_.reset(); }
+    // Projection for a target of the given aspect (used when `aspect` is 0).
+    Mat4 projectionMatrix(float targetAspect = 16.0f / 9.0f) const {
+        if (projection_) return *projection_;
+        float a = aspect > 0 ? aspect : targetAspect;
+        Mat4 p = orthographic ? glm::ortho(-orthographicSize * a, orthographicSize * a, -orthographicSize,
+                                           orthographicSize, nearClip, farClip)
+                              : glm::perspective(glm::radians(fieldOfView), a, nearClip, farClip);
+        return useObliquePlane ? obliqueOf(p, obliquePlane) : p;
+    }
+    void setProjectionMatrix(const Mat4& m) { projection_ = m; }
+    void resetProjectionMatrix() { projection_.reset(); }
+    // This camera's projection with its near plane replaced by a view-space plane
+    // (a, b, c, d), a x + b y + c z + d = 0, facing away from the camera.
+    Mat4 calculateObliqueMatrix(Vec4 plane, float targetAspect = 16.0f / 9.0f) const {
+        return obliqueOf(projectionMatrix(targetAspect), plane);
+    }
+    static Mat4 obliqueOf(Mat4 p, Vec4 plane) {
+        auto sgn = [](float v) { return v > 0 ? 1.0f : (v < 0 ? -1.0f : 0.0f); };
+        Vec4 q = glm::inverse(p) * Vec4(sgn(plane.x), sgn(plane.y), 1.0f, 1.0f);
+        Vec4 c = plane * (2.0f / glm::dot(plane, q));
+        for (int col = 0; col < 4; ++col) p[col][2] = c[col] - p[col][3];
+        return p;
+    }
+    // Draws this camera now, into its target (the renderer installs the hook;
+    // without a renderer nothing is drawn, only the count grows).
+    void render() {
+        ++renders_;
+        if (renderHook) renderHook(*this);
+    }
+    int renders() const { return renders_; }
+    static inline std::function<void(Camera&)> renderHook;
+
+private:
+    std::optional<Mat4> view_, projection_;
+    int renders_ = 0;
+};
+
+// A camera's own sky, drawn when it clears to the sky.
+class Skybox : public Component {
+public:
+    MaterialRef material;  // colour: the sky at the zenith; "horizon" texture property unused
+};
+
+// Scene-wide render settings and the quality settings.
+struct RenderSettings {
+    static inline MaterialRef skybox;                  // sky of cameras without a Skybox
+    static inline Color ambient{0.35f, 0.37f, 0.42f, 1};
+    static inline int pixelLightCount = 4;             // point and spot lights lit per pixel
+    static inline int textureLimit = 0;                // top mip levels skipped (0: full size)
+    static inline bool shadows = true;
+    static inline bool invertCulling = false;          // flips the winding for all draws
+    static void reset() {
+        skybox.reset();
+        ambient = {0.35f, 0.37f, 0.42f, 1};
+        pixelLightCount = 4;
+        textureLimit = 0;
+        shadows = true;
+        invertCulling = false;
+    }
 };
 
 class Light : public Component {

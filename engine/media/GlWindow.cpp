@@ -1,0 +1,74 @@
+#include "engine/media/GlWindow.h"
+
+#include <SDL2/SDL.h>
+#include <epoxy/gl.h>
+
+#include <cstdlib>
+
+namespace ts::media {
+
+bool displayAvailable() {
+    if (const char* d = std::getenv("SDL_VIDEODRIVER"); d && *d) return std::string(d) != "offscreen" && std::string(d) != "dummy";
+    auto set = [](const char* v) { const char* s = std::getenv(v); return s && *s; };
+    return set("DISPLAY") || set("WAYLAND_DISPLAY");
+}
+
+std::unique_ptr<GlWindow> GlWindow::open(const WindowOptions& opt, std::string& error) {
+    std::unique_ptr<GlWindow> w(new GlWindow);
+    w->offscreen_ = opt.offscreen;
+    if (opt.offscreen) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+    int ok = SDL_InitSubSystem(SDL_INIT_VIDEO);
+    if (opt.offscreen) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, nullptr, SDL_HINT_OVERRIDE);
+    if (ok != 0) {
+        error = std::string("cannot start SDL video") + (opt.offscreen ? " (offscreen driver)" : "") + ": " +
+                SDL_GetError();
+        return nullptr;
+    }
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+    flags |= opt.hidden ? Uint32(SDL_WINDOW_HIDDEN) : Uint32(SDL_WINDOW_SHOWN);
+    if (opt.resizable) flags |= Uint32(SDL_WINDOW_RESIZABLE);
+    std::string reasons;
+    for (int es = 0; es < 2 && !w->context_; ++es) {
+        SDL_GL_ResetAttributes();
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, es ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, es ? 0 : 3);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        w->window_ = SDL_CreateWindow(opt.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, opt.width,
+                                      opt.height, flags);
+        if (!w->window_) {
+            reasons += std::string(es ? "; OpenGL ES 3.0 window: " : "OpenGL 3.3 window: ") + SDL_GetError();
+            continue;
+        }
+        w->context_ = SDL_GL_CreateContext(w->window_);
+        if (!w->context_) {
+            reasons += std::string(es ? "; OpenGL ES 3.0 context: " : "OpenGL 3.3 context: ") + SDL_GetError();
+            SDL_DestroyWindow(w->window_);
+            w->window_ = nullptr;
+            continue;
+        }
+        w->gles_ = es == 1;
+    }
+    if (!w->context_) {
+        error = "no OpenGL context: " + reasons;
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return nullptr;
+    }
+    SDL_GL_SetSwapInterval(opt.vsync ? 1 : 0);
+    w->description_ = std::string(reinterpret_cast<const char*>(glGetString(GL_VERSION))) + " on " +
+                      reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    return w;
+}
+
+GlWindow::~GlWindow() {
+    if (context_) SDL_GL_DeleteContext(context_);
+    if (window_) SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void GlWindow::drawableSize(int& w, int& h) const { SDL_GL_GetDrawableSize(window_, &w, &h); }
+void GlWindow::makeCurrent() { SDL_GL_MakeCurrent(window_, context_); }
+void GlWindow::swap() { SDL_GL_SwapWindow(window_); }
+
+}  // namespace ts::media

@@ -1,0 +1,49 @@
+#pragma once
+// An SDL window with an OpenGL 3.3 core context, or OpenGL ES 3.0 where the core
+// context cannot be made.
+#include <memory>
+#include <string>
+
+struct SDL_Window;
+
+namespace ts::media {
+
+struct WindowOptions {
+    int width = 1280, height = 720;
+    std::string title = "Tight Spot";
+    bool hidden = false;
+    bool resizable = true;
+    bool vsync = true;
+    // Use SDL's offscreen video driver (EGL, Mesa's software renderer) instead of a display.
+    bool offscreen = false;
+};
+
+// Whether a display server is there to open a window on.
+bool displayAvailable();
+
+class GlWindow {
+public:
+    // Nullptr and a reason in `error` when no window or context can be made.
+    static std::unique_ptr<GlWindow> open(const WindowOptions& opt, std::string& error);
+    ~GlWindow();
+    GlWindow(const GlWindow&) = delete;
+    GlWindow& operator=(const GlWindow&) = delete;
+
+    SDL_Window* sdl() const { return window_; }
+    bool gles() const { return gles_; }
+    // "OpenGL 4.5 (Core Profile) Mesa ... on llvmpipe ..."
+    const std::string& description() const { return description_; }
+    void drawableSize(int& w, int& h) const;
+    void makeCurrent();
+    void swap();
+
+private:
+    GlWindow() = default;
+    SDL_Window* window_ = nullptr;
+    void* context_ = nullptr;
+    bool gles_ = false;
+    bool offscreen_ = false;
+    std::string description_;
+};
+
+}  // namespace ts::media

@@ -1,0 +1,227 @@
+#include "engine/render/UiLayout.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace ts::ui {
+
+Canvas Canvas::forScreen(int pw, int ph) {
+    Canvas c;
+    pw = std::max(pw, 1);
+    ph = std::max(ph, 1);
+    c.pixelWidth = pw;
+    c.pixelHeight = ph;
+    c.scale = std::sqrt((float(pw) / kCanvasWidth) * (float(ph) / kCanvasHeight));
+    c.width = float(pw) / c.scale;
+    c.height = float(ph) / c.scale;
+    return c;
+}
+
+Rect layout(const UiRect& r, const Rect& parent) {
+    Rect out;
+    float ax0 = parent.x + r.anchorMin.x * parent.w, ax1 = parent.x + r.anchorMax.x * parent.w;
+    float ay0 = parent.y + r.anchorMin.y * parent.h, ay1 = parent.y + r.anchorMax.y * parent.h;
+    out.w = std::max(0.0f, (ax1 - ax0) + r.size.x);
+    out.h = std::max(0.0f, (ay1 - ay0) + r.size.y);
+    // Reference point of the anchors, placed where the pivot sits inside the anchor box.
+    float refX = ax0 + (ax1 - ax0) * r.pivot.x, refY = ay0 + (ay1 - ay0) * r.pivot.y;
+    out.x = refX + r.anchoredPosition.x - r.pivot.x * out.w;
+    out.y = refY + r.anchoredPosition.y - r.pivot.y * out.h;
+    return out;
+}
+
+Rect scrolledContent(const ScrollView& v, const Rect& viewport, Rect content) {
+    Vec2 n = glm::clamp(v.normalizedPosition, Vec2(0.0f), Vec2(1.0f));
+    if (v.horizontal) content.x = viewport.x + (viewport.w - content.w) * n.x;
+    if (v.vertical) content.y = viewport.y + (viewport.h - content.h) * n.y;
+    return content;
+}
+
+Rect rectOf(const SceneObject& obj, const Canvas& canvas) {
+    Rect whole{0, 0, canvas.width, canvas.height};
+    auto* r = obj.get<UiRect>();
+    if (!r) return whole;
+    SceneObject* parent = obj.parent();
+    Rect parentRect = (parent && parent->get<UiRect>()) ? rectOf(*parent, canvas) : whole;
+    Rect out = layout(*r, parentRect);
+    if (parent)
+        if (auto* view = parent->get<ScrollView>(); view && view->content == &obj)
+            out = scrolledContent(*view, parentRect, out);
+    return out;
+}
+
+namespace {
+void collect(SceneObject* o, std::vector<SceneObject*>& out) {
+    if (!o->activeInHierarchy() || o->destroyed()) return;
+    if (o->get<UiRect>()) out.push_back(o);
+    for (auto* ch : o->children()) collect(ch, out);
+}
+
+// False when a scroll view above the object clips the point away.
+bool insideClips(const SceneObject& obj, Vec2 p, const Canvas& c) {
+    for (SceneObject* a = obj.parent(); a; a = a->parent())
+        if (a->get<ScrollView>() && a->get<UiRect>() && !rectOf(*a, c).contains(p)) return false;
+    return true;
+}
+
+bool blocks(const SceneObject& o) {
+    if (o.get<Button>() || o.get<ScrollBar>() || o.get<Dropdown>() || o.get<ScrollView>()) return true;
+    auto* img = o.get<Image>();
+    return img && img->enabled() && img->colour.a > 0;
+}
+}  // namespace
+
+std::vector<SceneObject*> drawOrder(const std::vector<SceneObject*>& all) {
+    std::vector<SceneObject*> out;
+    for (auto* o : all)
+        if (!o->parent()) collect(o, out);
+    return out;
+}
+
+Rect scrollHandle(const ScrollBar& bar, const Rect& t) {
+    float v = std::clamp(bar.value(), 0.0f, 1.0f);
+    if (t.w >= t.h) {
+        float hw = t.w * 0.2f;
+        return {t.x + (t.w - hw) * v, t.y, hw, t.h};
+    }
+    float hh = t.h * 0.2f;
+    return {t.x, t.y + (t.h - hh) * v, t.w, hh};
+}
+
+Rect Interaction::optionRect(const Dropdown& d, int i) const {
+    Rect r = rectOf(d.object(), canvas_);
+    return {r.x, r.y - float(i + 1) * r.h, r.w, r.h};
+}
+
+Interaction::Hit Interaction::hitTest(Vec2 p) const {
+    Hit hit;
+    if (open_ && open_->activeAndEnabled()) {
+        for (int i = 0; i < int(open_->options.size()); ++i)
+            if (optionRect(*open_, i).contains(p)) {
+                hit.object = &open_->object();
+                hit.dropdown = open_;
+                hit.option = i;
+                return hit;
+            }
+    }
+    auto order = drawOrder(allObjects());
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        SceneObject* o = *it;
+        if (!blocks(*o) || !rectOf(*o, canvas_).contains(p) || !insideClips(*o, p, canvas_)) continue;
+        hit.object = o;
+        for (SceneObject* a = o; a; a = a->parent()) {
+            auto pick = [](auto* c) { return c && c->activeAndEnabled() ? c : nullptr; };
+            if (!hit.button) hit.button = pick(a->get<Button>());
+            if (!hit.scrollBar) hit.scrollBar = pick(a->get<ScrollBar>());
+            if (!hit.dropdown) hit.dropdown = pick(a->get<Dropdown>());
+            if (!hit.scrollView) hit.scrollView = pick(a->get<ScrollView>());
+            if (hit.button || hit.scrollBar || hit.dropdown) break;
+        }
+        return hit;
+    }
+    return hit;
+}
+
+void Interaction::pointerDown(Vec2 p) {
+    Hit h = hitTest(p);
+    downOption_ = -1;
+    downOnDropdown_ = nullptr;
+    if (open_) {
+        if (h.option >= 0) {
+            downOption_ = h.option;
+            return;
+        }
+        if (h.dropdown != open_) open_ = nullptr;  // a press elsewhere closes the list
+    }
+    if (h.button) {
+        held_ = h.button;
+        heldInside_ = true;
+    } else if (h.scrollBar) {
+        dragBar_ = h.scrollBar;
+        Rect t = rectOf(dragBar_->object(), canvas_);
+        Rect hd = scrollHandle(*dragBar_, t);
+        // Pressing off the handle jumps it there; then it follows the pointer.
+        if (!hd.contains(p)) {
+            float v = t.w >= t.h ? (p.x - t.x - hd.w * 0.5f) / std::max(1e-3f, t.w - hd.w)
+                                 : (p.y - t.y - hd.h * 0.5f) / std::max(1e-3f, t.h - hd.h);
+            dragBar_->setValue(v);
+        }
+        dragStart_ = p;
+        dragStartValue_ = Vec2(dragBar_->value());
+    } else if (h.dropdown) {
+        downOnDropdown_ = h.dropdown;
+    } else if (h.scrollView) {
+        dragView_ = h.scrollView;
+        dragStart_ = p;
+        dragStartValue_ = dragView_->normalizedPosition;
+    }
+}
+
+void Interaction::pointerMove(Vec2 p) {
+    if (held_) heldInside_ = hitTest(p).button == held_;
+    if (dragBar_) {
+        Rect t = rectOf(dragBar_->object(), canvas_);
+        Rect hd = scrollHandle(*dragBar_, t);
+        float v = t.w >= t.h ? dragStartValue_.x + (p.x - dragStart_.x) / std::max(1e-3f, t.w - hd.w)
+                             : dragStartValue_.x + (p.y - dragStart_.y) / std::max(1e-3f, t.h - hd.h);
+        dragBar_->setValue(v);
+    }
+    if (dragView_ && dragView_->content) {
+        Rect vp = rectOf(dragView_->object(), canvas_);
+        Rect ct = rectOf(*dragView_->content, canvas_);
+        Vec2 d = p - dragStart_;
+        Vec2 n = dragStartValue_;
+        // Content follows the pointer: moving it by d changes the position by d / (viewport - content).
+        if (dragView_->horizontal && std::abs(vp.w - ct.w) > 1e-3f) n.x = dragStartValue_.x + d.x / (vp.w - ct.w);
+        if (dragView_->vertical && std::abs(vp.h - ct.h) > 1e-3f) n.y = dragStartValue_.y + d.y / (vp.h - ct.h);
+        dragView_->normalizedPosition = glm::clamp(n, Vec2(0.0f), Vec2(1.0f));
+    }
+}
+
+Button* Interaction::pointerUp(Vec2 p) {
+    Hit h = hitTest(p);
+    Button* pressed = nullptr;
+    if (held_ && h.button == held_) {
+        Button* b = held_;
+        held_ = nullptr;
+        if (b->press()) {
+            pressed = b;
+            if (onClick) onClick(*b);
+        }
+    }
+    if (downOption_ >= 0 && open_ && h.dropdown == open_ && h.option == downOption_) {
+        Dropdown* d = open_;
+        open_ = nullptr;
+        d->setValue(downOption_);
+    } else if (downOnDropdown_ && h.dropdown == downOnDropdown_ && h.option < 0) {
+        open_ = open_ == downOnDropdown_ ? nullptr : downOnDropdown_;
+    }
+    held_ = nullptr;
+    heldInside_ = false;
+    downOption_ = -1;
+    downOnDropdown_ = nullptr;
+    dragBar_ = nullptr;
+    dragView_ = nullptr;
+    return pressed;
+}
+
+void Interaction::cancel() {
+    held_ = nullptr;
+    heldInside_ = false;
+    downOption_ = -1;
+    downOnDropdown_ = nullptr;
+    dragBar_ = nullptr;
+    dragView_ = nullptr;
+}
+
+void Interaction::forget(const SceneObject& obj) {
+    auto on = [&](Component* c) { return c && &c->object() == &obj; };
+    if (on(held_)) held_ = nullptr, heldInside_ = false;
+    if (on(open_)) open_ = nullptr;
+    if (on(downOnDropdown_)) downOnDropdown_ = nullptr;
+    if (on(dragBar_)) dragBar_ = nullptr;
+    if (on(dragView_)) dragView_ = nullptr;
+    if (!open_) downOption_ = -1;
+}
+
+}  // namespace ts::ui

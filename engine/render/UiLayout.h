@@ -1,0 +1,101 @@
+#pragma once
+// Interface layout and pointer interaction, with no graphics dependency.
+// Canvas coordinates: reference units, origin at the bottom left, y up. The canvas
+// is the 1920x1080 reference scaled to the screen by the geometric mean of the
+// width and height ratios, so its short side stretches to the screen's aspect.
+//
+// UiRect semantics: on an axis where anchorMin == anchorMax the rect's size on that
+// axis is `size`; where they differ the rect spans the anchors plus `size` (so a
+// full-screen rect has anchors 0..1 and size 0). The pivot sits at the anchor
+// reference point plus anchoredPosition.
+#include <functional>
+#include <vector>
+
+#include "platform/Math.h"
+#include "platform/SceneObject.h"
+#include "platform/Widgets.h"
+
+namespace ts::ui {
+
+struct Rect {
+    float x = 0, y = 0, w = 0, h = 0;  // bottom-left corner and size
+    bool contains(Vec2 p) const { return p.x >= x && p.x <= x + w && p.y >= y && p.y <= y + h; }
+    Vec2 centre() const { return {x + w * 0.5f, y + h * 0.5f}; }
+    bool operator==(const Rect&) const = default;
+};
+
+struct Canvas {
+    float width = kCanvasWidth, height = kCanvasHeight;  // in reference units
+    float scale = 1;                                     // screen pixels per unit
+    int pixelWidth = 1920, pixelHeight = 1080;
+    static Canvas forScreen(int pixelWidth, int pixelHeight);
+    // Screen pixel (origin top left, y down) to canvas point.
+    Vec2 fromPixel(Vec2 px) const { return {px.x / scale, height - px.y / scale}; }
+};
+
+// The rect of a widget object in canvas units (the whole canvas for an object with
+// no UiRect, or a UiRect without a UiRect parent: then the parent is the canvas).
+Rect rectOf(const SceneObject& obj, const Canvas& canvas);
+Rect layout(const UiRect& r, const Rect& parent);
+
+// Every object active in the hierarchy that carries a UiRect, in drawing order:
+// roots by creation, then depth first (children draw over their parents).
+std::vector<SceneObject*> drawOrder(const std::vector<SceneObject*>& all);
+
+// Where a scroll view places its content: normalizedPosition 0 puts the content's
+// left (or bottom) edge at the viewport's, 1 its right (or top) edge.
+Rect scrolledContent(const ScrollView& v, const Rect& viewport, Rect content);
+
+// Pointer interaction with the widgets: buttons press on release inside (after a
+// press that began on them), scroll bars and scroll views drag, drop-down lists open
+// on a click and take a choice on the next.
+class Interaction {
+public:
+    struct Hit {
+        SceneObject* object = nullptr;  // topmost widget under the point
+        Button* button = nullptr;
+        ScrollBar* scrollBar = nullptr;
+        Dropdown* dropdown = nullptr;
+        ScrollView* scrollView = nullptr;
+        int option = -1;  // entry of the open drop-down list under the point
+    };
+
+    void setCanvas(const Canvas& c) { canvas_ = c; }
+    const Canvas& canvas() const { return canvas_; }
+    // The widget under a canvas point, topmost first; blocking images stop the search.
+    Hit hitTest(Vec2 p) const;
+
+    void pointerDown(Vec2 p);
+    void pointerMove(Vec2 p);
+    // Returns the button pressed by this release, or nullptr.
+    Button* pointerUp(Vec2 p);
+    void cancel();
+
+    // Called when an object goes away, so no state points at it.
+    void forget(const SceneObject& obj);
+
+    Button* heldButton() const { return held_; }
+    bool heldInside() const { return heldInside_; }
+    Dropdown* openDropdown() const { return open_; }
+    // Rect of entry i of the open drop-down list.
+    Rect optionRect(const Dropdown& d, int i) const;
+    // Called after a click reached a button (sound, haptics).
+    std::function<void(Button&)> onClick;
+
+private:
+    Canvas canvas_;
+    Button* held_ = nullptr;
+    bool heldInside_ = false;
+    Dropdown* open_ = nullptr;
+    Dropdown* downOnDropdown_ = nullptr;
+    int downOption_ = -1;
+    ScrollBar* dragBar_ = nullptr;
+    ScrollView* dragView_ = nullptr;
+    Vec2 dragStart_{0.0f};
+    Vec2 dragStartValue_{0.0f};
+};
+
+// Handle rect of a scroll bar: a fifth of the track, along its long side.
+Rect scrollHandle(const ScrollBar& bar, const Rect& track);
+
+}  // namespace ts::ui

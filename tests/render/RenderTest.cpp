@@ -1,0 +1,306 @@
+// Offscreen frames of a small scene: what is drawn where, render textures, culling masks.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "engine/core/Runtime.h"
+#include "engine/media/Offscreen.h"
+#include "engine/render/Meshes.h"
+#include "platform/Rendering.h"
+#include "platform/Widgets.h"
+
+using namespace ts;
+
+namespace {
+
+constexpr int W = 320, H = 180;
+
+MaterialRef colour(float r, float g, float b) {
+    auto m = std::make_shared<Material>();
+    m->colour = {r, g, b, 1};
+    return m;
+}
+
+struct Px {
+    int r, g, b;
+};
+
+class RenderScene : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string why;
+        if (!render::Offscreen::renderer(W, H, &why)) GTEST_SKIP() << "no GL context can be made: " << why;
+        RenderSettings::reset();
+        rt = std::make_unique<Runtime>();
+        auto& ground = createObject("Ground");
+        auto& gr = ground.add<MeshRenderer>();
+        gr.mesh = std::make_shared<Mesh>(meshes::plane({40, 40}));
+        gr.setSharedMaterial(colour(0.2f, 0.7f, 0.2f));
+        red = &box("Red", {-2, 0.5f, 0}, colour(0.9f, 0.1f, 0.1f));
+        blue = &box("Blue", {2, 0.5f, 0}, colour(0.1f, 0.1f, 0.9f));
+        auto& sun = createObject("Sun");
+        sun.setEulerAngles({50, 30, 0});
+        auto& l = sun.add<Light>();
+        l.kind = Light::Kind::Directional;
+        l.shadows = true;
+        l.colour = {1, 1, 1, 1};
+        camObj = &createObject("Camera");
+        camObj->setPosition({0, 3, -8});
+        camObj->setEulerAngles({15, 0, 0});
+        cam = &camObj->add<Camera>();
+        cam->clear = Camera::Clear::Sky;
+    }
+    void TearDown() override {
+        rt.reset();
+        RenderSettings::reset();
+    }
+
+    SceneObject& box(const std::string& name, Vec3 at, MaterialRef m) {
+        auto& o = createObject(name);
+        o.setPosition(at);
+        auto& r = o.add<MeshRenderer>();
+        r.mesh = std::make_shared<Mesh>(meshes::box(Vec3(1.0f)));
+        r.setSharedMaterial(std::move(m));
+        return o;
+    }
+
+    void frame() {
+        std::string why;
+        ASSERT_TRUE(render::Offscreen::renderPixels(*rt, W, H, px, &why)) << why;
+        if (const char* dir = std::getenv("TS_TEST_PICTURES")) {  // for looking at failures
+            auto* info = testing::UnitTest::GetInstance()->current_test_info();
+            render::writePng(std::string(dir) + "/" + info->name() + std::to_string(shots++) + ".png", W, H, px);
+        }
+    }
+    int shots = 0;
+    Px at(int x, int y) const {
+        const uint8_t* p = &px[(size_t(y) * W + size_t(x)) * 4];
+        return {p[0], p[1], p[2]};
+    }
+    // The pixel a world point lands on in the main camera.
+    Px atWorld(Vec3 p) const {
+        Mat4 vp = cam->projectionMatrix(float(W) / H) * cam->worldToCameraMatrix();
+        Vec4 c = vp * Vec4(p, 1);
+        Vec3 n = Vec3(c) / c.w;
+        int x = int((n.x * 0.5f + 0.5f) * W), y = int((0.5f - n.y * 0.5f) * H);
+        return at(std::clamp(x, 0, W - 1), std::clamp(y, 0, H - 1));
+    }
+
+    std::unique_ptr<Runtime> rt;
+    SceneObject* camObj = nullptr;
+    Camera* cam = nullptr;
+    SceneObject* red = nullptr;
+    SceneObject* blue = nullptr;
+    std::vector<uint8_t> px;
+};
+
+bool reddish(Px p) { return p.r > 2 * p.g && p.r > 2 * p.b && p.r > 60; }
+bool bluish(Px p) { return p.b > 2 * p.r && p.b > 2 * p.g && p.b > 60; }
+bool greenish(Px p) { return p.g > p.r + 30 && p.g > p.b + 30; }
+
+}  // namespace
+
+TEST_F(RenderScene, SceneAndInterfaceLandWhereExpected) {
+    auto& panel = createObject("Panel");
+    auto& rect = panel.add<UiRect>();
+    rect.anchorMin = rect.anchorMax = {0, 1};  // top left corner
+    rect.pivot = {0, 1};
+    rect.anchoredPosition = {20, -20};
+    rect.size = {600, 300};
+    auto& img = panel.add<Image>();
+    img.picture = "white";
+    img.colour = {1, 0.85f, 0, 1};
+    auto& label = createObject("Label", &panel);
+    auto& lr = label.add<UiRect>();
+    lr.anchorMin = {0, 0};
+    lr.anchorMax = {1, 1};
+    lr.size = {0, 0};
+    auto& text = label.add<TextLabel>();
+    text.text = "CASH 120";
+    text.fontSize = 160;
+    text.colour = {0, 0, 0, 1};
+    frame();
+
+    // Not blank: many colours.
+    std::set<uint32_t> colours;
+    for (size_t i = 0; i < px.size(); i += 4 * 7) colours.insert(uint32_t(px[i]) << 16 | uint32_t(px[i + 1]) << 8 | px[i + 2]);
+    EXPECT_GT(colours.size(), 20u);
+
+    EXPECT_TRUE(reddish(atWorld({-2, 0.5f, -0.5f})));
+    EXPECT_TRUE(bluish(atWorld({2, 0.5f, -0.5f})));
+    EXPECT_TRUE(greenish(atWorld({0, 0, -3})));
+    Px sky = at(W - 10, 5);
+    EXPECT_GT(sky.b, sky.r);  // sky above the horizon
+    EXPECT_GT(sky.b, 120);
+
+    // The panel is 600x300 units of 1920x1080 at the top left: in pixels of a 320x180 picture, scale 1/6.
+    int yellowish = 0, dark = 0;
+    for (int y = 5; y < 52; ++y)
+        for (int x = 5; x < 102; ++x) {
+            Px p = at(x, y);
+            if (p.r > 200 && p.g > 170 && p.b < 80) ++yellowish;
+            if (p.r < 90 && p.g < 90 && p.b < 90) ++dark;
+        }
+    EXPECT_GT(yellowish, 2500);  // most of the panel
+    EXPECT_GT(dark, 100);        // and the text on it
+    Px corner = at(1, 1);        // the 20-unit margin stays scene
+    EXPECT_FALSE(corner.r > 200 && corner.g > 170 && corner.b < 80);
+}
+
+TEST_F(RenderScene, ShadowDarkensTheGroundBesideABox) {
+    // Sun from the left, 45 degrees up: the red box shades the ground on its right.
+    findObject("Sun")->setEulerAngles({45, 90, 0});
+    frame();
+    Px lit = atWorld({-3.5f, 0, 0});
+    Px shade = atWorld({-1.1f, 0, 0});
+    EXPECT_TRUE(greenish(lit));
+    EXPECT_GT(lit.g, shade.g + 25);
+    RenderSettings::shadows = false;
+    frame();
+    Px noShadow = atWorld({-1.1f, 0, 0});
+    EXPECT_GT(noShadow.g, shade.g + 25);
+}
+
+TEST_F(RenderScene, CullingMaskHidesALayer) {
+    red->setLayer(8);
+    struct Case {
+        uint32_t mask;
+        bool redSeen;
+    } cases[] = {{0xffffffffu, true}, {~(1u << 8), false}, {1u << 8, true}};
+    for (auto c : cases) {
+        SCOPED_TRACE(c.mask);
+        cam->cullingMask = c.mask;
+        frame();
+        EXPECT_EQ(reddish(atWorld({-2, 0.5f, -0.5f})), c.redSeen);
+    }
+    cam->cullingMask = 1u << 8;  // only the red box: the blue one and the ground go
+    frame();
+    EXPECT_FALSE(bluish(atWorld({2, 0.5f, -0.5f})));
+    EXPECT_FALSE(greenish(atWorld({0, 0, -3})));
+}
+
+TEST_F(RenderScene, RenderTextureCameraFeedsAPicture) {
+    // A second camera looking only at the blue box, drawn into a texture shown full screen
+    // over the scene.
+    auto tex = std::make_shared<RenderTexture>();
+    tex->name = "MirrorView";
+    tex->width = 64;
+    tex->height = 64;
+    auto& mirror = createObject("MirrorCam");
+    mirror.setPosition({2, 0.5f, -3});
+    auto& mc = mirror.add<Camera>();
+    mc.target = tex;
+    mc.clear = Camera::Clear::Colour;
+    mc.clearColour = {0, 0, 0, 1};
+    mc.depth = -1;
+    auto& view = createObject("MirrorFrame");
+    auto& r = view.add<UiRect>();
+    r.anchorMin = {0, 0};
+    r.anchorMax = {1, 1};
+    r.size = {0, 0};
+    auto& img = view.add<Image>();
+    img.picture = "MirrorView";
+    frame();
+    EXPECT_TRUE(bluish(at(W / 2, H / 2)));  // the box fills the middle of the view
+    Px edge = at(2, 2);                      // black clear around it
+    EXPECT_LT(edge.r + edge.g + edge.b, 40);
+
+    mc.setEnabled(false);  // a disabled camera leaves its texture as it was
+    mirror.setPosition({-2, 0.5f, -3});
+    frame();
+    EXPECT_TRUE(bluish(at(W / 2, H / 2)));
+    mc.setEnabled(true);
+    frame();
+    EXPECT_TRUE(reddish(at(W / 2, H / 2)));
+}
+
+TEST_F(RenderScene, ReflectionCameraWithObliquePlaneAndInvertedCulling) {
+    // A camera mirrored in the ground plane, drawn on request from a render hook.
+    // The oblique near plane must cut away what lies below the ground, and the
+    // mirrored view needs inverted culling to keep front faces.
+    struct Hook : Component {
+        Camera* refl = nullptr;
+        bool oblique = true;
+        int calls = 0;
+        void beforeRender(Camera& c) override {
+            ++calls;
+            Mat4 m(1.0f);
+            m[1][1] = -1;  // reflection in y = 0
+            refl->setWorldToCameraMatrix(c.worldToCameraMatrix() * m);
+            Vec4 plane = glm::transpose(glm::inverse(refl->worldToCameraMatrix())) * Vec4(0, 1, 0, -0.05f);
+            if (oblique) refl->setProjectionMatrix(c.calculateObliqueMatrix(plane, 1.0f));
+            else refl->setProjectionMatrix(c.projectionMatrix(1.0f));
+            refl->render();
+        }
+    };
+    auto tex = std::make_shared<RenderTexture>();
+    tex->name = "Refl";
+    tex->width = 128;
+    tex->height = 128;
+    auto& ro = createObject("ReflCam");
+    auto& rc = ro.add<Camera>();
+    rc.target = tex;
+    rc.clear = Camera::Clear::Colour;
+    rc.clearColour = {0, 0, 0, 1};
+    rc.cullingMask = 1u << 9;
+    rc.setEnabled(false);
+    cam->cullingMask = ~(1u << 9);
+    // A one-sided yellow card facing the camera, and a magenta box under the ground.
+    auto& card = createObject("Card");
+    card.setLayer(9);
+    card.setPosition({-2, 1, 0});
+    card.setEulerAngles({-90, 0, 0});
+    auto& cr = card.add<MeshRenderer>();
+    cr.mesh = std::make_shared<Mesh>(meshes::plane({1, 1}));
+    cr.setSharedMaterial(colour(1, 1, 0));
+    box("Under", {-2, -1.5f, 0}, colour(1, 0, 1)).setLayer(9);
+    auto& hook = findObject("Ground")->add<Hook>();
+    hook.refl = &rc;
+    camObj->setPosition({-2, 2, -6});
+    camObj->setEulerAngles({0, 0, 0});
+    auto& view = createObject("ReflFrame");
+    auto& r = view.add<UiRect>();
+    r.anchorMin = {0, 0};
+    r.anchorMax = {1, 1};
+    r.size = {0, 0};
+    view.add<Image>().picture = "Refl";
+
+    struct Case {
+        bool invert, oblique, cardSeen, underSeen;
+    } cases[] = {{true, true, true, false}, {false, true, false, false}, {true, false, true, true}};
+    for (auto c : cases) {
+        SCOPED_TRACE(testing::Message() << "invert " << c.invert << " oblique " << c.oblique);
+        rc.invertCulling = c.invert;
+        hook.oblique = c.oblique;
+        frame();  // renders the texture
+        frame();  // shows it
+        int yellow = 0, magenta = 0;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                Px p = at(x, y);
+                if (p.r > 90 && p.g > 90 && p.b < 40) ++yellow;
+                if (p.r > 50 && p.b > 50 && p.g < 25) ++magenta;
+            }
+        EXPECT_EQ(yellow > 100, c.cardSeen) << yellow;
+        EXPECT_EQ(magenta > 100, c.underSeen) << magenta;
+    }
+    EXPECT_EQ(rc.renders(), hook.calls);
+    EXPECT_GE(hook.calls, 6);
+}
+
+TEST_F(RenderScene, ScreenshotWritesAPng) {
+    auto path = std::filesystem::temp_directory_path() / "ts_render_shot.png";
+    std::filesystem::remove(path);
+    std::string why;
+    ASSERT_TRUE(render::Offscreen::capture(*rt, path.string(), W, H, &why)) << why;
+    std::ifstream in(path, std::ios::binary);
+    char sig[8] = {};
+    in.read(sig, 8);
+    EXPECT_EQ(std::string(sig + 1, 3), "PNG");
+    EXPECT_GT(std::filesystem::file_size(path), 500u);
+    std::filesystem::remove(path);
+    EXPECT_FALSE(render::Offscreen::capture(*rt, "/nonexistent-dir/x.png", W, H, &why));
+}
