@@ -93,8 +93,9 @@ struct RayHit {
     Vec3 point{0.0f}, normal{0.0f};
     float distance = 0;
 };
-// Closest solid collider hit along the ray, within maxDistance.
-std::optional<RayHit> raycast(Vec3 origin, Vec3 direction, float maxDistance);
+// Closest solid collider hit along the ray, within maxDistance, on the layers in
+// layerMask (bit n: layer n). Triggers are never hit.
+std::optional<RayHit> raycast(Vec3 origin, Vec3 direction, float maxDistance, uint32_t layerMask = ~0u);
 Vec3 gravity();
 }  // namespace Physics
 

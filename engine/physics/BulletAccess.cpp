@@ -1,0 +1,52 @@
+#include "engine/physics/BulletAccess.h"
+
+#include "engine/physics/Internal.h"
+
+namespace ts::bullet {
+
+btDiscreteDynamicsWorld* world() {
+    auto* w = PhysicsWorld::current();
+    return w ? w->bulletWorld() : nullptr;
+}
+
+btRigidBody* body(const Rigidbody& rb) {
+    auto* impl = rb.impl();
+    if (!impl || !impl->world) return nullptr;
+    impl->world->sync();
+    return impl->inBullet ? impl->body.get() : nullptr;
+}
+
+Rigidbody* rigidbodyOf(const btCollisionObject* co) {
+    if (!co || co->getUserIndex() != kBodyObject) return nullptr;
+    return static_cast<const Rigidbody::Impl*>(co->getUserPointer())->owner;
+}
+
+Collider* colliderOf(const btCollisionObject* co) {
+    if (!co || co->getUserIndex() != kColliderObject) return nullptr;
+    return static_cast<const Collider::Impl*>(co->getUserPointer())->owner;
+}
+
+bool isTrigger(const btCollisionObject* co) { return co && !co->hasContactResponse(); }
+
+void* SolidRaycaster::castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) {
+    struct Callback : btCollisionWorld::ClosestRayResultCallback {
+        const btRigidBody* self;
+        Callback(const btVector3& a, const btVector3& b, const btRigidBody* s) : ClosestRayResultCallback(a, b), self(s) {}
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            if (!ClosestRayResultCallback::needsCollision(proxy)) return false;
+            auto* co = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            return co != self && co->hasContactResponse();
+        }
+    } cb(from, to, self_);
+    world_->rayTest(from, to, cb);
+    if (!cb.hasHit()) return nullptr;
+    auto* hit = const_cast<btRigidBody*>(btRigidBody::upcast(cb.m_collisionObject));
+    if (!hit) return nullptr;
+    result.m_hitPointInWorld = cb.m_hitPointWorld;
+    result.m_hitNormalInWorld = cb.m_hitNormalWorld;
+    result.m_hitNormalInWorld.normalize();
+    result.m_distFraction = cb.m_closestHitFraction;
+    return hit;
+}
+
+}  // namespace ts::bullet

@@ -1,0 +1,42 @@
+#pragma once
+// Engine-side access to the Bullet objects behind the physics components, for
+// packages that build on Bullet directly (the raycast vehicle).
+//
+// A Rigidbody's Bullet body sits at its object's pose moved by centerOfMassOffset
+// (in the object's frame); its shape is a compound of the body's solid colliders.
+// Triggers are separate objects without contact response.
+#include <btBulletDynamicsCommon.h>
+#include <BulletDynamics/Vehicle/btVehicleRaycaster.h>
+
+#include "engine/physics/PhysicsWorld.h"
+#include "platform/Math.h"
+#include "platform/Physics.h"
+
+namespace ts::bullet {
+
+// The current physics world's Bullet world, or nullptr.
+btDiscreteDynamicsWorld* world();
+// The body's Bullet body while it is in the world (placed by a sync first), else nullptr.
+btRigidBody* body(const Rigidbody& rb);
+// The component behind a Bullet object, or nullptr (body: its Rigidbody; static or
+// trigger collider: its Collider).
+Rigidbody* rigidbodyOf(const btCollisionObject* co);
+Collider* colliderOf(const btCollisionObject* co);
+bool isTrigger(const btCollisionObject* co);
+
+inline btVector3 toBt(Vec3 v) { return {v.x, v.y, v.z}; }
+inline Vec3 fromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline btQuaternion toBt(Quat q) { return {q.x, q.y, q.z, q.w}; }
+inline Quat fromBt(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
+
+// Wheel rays that hit only solid colliders and never the given body itself.
+class SolidRaycaster : public btVehicleRaycaster {
+public:
+    SolidRaycaster(btDynamicsWorld* world, const btRigidBody* self) : world_(world), self_(self) {}
+    void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override;
+private:
+    btDynamicsWorld* world_;
+    const btRigidBody* self_;
+};
+
+}  // namespace ts::bullet

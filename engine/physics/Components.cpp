@@ -1,0 +1,177 @@
+// The physics components: they keep their settings and hand themselves to the world
+// while they are active in the hierarchy.
+#include "engine/physics/Internal.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "platform/Log.h"
+
+namespace ts {
+
+namespace {
+btVector3 bt(Vec3 v) { return {v.x, v.y, v.z}; }
+Vec3 vec(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+uint32_t g_nextSerial = 1;
+
+bool inBulletBody(const Rigidbody::Impl* i) { return i && i->inBullet && i->body; }
+}  // namespace
+
+// ---- Rigidbody ----
+
+Rigidbody::~Rigidbody() {
+    if (impl_ && impl_->world) impl_->world->removeBody(*this);
+}
+
+void Rigidbody::setMass(float m) {
+    if (!(m > 0)) m = 1e-3f;
+    mass_ = m;
+}
+
+void Rigidbody::setKinematic(bool on) {
+    if (kinematic_ == on) return;
+    kinematic_ = on;
+    if (on) {
+        // Frozen where it is.
+        velocity_ = angular_ = Vec3(0.0f);
+        if (inBulletBody(impl_.get())) {
+            impl_->body->setLinearVelocity(btVector3(0, 0, 0));
+            impl_->body->setAngularVelocity(btVector3(0, 0, 0));
+        }
+    }
+}
+
+Vec3 Rigidbody::velocity() const {
+    if (inBulletBody(impl_.get())) return vec(impl_->body->getLinearVelocity());
+    return velocity_;
+}
+
+void Rigidbody::setVelocity(Vec3 v) {
+    velocity_ = v;
+    if (inBulletBody(impl_.get()) && !impl_->appliedKinematic) {
+        impl_->body->setLinearVelocity(bt(v));
+        impl_->body->activate(true);
+    }
+}
+
+Vec3 Rigidbody::angularVelocity() const {
+    if (inBulletBody(impl_.get())) return vec(impl_->body->getAngularVelocity());
+    return angular_;
+}
+
+void Rigidbody::setAngularVelocity(Vec3 v) {
+    angular_ = v;
+    if (inBulletBody(impl_.get()) && !impl_->appliedKinematic) {
+        impl_->body->setAngularVelocity(bt(v));
+        impl_->body->activate(true);
+    }
+}
+
+void Rigidbody::addForce(Vec3 force) {
+    if (inBulletBody(impl_.get()) && !impl_->appliedKinematic) {
+        impl_->body->applyCentralForce(bt(force));
+        impl_->body->activate(true);
+    }
+}
+
+void Rigidbody::onEnable() {
+    if (!impl_) {
+        impl_ = std::make_unique<Impl>();
+        impl_->owner = this;
+    }
+    if (auto* w = PhysicsWorld::current()) w->addBody(*this);
+}
+
+void Rigidbody::onDisable() {
+    if (impl_ && impl_->world) impl_->world->removeBody(*this);
+}
+
+void Rigidbody::onDestroy() {
+    if (impl_ && impl_->world) impl_->world->removeBody(*this);
+}
+
+// ---- Collider ----
+
+Collider::~Collider() {
+    if (impl_ && impl_->world) impl_->world->removeCollider(*this);
+}
+
+void Collider::setTrigger(bool on) {
+    if (trigger_ == on) return;
+    trigger_ = on;
+    shapeChanged();
+}
+
+void Collider::setCenter(Vec3 c) {
+    center_ = c;
+    shapeChanged();
+}
+
+void Collider::shapeChanged() {
+    if (impl_) impl_->dirty = true;
+}
+
+Rigidbody* Collider::attachedBody() const {
+    for (SceneObject* o = &object(); o; o = o->parent())
+        for (auto& c : o->components())
+            if (auto* rb = dynamic_cast<Rigidbody*>(c.get()); rb && rb->enabled()) return rb;
+    return nullptr;
+}
+
+void Collider::onEnable() {
+    if (!impl_) {
+        impl_ = std::make_unique<Impl>();
+        impl_->owner = this;
+        impl_->serial = g_nextSerial++;
+    }
+    impl_->dirty = true;
+    if (auto* w = PhysicsWorld::current()) w->addCollider(*this);
+}
+
+void Collider::onDisable() {
+    if (impl_ && impl_->world) impl_->world->removeCollider(*this);
+}
+
+void Collider::onDestroy() {
+    if (impl_ && impl_->world) impl_->world->removeCollider(*this);
+}
+
+void BoxCollider::setSize(Vec3 s) {
+    size_ = s;
+    sizeSet = true;
+    shapeChanged();
+}
+
+void BoxCollider::wake() {
+    if (sizeSet) return;
+    auto* mr = object().get<MeshRenderer>();
+    if (!mr || !mr->mesh) return;
+    const Mesh& m = *mr->mesh;
+    Vec3 lo = m.boundsMin, hi = m.boundsMax;
+    if (lo == hi && !m.positions.empty()) {
+        lo = hi = m.positions.front();
+        for (auto& p : m.positions) {
+            lo = glm::min(lo, p);
+            hi = glm::max(hi, p);
+        }
+    }
+    size_ = hi - lo;
+    center_ = (hi + lo) * 0.5f;
+    shapeChanged();
+}
+
+// ---- queries ----
+
+namespace Physics {
+
+std::optional<RayHit> raycast(Vec3 origin, Vec3 direction, float maxDistance, uint32_t layerMask) {
+    auto* w = PhysicsWorld::current();
+    if (!w) return std::nullopt;
+    return w->raycast(origin, direction, maxDistance, layerMask);
+}
+
+Vec3 gravity() {
+    auto* w = PhysicsWorld::current();
+    return w ? w->gravity() : Vec3(0, -9.81f, 0);
+}
+
+}  // namespace Physics
+
+}  // namespace ts

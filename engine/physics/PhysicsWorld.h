@@ -1,0 +1,70 @@
+#pragma once
+// The physics world: Bullet underneath, stepped by the runtime in fixed steps.
+// After each step body poses are written back to their objects and contact and
+// trigger reports are delivered, per pair of objects.
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "engine/core/Runtime.h"
+#include "platform/Physics.h"
+
+class btDiscreteDynamicsWorld;
+
+namespace ts {
+
+class PhysicsWorld : public System {
+public:
+    // Registers itself on the runtime and takes in every body and collider already
+    // active there. One world at a time.
+    explicit PhysicsWorld(Runtime& rt);
+    ~PhysicsWorld() override;
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+    static std::unique_ptr<PhysicsWorld> install(Runtime& rt);
+    // The world of the running runtime, or nullptr.
+    static PhysicsWorld* current();
+
+    // A pair begins to touch at a distance of at most kTouch and stops touching only
+    // once its closest distance exceeds kRelease, so a scrape does not flicker.
+    static constexpr float kTouch = 0.001f;
+    static constexpr float kRelease = 0.025f;
+
+    void fixedStep(double dt) override;
+    void objectDestroyed(SceneObject& obj) override;
+
+    // Brings Bullet up to date with the scene: placements, shapes, flags and transforms
+    // written by code. Runs before every step and every ray cast.
+    void sync();
+
+    btDiscreteDynamicsWorld* bulletWorld();
+
+    Vec3 gravity() const;
+    void setGravity(Vec3 g);
+    // Layer pairs that do not collide (all collide by default).
+    void setLayerCollision(int a, int b, bool collide);
+    bool layersCollide(int a, int b) const;
+
+    std::optional<Physics::RayHit> raycast(Vec3 origin, Vec3 direction, float maxDistance, uint32_t layerMask);
+
+    // Figures.
+    uint64_t steps() const;
+    size_t bodyCount() const;
+    size_t colliderCount() const;
+    size_t touchingPairs() const;  // collider pairs touching or overlapping
+
+    // Called by the components.
+    void addBody(Rigidbody& rb);
+    void removeBody(Rigidbody& rb);
+    void addCollider(Collider& c);
+    void removeCollider(Collider& c);
+
+    struct State;
+
+private:
+    Runtime& rt_;
+    std::unique_ptr<State> s_;
+};
+
+}  // namespace ts
