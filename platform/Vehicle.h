@@ -1,6 +1,6 @@
 #pragma once
 // The vehicle package: a drivable car, its chase camera and its on-screen controls.
-// (Interface sketch; the vehicle package fills in the rest.)
+#include <memory>
 #include <vector>
 
 #include "platform/Component.h"
@@ -8,35 +8,151 @@
 
 namespace ts {
 
+class Light;
+class ScrollBar;
+
 enum class ControlScheme { SteeringWheel = 0, TouchButtons = 1, Tilt = 2, Joystick = 3 };
 
-// The car: engine, brakes, steering and gears on the raycast vehicle.
-class VehicleController : public Component {
-public:
-    float maxSpeed = 50;      // km/h
-    float currentSpeed = 0;   // km/h, signed along the car's forward axis; writable
-    Rigidbody* body() const;
-    bool reverse() const;     // the gear lever reads reverse
+// Handling of one car. The factory fills it from the vehicle's data.
+struct VehicleTuning {
+    float enginePower = 4000;     // N at the wheels, all four driven
+    float brakeDecel = 9;         // m/s^2 with the brake pedal fully down
+    float handbrakeDecel = 7;     // m/s^2, rear wheels locked
+    float coastDecel = 0.8f;      // m/s^2 with no pedal pressed
+    float maxSteerDegrees = 38;
+    float steerRate = 3.5f;       // full lock fractions per second
+    float wheelRadius = 0.32f;
+    float suspensionRest = 0.3f;  // m
+    float suspensionStiffness = 30;  // per unit of mass
+    float grip = 2.5f;            // friction slip of the tyres
+    // Wheel hubs in the car's local frame (front left, front right, rear left, rear right),
+    // at the height where the suspension is attached.
+    Vec3 wheelMounts[4] = {{-0.8f, 0.5f, 1.3f}, {0.8f, 0.5f, 1.3f},
+                           {-0.8f, 0.5f, -1.3f}, {0.8f, 0.5f, -1.3f}};
+    float width = 1.8f, height = 1.45f, length = 4.2f;
 };
 
-// Follows the live car from behind.
+// The car: engine, brakes, steering and gears on a raycast vehicle. The gear comes from
+// the scroll bar named "gearbar" (0 drive, 1 reverse; drive when there is none).
+class VehicleController : public Component {
+public:
+    VehicleController();
+    ~VehicleController() override;
+
+    float maxSpeed = 50;      // km/h, forward and reverse
+    float currentSpeed = 0;   // km/h, signed along the car's forward axis; writable
+    VehicleTuning tuning;
+    // Visual wheel objects (front left, front right, rear left, rear right; left is -X) and lights.
+    SceneObject* wheels[4] = {};
+    std::vector<Light*> brakeLights, reverseLights;
+    float lightIntensity = 1;
+
+    Rigidbody* body() const;
+    bool reverse() const;     // the gear lever reads reverse
+    float steerAngle() const; // degrees, current front wheel angle (+ towards the car's right)
+    bool braking() const { return braking_; }
+    bool grounded() const;    // at least three wheels touch the ground
+
+    // The live car: the one enabled controller in the loaded scenes (the first one when
+    // several are), or nullptr.
+    static VehicleController* live();
+
+    void start() override;
+    void onEnable() override;
+    void onDisable() override;
+    void update() override;
+    void lateUpdate() override;
+
+    struct Impl;
+    Impl* impl() const { return impl_.get(); }
+
+private:
+    void attach();
+    void detach();
+    ScrollBar* gearbar() const;
+    std::unique_ptr<Impl> impl_;
+    bool braking_ = false;
+    mutable ScrollBar* gearbar_ = nullptr;
+    mutable double nextLookup_ = 0;
+    friend struct Impl;
+};
+
+// Follows the live car from behind, smoothly. With `orbit` on, a one-finger drag (or
+// the script's orbit input) turns the view around the car; it eases back behind it.
 class ChaseCamera : public Component {
 public:
     float distance = 4.9f;
     float height = 2.55f;
     bool orbit = false;
+    float smoothing = 6;       // 1/s, how fast the camera closes on its target pose
+    float lookHeight = 1.0f;   // above the car's origin
+    float orbitYaw = 0;        // degrees around the car, added while orbit is on
+    // Places the camera at once (scene start, teleports).
+    void snap();
+    void lateUpdate() override;
+    void start() override;
+private:
+    bool placed_ = false;
 };
 
 // The on-screen driving controls; the scheme is one setting for the whole package.
+// The driver's inputs live here too, package-wide, because there is one live car:
+// pedals and handbrake are the same for every scheme, steering reaches the widget of
+// the active scheme (wheel angle, left/right buttons, tilt, joystick).
 class OnScreenControls : public Component {
 public:
     static ControlScheme scheme;
+
+    // Widgets of each scheme, indexed by ControlScheme; those of the active scheme are
+    // shown, the others hidden. Left empty, they are found among the children by name:
+    // "SteeringWheel"; "SteerLeft" and "SteerRight"; "Tilt"; "Joystick".
+    std::vector<SceneObject*> schemeWidgets[4];
+
+    static constexpr float kWheelTurn = 450;  // degrees of the on-screen wheel at full lock
+
+    // Inputs as a player's fingers leave them; they stay until changed.
+    struct State {
+        float gas = 0, brake = 0;  // pedals, 0..1
+        float wheelAngle = 0;      // degrees, -kWheelTurn..kWheelTurn
+        bool left = false, right = false;
+        float tilt = 0;            // -1..1, device roll
+        float joystickX = 0;       // -1..1
+        bool handbrake = false;    // held by a script or keyboard
+        float buttonSteer = 0;     // wheel position wanted through the buttons by setSteer
+    };
+    static State& input();
+    static void resetInput();
+
+    // Feeds for scripts, the keyboard and the built-in driver.
+    static void setPedals(float gas, float brake);
+    // x in -1..1 (+ right) given to the active scheme's widget. The touch buttons are on
+    // or off: for a fraction the button is held until the wheels reach it.
+    static void setSteer(float x);
+    static void setHandbrake(bool on);
+
+    // What the car reads each physics step.
+    // -1..1 from the active scheme; `current` is where the front wheels are now (-1..1),
+    // which a finger on the touch buttons watches.
+    static float steerInput(float current = 0);
+    static bool handbrakeInput();  // script hold or the "Handbrake" button
+
+    void wake() override;
+    void onEnable() override;
+    void update() override;
+    void showActiveScheme();
+private:
+    ControlScheme shown_ = ControlScheme(-1);
 };
 
 // The handbrake button of the on-screen controls (on the object named "Handbrake").
 class HandbrakeButton : public Component {
 public:
     bool pressed = false;
+    // The enabled button on an active object named "Handbrake", or nullptr.
+    static HandbrakeButton* active();
+    void onEnable() override;
+    void onDisable() override;
+    ~HandbrakeButton() override;
 };
 
 }  // namespace ts

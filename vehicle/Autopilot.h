@@ -56,18 +56,24 @@ public:
 
 private:
     enum class State { Drive, Stopping, Shift, WaitGate, Done };
-    void release();
-    void drive(VehicleController& car, float dt);
-    void shiftGear(VehicleController& car);
-    float speedTarget(VehicleController& car, float distToStop) const;
+    void enter(State s);
+    void drive(VehicleController& car);
+    void waitGate(VehicleController& car, float dt);
+    void pressGearLever(VehicleController& car);
+    void pedalsFor(VehicleController& car, float targetKmh, bool reverse);
     bool isStopPoint(int i) const;
+    bool needsShift(int i) const;
+    Vec3 legStart(int i) const;
 
     State state_ = State::Drive;
     int target_ = 0;
-    double stateTime_ = 0;     // seconds in the current state
-    bool gateWasBlocked_ = false;
-    double gateClearFor_ = 0;  // seconds the watched gate has been clear
-    float speedError_ = 0;
+    bool advanceAfterShift_ = false;
+    double stateTime_ = 0;       // seconds in the current state
+    double lastPress_ = -1;      // stateTime_ of the last gear lever press
+    Vec3 start_{0.0f};           // where the car stood when the path was given
+    bool gateSeen_ = false;      // the gate has been seen in the lane while waiting
+    double gateClearFor_ = 0;    // seconds the watched gate has been out of the lane
+    double gateWindow_ = -1;     // length of the last whole clear spell, -1 unknown
 };
 
 }  // namespace ts::vehicle

@@ -1,0 +1,313 @@
+#include "vehicle/Autopilot.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/Physics.h"
+#include "platform/Vehicle.h"
+#include "platform/Widgets.h"
+
+namespace ts::vehicle {
+namespace {
+
+constexpr float kPi = 3.14159265f;
+constexpr float kDecel = 1.5f;      // m/s^2 the driver plans to brake with
+constexpr float kCreep = 1.2f;      // km/h, slowest planned speed short of a stop
+
+Vec2 flat(Vec3 v) { return {v.x, v.z}; }
+
+Vec2 unit(Vec2 v) {
+    float l = glm::length(v);
+    return l > 1e-5f ? v / l : Vec2(0, 1);
+}
+
+}  // namespace
+
+void Autopilot::setPath(AutopilotPath p) {
+    path = std::move(p);
+    target_ = 0;
+    advanceAfterShift_ = false;
+    if (VehicleController* car = VehicleController::live()) start_ = car->object().position();
+    enter(State::Drive);
+}
+
+void Autopilot::enter(State s) {
+    state_ = s;
+    stateTime_ = 0;
+    lastPress_ = -1;
+    gateSeen_ = false;
+    gateClearFor_ = 0;
+    gateWindow_ = -1;
+}
+
+bool Autopilot::isStopPoint(int i) const {
+    const int n = int(path.points.size());
+    if (i >= n - 1) return true;
+    return !path.points[size_t(i)].waitFor.empty() || needsShift(i);
+}
+
+bool Autopilot::needsShift(int i) const {
+    const int n = int(path.points.size());
+    return i + 1 < n && path.points[size_t(i + 1)].reverse != path.points[size_t(i)].reverse;
+}
+
+Vec3 Autopilot::legStart(int i) const { return i == 0 ? start_ : path.points[size_t(i - 1)].position; }
+
+void Autopilot::onDisable() {
+    OnScreenControls::setPedals(0, 0);
+    OnScreenControls::setSteer(0);
+}
+
+void Autopilot::update() {
+    VehicleController* car = VehicleController::live();
+    const float dt = float(Time::deltaTime());
+    if (!car || path.points.empty() || dt <= 0) return;
+    Rigidbody* body = car->body();
+    if (body && body->kinematic()) {  // frozen by the game: nothing to drive
+        OnScreenControls::setPedals(0, 1);
+        return;
+    }
+    stateTime_ += dt;
+    switch (state_) {
+    case State::Drive: drive(*car); break;
+    case State::Stopping:
+        OnScreenControls::setPedals(0, 1);
+        if (std::abs(car->currentSpeed) < 0.3f && stateTime_ > 0.1) {
+            const int i = target_;
+            if (i >= int(path.points.size()) - 1) {
+                enter(State::Done);
+            } else if (!path.points[size_t(i)].waitFor.empty()) {
+                enter(State::WaitGate);
+            } else if (needsShift(i)) {
+                advanceAfterShift_ = true;
+                enter(State::Shift);
+            } else {
+                ++target_;
+                enter(State::Drive);
+            }
+        }
+        break;
+    case State::Shift: {
+        OnScreenControls::setPedals(0, 1);
+        OnScreenControls::setSteer(0);
+        const bool want = path.points[size_t(std::min<int>(target_ + (advanceAfterShift_ ? 1 : 0),
+                                                            int(path.points.size()) - 1))].reverse;
+        if (car->reverse() != want) {
+            if (lastPress_ < 0 || stateTime_ - lastPress_ > 0.6) {
+                pressGearLever(*car);
+                lastPress_ = stateTime_;
+            }
+        } else if (lastPress_ < 0 || stateTime_ - lastPress_ > 0.3) {
+            // The lever holds the handbrake briefly after a press; drive on after it.
+            if (advanceAfterShift_) ++target_;
+            advanceAfterShift_ = false;
+            enter(State::Drive);
+        }
+        break;
+    }
+    case State::WaitGate: waitGate(*car, dt); break;
+    case State::Done:
+        OnScreenControls::setPedals(0, 1);
+        OnScreenControls::setSteer(0);
+        break;
+    }
+}
+
+void Autopilot::pressGearLever(VehicleController& car) {
+    if (SceneObject* o = findObject("gearbtn"))
+        if (auto* b = o->get<Button>(); b && b->press()) return;
+    // No lever button: move the lever bar and stop the car, as the button does.
+    if (SceneObject* o = findObject("gearbar"))
+        if (auto* bar = o->get<ScrollBar>()) {
+            bar->setValue(bar->value() >= 0.5f ? 0.0f : 1.0f);
+            if (Rigidbody* rb = car.body()) rb->setVelocity(Vec3(0.0f));
+            car.currentSpeed = 0;
+            return;
+        }
+    Log::warning("Autopilot: no gear lever in the scene");
+}
+
+void Autopilot::pedalsFor(VehicleController& car, float targetKmh, bool reverse) {
+    const float along = reverse ? -car.currentSpeed : car.currentSpeed;
+    const float err = targetKmh - along;
+    if (err >= 0) {
+        OnScreenControls::setPedals(std::clamp(0.12f + 0.12f * err, 0.0f, 1.0f), 0);
+    } else if (err > -1.0f) {
+        OnScreenControls::setPedals(0, 0);
+    } else {
+        OnScreenControls::setPedals(0, std::clamp(-0.15f * err, 0.0f, 1.0f));
+    }
+}
+
+void Autopilot::drive(VehicleController& car) {
+    const auto& pts = path.points;
+    const VehicleTuning& t = car.tuning;
+    const SceneObject& o = car.object();
+    const Vec2 pos = flat(o.position());
+    const Vec2 h = unit(flat(o.forward()));
+    const Vec2 r = unit(flat(o.right()));
+    const bool rev = pts[size_t(target_)].reverse;
+
+    if (car.reverse() != rev) {
+        advanceAfterShift_ = false;
+        enter(State::Shift);
+        return;
+    }
+
+    // Pass through points that are no stop as soon as the car is level with them.
+    while (!isStopPoint(target_)) {
+        Vec2 a = flat(legStart(target_)), b = flat(pts[size_t(target_)].position);
+        Vec2 seg = b - a;
+        float len2 = std::max(glm::dot(seg, seg), 1e-6f);
+        float u = glm::dot(pos - a, seg) / len2;
+        if (u < 1.0f && glm::distance(pos, b) > 1.0f) break;
+        ++target_;
+    }
+    const int stop = [&] {
+        int j = target_;
+        while (!isStopPoint(j)) ++j;
+        return j;
+    }();
+
+    // Remaining path length to the stop point, and slow-downs for the corners on the way.
+    const float wheelbase = t.wheelMounts[0].z - t.wheelMounts[2].z;
+    const float base = std::min(rev ? reverseSpeed : cruiseSpeed, std::max(2.0f, car.maxSpeed - 2.0f));
+    float speed = base;
+    float dist = glm::distance(pos, flat(pts[size_t(target_)].position));
+    {
+        Vec2 a = flat(legStart(target_)), b = flat(pts[size_t(target_)].position);
+        // Once past the stop point along its leg, the distance counts as none.
+        if (target_ == stop && glm::dot(pos - b, b - a) > 0) dist = 0;
+    }
+    float ahead = dist;
+    for (int j = target_; j < stop; ++j) {
+        Vec2 a = flat(legStart(j)), b = flat(pts[size_t(j)].position), c = flat(pts[size_t(j + 1)].position);
+        float turn = std::acos(std::clamp(glm::dot(unit(b - a), unit(c - b)), -1.0f, 1.0f));
+        float vc = base * std::clamp(1.0f - turn / (kPi * 0.7f), 0.35f, 1.0f) / 3.6f;
+        speed = std::min(speed, std::sqrt(vc * vc + 2 * kDecel * ahead) * 3.6f);
+        ahead += glm::distance(b, c);
+    }
+    const float total = ahead;
+    speed = std::min(speed, std::max(kCreep, std::sqrt(2 * kDecel * std::max(0.0f, total - 0.1f)) * 3.6f));
+
+    if (total <= stopTolerance) {
+        enter(State::Stopping);
+        OnScreenControls::setPedals(0, 1);
+        return;
+    }
+
+    // Pure pursuit about the rear axle, which moves along the car's heading both ways.
+    const Vec2 ref = pos + h * t.wheelMounts[2].z;
+    const float v = std::abs(car.currentSpeed) / 3.6f;
+    const float look = std::clamp(1.8f + 0.5f * v, 1.8f, 5.0f);
+    Vec2 goal;
+    {
+        // Walk `look` metres on from the projection of the reference point onto the leg.
+        int j = target_;
+        Vec2 a = flat(legStart(j)), b = flat(pts[size_t(j)].position);
+        Vec2 seg = b - a;
+        float len = std::max(glm::length(seg), 1e-4f);
+        float u = std::clamp(glm::dot(ref - a, seg) / (len * len), 0.0f, 1.0f);
+        Vec2 p = a + seg * u;
+        float left = look;
+        while (true) {
+            float rest = glm::distance(p, b);
+            if (left <= rest || j >= stop) {
+                // Past the stop point the leg's line is followed on, so the car ends straight.
+                goal = p + unit(b - a) * left;
+                break;
+            }
+            left -= rest;
+            ++j;
+            p = b;
+            a = b;
+            b = flat(pts[size_t(j)].position);
+        }
+    }
+    const Vec2 d = goal - ref;
+    const float ld = std::max(glm::length(d), 0.5f);
+    float alpha = rev ? std::atan2(glm::dot(d, -r), glm::dot(d, -h)) : std::atan2(glm::dot(d, r), glm::dot(d, h));
+    float delta = std::atan(2.0f * wheelbase * std::sin(alpha) / ld);
+    if (rev) delta = -delta;
+    OnScreenControls::setSteer(std::clamp(delta / glm::radians(t.maxSteerDegrees), -1.0f, 1.0f));
+
+    // A big heading error means a tight turn: take it slowly.
+    if (std::abs(alpha) > 0.6f) speed = std::min(speed, std::max(kCreep, base * 0.5f));
+    pedalsFor(car, speed, rev);
+}
+
+bool Autopilot::laneClear(const SceneObject& gate, Vec3 from, Vec3 to, float width, float height) {
+    Vec2 a = flat(from), u = unit(flat(to) - a);
+    Vec2 s(-u.y, u.x);
+    float len = glm::distance(flat(to), a);
+    float hw = width * 0.5f + 0.3f;
+    bool clear = true;
+    auto check = [&](const SceneObject& obj, auto& self) -> void {
+        if (!clear || !obj.activeInHierarchy()) return;
+        for (BoxCollider* c : obj.getAll<BoxCollider>()) {
+            if (c->trigger() || !c->enabled()) continue;
+            Mat4 m = obj.localToWorld();
+            Vec3 lo(1e9f), hi(-1e9f);
+            for (int k = 0; k < 8; ++k) {
+                Vec3 corner = c->center() + c->size() * 0.5f *
+                                                Vec3(k & 1 ? 1 : -1, k & 2 ? 1 : -1, k & 4 ? 1 : -1);
+                Vec3 w = Vec3(m * Vec4(corner, 1));
+                Vec3 q(glm::dot(flat(w) - a, u), w.y, glm::dot(flat(w) - a, s));
+                lo = glm::min(lo, q);
+                hi = glm::max(hi, q);
+            }
+            bool overlap = hi.x > -0.5f && lo.x < len + 0.5f && hi.z > -hw && lo.z < hw && hi.y > 0.05f &&
+                           lo.y < height + 0.2f;
+            if (overlap) clear = false;
+        }
+        for (SceneObject* ch : obj.children()) self(*ch, self);
+    };
+    check(gate, check);
+    return clear;
+}
+
+void Autopilot::waitGate(VehicleController& car, float dt) {
+    OnScreenControls::setPedals(0, 1);
+    const int i = target_;
+    const auto& pts = path.points;
+    auto go = [&] {
+        if (needsShift(i)) {
+            advanceAfterShift_ = true;
+            enter(State::Shift);
+        } else {
+            ++target_;
+            enter(State::Drive);
+        }
+    };
+    SceneObject* gate = findObject(pts[size_t(i)].waitFor);
+    if (!gate) {
+        Log::warning("Autopilot: no gate named " + pts[size_t(i)].waitFor + "; driving on");
+        go();
+        return;
+    }
+    const VehicleTuning& t = car.tuning;
+    const bool clear = laneClear(*gate, pts[size_t(i)].position, pts[size_t(i + 1)].position, t.width, t.height);
+    if (!clear) {
+        if (gateClearFor_ > 0 && gateSeen_) gateWindow_ = gateClearFor_;
+        gateSeen_ = true;
+        gateClearFor_ = 0;
+    } else {
+        gateClearFor_ += dt;
+    }
+    // Time to get from standing through the gate's lane and clear of it.
+    const float lane = glm::distance(flat(pts[size_t(i)].position), flat(pts[size_t(i + 1)].position));
+    const float cruise = cruiseSpeed / 3.6f;
+    const float need = 1.5f + std::min(lane, 8.0f) / cruise + t.length / cruise;
+    bool fresh = clear && gateSeen_ && gateClearFor_ <= 0.25;
+    bool roomy = clear && gateWindow_ > 0 && gateWindow_ - gateClearFor_ >= need;
+    bool open = clear && !gateSeen_ && gateClearFor_ >= 8;  // it has not moved into the lane at all
+    if ((fresh && (gateWindow_ < 0 || gateWindow_ >= need)) || roomy || open) go();
+    else if (stateTime_ > gateWaitLimit) {
+        Log::warning("Autopilot: gate " + pts[size_t(i)].waitFor + " never opened; driving on");
+        go();
+    }
+}
+
+}  // namespace ts::vehicle
