@@ -74,4 +74,21 @@ public:
     SceneObject* content = nullptr;
 };
 
+// Fingers on the screen this frame, in canvas units (origin bottom left, y up), set
+// by the engine's input: every finger while multi-touch is on, only the first one
+// while it is off. `delta` is the movement since the last frame.
+struct Touch {
+    int id = 0;
+    Vec2 position{0.0f, 0.0f};
+    Vec2 delta{0.0f, 0.0f};
+    bool began = false;  // put down this frame
+};
+namespace Touches {
+inline std::vector<Touch>& current() {
+    static std::vector<Touch> t;
+    return t;
+}
+inline int count() { return int(current().size()); }
+}  // namespace Touches
+
 }  // namespace ts

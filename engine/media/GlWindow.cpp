@@ -24,7 +24,7 @@ std::unique_ptr<GlWindow> GlWindow::open(const WindowOptions& opt, std::string& 
                 SDL_GetError();
         return nullptr;
     }
-    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+    Uint32 flags = SDL_WINDOW_OPENGL;  // drawable size = window size: mouse positions are pixels
     flags |= opt.hidden ? Uint32(SDL_WINDOW_HIDDEN) : Uint32(SDL_WINDOW_SHOWN);
     if (opt.resizable) flags |= Uint32(SDL_WINDOW_RESIZABLE);
     std::string reasons;

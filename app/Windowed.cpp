@@ -1,0 +1,122 @@
+#include "app/Windowed.h"
+
+#include <SDL2/SDL.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+
+#include "engine/media/AudioSystem.h"
+#include "engine/media/GlWindow.h"
+#include "engine/media/InputSystem.h"
+#include "engine/render/Renderer.h"
+#if defined(HAVE_TS_VEHICLE)
+#include "platform/Vehicle.h"
+#endif
+
+namespace ts {
+
+std::string RunStats::line() const {
+    char buf[256];
+    std::snprintf(buf, sizeof buf,
+                  "frames %ld, frame time median %.2f ms, p99 %.2f ms, draw calls per frame %.1f, peak memory %.0f MB",
+                  frames, medianMs, p99Ms, drawCallsPerFrame, peakMemoryMB);
+    return buf;
+}
+
+void StatsCollector::frame(double ms, int drawCalls) {
+    ms_.push_back(ms);
+    drawCalls_ += drawCalls;
+}
+
+RunStats StatsCollector::summary() const {
+    RunStats s;
+    s.frames = long(ms_.size());
+    s.peakMemoryMB = peakMemoryMB();
+    if (ms_.empty()) return s;
+    std::vector<double> v = ms_;
+    std::sort(v.begin(), v.end());
+    auto pick = [&](double q) { return v[std::min(v.size() - 1, size_t(q * double(v.size() - 1) + 0.5))]; };
+    s.medianMs = pick(0.5);
+    s.p99Ms = pick(0.99);
+    s.drawCallsPerFrame = drawCalls_ / double(v.size());
+    return s;
+}
+
+double peakMemoryMB() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_maxrss) / 1024.0;  // kilobytes on Linux
+}
+
+int runWindowed(Runtime& rt, const WindowOptions& opt, RunStats* stats) {
+    using clock = std::chrono::steady_clock;
+    auto start = clock::now();
+    media::WindowOptions wo;
+    wo.width = opt.width;
+    wo.height = opt.height;
+    wo.title = opt.title;
+    wo.vsync = opt.vsync;
+    std::string why;
+    auto window = media::GlWindow::open(wo, why);
+    if (!window) {
+        std::fprintf(stderr, "tightspot: cannot open the game window: %s\n", why.c_str());
+        return 3;
+    }
+    render::Renderer renderer(window->gles());
+    ui::Interaction ui;
+    media::AudioSystem audio;
+    media::InputSystem input(ui, &audio);
+    renderer.setInteraction(&ui);
+    auto resize = [&] {
+        int w = 0, h = 0;
+        window->drawableSize(w, h);
+        renderer.setScreen(0, w, h);
+        input.setScreen(w, h);
+    };
+    resize();
+    input.onResize = [&](int, int) { resize(); };
+    ui.onClick = [&](Button&) { audio.playClip("click"); };
+#if defined(HAVE_TS_VEHICLE)
+    input.onDriveKeys = [](const media::DriveKeys& k) {
+        OnScreenControls::setPedals(k.gas, k.brake);
+        OnScreenControls::setSteer(k.steer);
+        OnScreenControls::setHandbrake(k.handbrake);
+    };
+    input.onTilt = [](float roll) { OnScreenControls::input().tilt = roll; };
+#endif
+    rt.urlOpener = [](const std::string& url) {
+        if (SDL_OpenURL(url.c_str()) != 0) std::fprintf(stderr, "tightspot: cannot open %s: %s\n", url.c_str(), SDL_GetError());
+    };
+    rt.addSystem(&input);
+    rt.addSystem(&audio);
+    rt.addSystem(&renderer);
+
+    StatsCollector collect;
+    auto last = clock::now();
+    double firstFrameMs = -1;
+    for (long n = 0; !rt.quitRequested && (opt.maxFrames < 0 || n < opt.maxFrames); ++n) {
+        auto now = clock::now();
+        double dt = n == 0 ? 1.0 / 60.0 : std::chrono::duration<double>(now - last).count();
+        last = now;
+        rt.frame(std::clamp(dt, 0.0, 0.1));  // a long stall (a dragged window) is not a jump in game time
+        window->swap();
+        if (firstFrameMs < 0) firstFrameMs = std::chrono::duration<double, std::milli>(clock::now() - start).count();
+        collect.frame(std::chrono::duration<double, std::milli>(clock::now() - now).count(),
+                      renderer.lastFrame().drawCalls);
+        if (opt.afterFrame) opt.afterFrame();
+    }
+
+    rt.removeSystem(&renderer);
+    rt.removeSystem(&audio);
+    rt.removeSystem(&input);
+    rt.urlOpener = nullptr;
+    if (stats) {
+        *stats = collect.summary();
+        stats->firstFrameMs = firstFrameMs;
+    }
+    return 0;
+}
+
+}  // namespace ts

@@ -1,0 +1,61 @@
+#pragma once
+// Sound: plays the AudioSource components' clips, synthesised in code, through an
+// SDL audio device. Silent while the listener is paused (the sound setting) and,
+// separately, while the window has no focus (a master volume of its own).
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "engine/core/Runtime.h"
+#include "platform/Rendering.h"
+
+namespace ts::media {
+
+// Clip names: "glassbreak" (crash), "cash" (pick-up), "engine" (loop; pitch follows
+// the source's pitch), "click" (button). Mono float samples at `rate`.
+bool synthesiseClip(const std::string& name, int rate, std::vector<float>& out);
+
+class AudioSystem : public System {
+public:
+    // openDevice false: no device, mix() is called by hand (tests).
+    explicit AudioSystem(bool openDevice = true);
+    ~AudioSystem() override;
+
+    void render() override;  // step 8: starts, stops and updates voices
+    void objectDestroyed(SceneObject& obj) override;
+
+    void playClip(const std::string& name, float volume = 1);
+    // Window focus: muted while unfocused, restored on return.
+    void setFocusMuted(bool muted) { focusMuted_ = muted; }
+    bool focusMuted() const { return focusMuted_; }
+    float masterVolume() const;
+
+    // Mixes `frames` mono samples; called by the device thread.
+    void mix(float* out, int frames);
+    int voiceCount() const;
+    bool deviceOpen() const { return device_ != 0; }
+    static constexpr int kRate = 44100;
+
+private:
+    struct Voice {
+        const std::vector<float>* clip;
+        double pos = 0;
+        float volume = 1, pitch = 1;
+        bool loop = false;
+        const AudioSource* source = nullptr;
+    };
+    const std::vector<float>* clip(const std::string& name);
+
+    uint32_t device_ = 0;
+    mutable std::mutex mutex_;
+    std::map<std::string, std::vector<float>> clips_;
+    std::vector<Voice> voices_;
+    std::map<const AudioSource*, int> seenPlays_;
+    bool focusMuted_ = false;
+    bool listenerPaused_ = false;
+};
+
+}  // namespace ts::media

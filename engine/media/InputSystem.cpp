@@ -1,0 +1,189 @@
+#include "engine/media/InputSystem.h"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/media/AudioSystem.h"
+#include "platform/Log.h"
+#include "platform/Pointer.h"
+#include "platform/Widgets.h"
+
+namespace ts::media {
+
+const std::map<int, std::string>& keyButtons() {
+    static const std::map<int, std::string> m = {
+        {SDLK_ESCAPE, "OnClickPause"}, {SDLK_g, "gearbtn"}, {SDLK_c, "OnClickCam"}};
+    return m;
+}
+
+InputSystem::InputSystem(ui::Interaction& ui, AudioSystem* audio) : ui_(ui), audio_(audio) {
+    if (SDL_InitSubSystem(SDL_INIT_EVENTS | SDL_INIT_SENSOR | SDL_INIT_HAPTIC) != 0)
+        SDL_InitSubSystem(SDL_INIT_EVENTS);
+    for (int i = 0; i < SDL_NumSensors(); ++i)
+        if (SDL_SensorGetDeviceType(i) == SDL_SENSOR_ACCEL) {
+            accel_ = SDL_SensorOpen(i);
+            break;
+        }
+    if (SDL_NumHaptics() > 0) {
+        haptic_ = SDL_HapticOpen(0);
+        if (haptic_ && SDL_HapticRumbleInit(haptic_) != 0) {
+            SDL_HapticClose(haptic_);
+            haptic_ = nullptr;
+        }
+    }
+    Touches::current().clear();
+}
+
+InputSystem::~InputSystem() {
+    if (accel_) SDL_SensorClose(accel_);
+    if (haptic_) SDL_HapticClose(haptic_);
+    Touches::current().clear();
+}
+
+void InputSystem::setScreen(int w, int h) {
+    screenW_ = std::max(1, w);
+    screenH_ = std::max(1, h);
+    ui_.setCanvas(ui::Canvas::forScreen(screenW_, screenH_));
+}
+
+void InputSystem::objectDestroyed(SceneObject& obj) { ui_.forget(obj); }
+
+void InputSystem::pointerDown(int id, Vec2 p) {
+    auto& t = Touches::current();
+    bool multi = Input::multiTouch();
+    if (primary_ == -1) {
+        primary_ = id;
+        Pointer::press(p);
+        ui_.pointerDown(p);
+    } else if (!multi) {
+        return;  // only the first finger counts
+    }
+    t.push_back({id, p, Vec2(0.0f), true});
+}
+
+void InputSystem::pointerMove(int id, Vec2 p) {
+    for (auto& t : Touches::current())
+        if (t.id == id) {
+            t.delta += p - t.position;
+            t.position = p;
+        }
+    if (id == primary_) {
+        Pointer::moveTo(p);
+        ui_.pointerMove(p);
+    }
+}
+
+void InputSystem::pointerUp(int id, Vec2 p) {
+    auto& t = Touches::current();
+    t.erase(std::remove_if(t.begin(), t.end(), [&](const Touch& x) { return x.id == id; }), t.end());
+    if (id == primary_) {
+        primary_ = -1;
+        ui_.pointerMove(p);
+        Button* b = ui_.pointerUp(p);
+        Pointer::release();
+        (void)b;
+    }
+}
+
+void InputSystem::handle(const SDL_Event& e) {
+    const ui::Canvas& cv = ui_.canvas();
+    switch (e.type) {
+    case SDL_QUIT:
+        Device::quit();
+        break;
+    case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) {
+            if (onResize) onResize(e.window.data1, e.window.data2);
+        } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+            focused_ = false;
+            if (audio_) audio_->setFocusMuted(true);
+        } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+            focused_ = true;
+            if (audio_) audio_->setFocusMuted(false);
+        }
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+        if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+            pointerDown(-2, cv.fromPixel({float(e.button.x), float(e.button.y)}));
+        break;
+    case SDL_MOUSEMOTION:
+        if (e.motion.which != SDL_TOUCH_MOUSEID && primary_ == -2)
+            pointerMove(-2, cv.fromPixel({float(e.motion.x), float(e.motion.y)}));
+        break;
+    case SDL_MOUSEBUTTONUP:
+        if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+            pointerUp(-2, cv.fromPixel({float(e.button.x), float(e.button.y)}));
+        break;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: {
+        // Fingers come in 0..1 of the window.
+        Vec2 p = cv.fromPixel({e.tfinger.x * float(cv.pixelWidth), e.tfinger.y * float(cv.pixelHeight)});
+        int id = int(e.tfinger.fingerId & 0x3fffffff);
+        if (e.type == SDL_FINGERDOWN) pointerDown(id, p);
+        else if (e.type == SDL_FINGERMOTION) pointerMove(id, p);
+        else pointerUp(id, p);
+        break;
+    }
+    case SDL_KEYDOWN:
+        if (!e.key.repeat) {
+            auto it = keyButtons().find(e.key.keysym.sym);
+            if (it != keyButtons().end())
+                if (SceneObject* o = findObject(it->second))
+                    if (auto* b = o->get<Button>(); b && b->press() && audio_) audio_->playClip("click");
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void InputSystem::pollKeys() {
+    const Uint8* k = SDL_GetKeyboardState(nullptr);
+    if (!k) return;
+    DriveKeys d;
+    d.gas = (k[SDL_SCANCODE_UP] || k[SDL_SCANCODE_W]) ? 1.0f : 0.0f;
+    d.brake = (k[SDL_SCANCODE_DOWN] || k[SDL_SCANCODE_S]) ? 1.0f : 0.0f;
+    d.steer = float((k[SDL_SCANCODE_RIGHT] || k[SDL_SCANCODE_D]) ? 1 : 0) -
+              float((k[SDL_SCANCODE_LEFT] || k[SDL_SCANCODE_A]) ? 1 : 0);
+    d.handbrake = k[SDL_SCANCODE_SPACE] != 0;
+    if (!(d == keys_)) {
+        keys_ = d;
+        if (onDriveKeys) onDriveKeys(d);
+    }
+    // Tilt: the accelerometer's sideways reading, or Q/E on a desktop.
+    if (onTilt) {
+        if (accel_) {
+            float g[3] = {0, 0, 0};
+            if (SDL_SensorGetData(accel_, g, 3) == 0) onTilt(std::clamp(g[0] / 9.81f, -1.0f, 1.0f));
+        } else if (k[SDL_SCANCODE_Q] || k[SDL_SCANCODE_E]) {
+            onTilt(float(k[SDL_SCANCODE_E] ? 1 : 0) - float(k[SDL_SCANCODE_Q] ? 1 : 0));
+        }
+    }
+}
+
+void InputSystem::input() {
+    for (auto& t : Touches::current()) {
+        t.delta = Vec2(0.0f);
+        t.began = false;
+    }
+    if (accel_) SDL_SensorUpdate();
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) handle(e);
+    pollKeys();
+    // Requests from the game to the device.
+    if (Device::vibrationCount() != vibrations_) {
+        vibrations_ = Device::vibrationCount();
+        if (haptic_) SDL_HapticRumblePlay(haptic_, 0.6f, 150);
+    }
+    int never = Device::screenNeverSleep() ? 1 : 0;
+    if (never != screenSaver_) {
+        screenSaver_ = never;
+        if (never) SDL_DisableScreenSaver();
+        else SDL_EnableScreenSaver();
+    }
+}
+
+}  // namespace ts::media

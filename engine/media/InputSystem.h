@@ -1,0 +1,68 @@
+#pragma once
+// Devices to the game, at step 1 of each frame: window events, mouse and touch as
+// pointers on the interface, keys as presses of the matching on-screen buttons,
+// the accelerometer (or a keyboard stand-in), haptics and the screen-sleep switch.
+#include <functional>
+#include <map>
+#include <string>
+
+#include "engine/core/Runtime.h"
+#include "engine/render/UiLayout.h"
+
+union SDL_Event;
+struct _SDL_Sensor;
+struct _SDL_Haptic;
+
+namespace ts::media {
+
+class AudioSystem;
+
+// Driving keys: arrows or WASD, space for the handbrake.
+struct DriveKeys {
+    float gas = 0, brake = 0, steer = 0;  // pedals 0..1, steer -1..1 (+ right)
+    bool handbrake = false;
+    bool operator==(const DriveKeys&) const = default;
+};
+
+// Keys that press an on-screen button by its object name (when it is active and
+// interactable, as a tap would): Esc "OnClickPause", G "gearbtn", C "OnClickCam".
+const std::map<int, std::string>& keyButtons();
+
+class InputSystem : public System {
+public:
+    InputSystem(ui::Interaction& ui, AudioSystem* audio);
+    ~InputSystem() override;
+
+    void input() override;
+    void objectDestroyed(SceneObject& obj) override;
+    // One event (also for tests, with events made by hand).
+    void handle(const SDL_Event& e);
+    // The screen size the pointer maps onto.
+    void setScreen(int pixelWidth, int pixelHeight);
+
+    std::function<void(int, int)> onResize;             // new drawable size
+    std::function<void(const DriveKeys&)> onDriveKeys;  // when the driving keys change
+    std::function<void(float)> onTilt;                  // device roll -1..1, each frame a sensor or the keys give one
+
+    bool focused() const { return focused_; }
+
+private:
+    void pointerDown(int id, Vec2 canvas);
+    void pointerMove(int id, Vec2 canvas);
+    void pointerUp(int id, Vec2 canvas);
+    void pollKeys();
+
+    ui::Interaction& ui_;
+    AudioSystem* audio_;
+    int screenW_ = 1280, screenH_ = 720;
+    bool focused_ = true;
+    int primary_ = -1;  // finger id of the primary pointer; -2 the mouse
+    DriveKeys keys_;
+    _SDL_Sensor* accel_ = nullptr;
+    _SDL_Haptic* haptic_ = nullptr;
+    int vibrations_ = 0;
+    int screenSaver_ = -1;
+    std::map<long long, Vec2> lastTouch_;
+};
+
+}  // namespace ts::media

@@ -1,0 +1,197 @@
+// Interface layout and pointer interaction, without graphics.
+#include <gtest/gtest.h>
+
+#include "engine/core/Runtime.h"
+#include "engine/render/UiLayout.h"
+#include "platform/Widgets.h"
+
+using namespace ts;
+using ui::Rect;
+
+namespace {
+
+class Ui : public ::testing::Test {
+protected:
+    void SetUp() override { ia.setCanvas(ui::Canvas::forScreen(1920, 1080)); }
+
+    SceneObject& widget(const std::string& name, Rect at, SceneObject* parent = nullptr) {
+        auto& o = createObject(name, parent);
+        auto& r = o.add<UiRect>();
+        r.anchorMin = r.anchorMax = {0, 0};
+        r.pivot = {0, 0};
+        r.anchoredPosition = {at.x, at.y};
+        r.size = {at.w, at.h};
+        return o;
+    }
+    Button& button(const std::string& name, Rect at, int& clicks, SceneObject* parent = nullptr) {
+        auto& b = widget(name, at, parent).add<Button>();
+        b.addListener([&clicks] { ++clicks; });
+        return b;
+    }
+    Button* tap(Vec2 p) {
+        ia.pointerDown(p);
+        return ia.pointerUp(p);
+    }
+
+    Runtime rt;
+    ui::Interaction ia;
+};
+
+}  // namespace
+
+TEST(UiLayout, AnchorsPivotAndNesting) {
+    Rect canvas{0, 0, 1920, 1080};
+    struct Case {
+        const char* what;
+        Vec2 amin, amax, pivot, pos, size;
+        Rect expect;
+    } cases[] = {
+        {"centred", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 100}, {860, 490, 200, 100}},
+        {"top right corner", {1, 1}, {1, 1}, {1, 1}, {-10, -20}, {100, 50}, {1810, 1010, 100, 50}},
+        {"stretched full", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}, {0, 0, 1920, 1080}},
+        {"stretched with inset", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-40, -20}, {20, 10, 1880, 1060}},
+        {"bottom bar", {0, 0}, {1, 0}, {0.5f, 0}, {0, 10}, {0, 80}, {0, 10, 1920, 80}},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        UiRect r;
+        r.anchorMin = c.amin;
+        r.anchorMax = c.amax;
+        r.pivot = c.pivot;
+        r.anchoredPosition = c.pos;
+        r.size = c.size;
+        Rect got = ui::layout(r, canvas);
+        EXPECT_FLOAT_EQ(got.x, c.expect.x);
+        EXPECT_FLOAT_EQ(got.y, c.expect.y);
+        EXPECT_FLOAT_EQ(got.w, c.expect.w);
+        EXPECT_FLOAT_EQ(got.h, c.expect.h);
+    }
+
+    // Nested: a child anchored to its parent's top right, parent in the centre of a
+    // wide screen (the canvas widens with the aspect, keeping the geometric mean).
+    Runtime rt;
+    auto& parent = createObject("P");
+    auto& pr = parent.add<UiRect>();
+    pr.size = {400, 200};
+    auto& child = createObject("C", &parent);
+    auto& cr = child.add<UiRect>();
+    cr.anchorMin = cr.anchorMax = {1, 1};
+    cr.pivot = {1, 1};
+    cr.size = {50, 50};
+    ui::Canvas wide = ui::Canvas::forScreen(2560, 1080);
+    EXPECT_NEAR(wide.width / wide.height, 2560.0f / 1080.0f, 1e-4f);
+    EXPECT_NEAR(wide.width * wide.height, 1920.0f * 1080.0f, 1.0f);
+    Rect c = ui::rectOf(child, wide);
+    EXPECT_NEAR(c.x + c.w, wide.width / 2 + 200, 1e-3f);
+    EXPECT_NEAR(c.y + c.h, wide.height / 2 + 100, 1e-3f);
+    EXPECT_NEAR(wide.fromPixel({0, 0}).y, wide.height, 1e-3f);  // pixel rows run down, canvas up
+}
+
+TEST_F(Ui, ButtonPressedOnlyWhenActiveInteractableAndReleasedInside) {
+    int clicks = 0;
+    Button& b = button("Ok", {100, 100, 200, 100}, clicks);
+    struct Case {
+        const char* what;
+        bool active, enabled, interactable;
+        Vec2 down, up;
+        int clicks;
+    } cases[] = {
+        {"tap inside", true, true, true, {150, 150}, {150, 150}, 1},
+        {"released outside", true, true, true, {150, 150}, {500, 500}, 0},
+        {"pressed outside, released inside", true, true, true, {500, 500}, {150, 150}, 0},
+        {"not interactable", true, true, false, {150, 150}, {150, 150}, 0},
+        {"disabled component", true, false, true, {150, 150}, {150, 150}, 0},
+        {"inactive object", false, true, true, {150, 150}, {150, 150}, 0},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        clicks = 0;
+        b.object().setActive(c.active);
+        b.setEnabled(c.enabled);
+        b.interactable = c.interactable;
+        ia.pointerDown(c.down);
+        ia.pointerMove(c.up);
+        ia.pointerUp(c.up);
+        EXPECT_EQ(clicks, c.clicks);
+        EXPECT_EQ(ia.heldButton(), nullptr);
+    }
+}
+
+TEST_F(Ui, TopmostWidgetTakesThePressAndImagesBlock) {
+    int under = 0, over = 0, child = 0;
+    button("Under", {0, 0, 400, 400}, under);
+    auto& panel = widget("Cover", {0, 0, 300, 300});
+    panel.add<Image>();
+    // An icon inside a button passes the press on to the button.
+    Button& top = button("Top", {0, 0, 100, 100}, over);
+    auto& icon = widget("Icon", {10, 10, 50, 50}, &top.object());
+    icon.add<Image>();
+    (void)child;
+    tap({20, 20});
+    EXPECT_EQ(over, 1);
+    tap({200, 200});  // on the cover image: nothing
+    EXPECT_EQ(under, 0);
+    tap({350, 350});  // outside the cover, on the button below
+    EXPECT_EQ(under, 1);
+    panel.setActive(false);
+    tap({200, 200});
+    EXPECT_EQ(under, 2);
+}
+
+TEST_F(Ui, DropdownOpensAndTakesAChoice) {
+    auto& o = widget("Quality", {100, 500, 300, 60});
+    auto& d = o.add<Dropdown>();
+    d.options = {"Low", "Medium", "High"};
+    int changes = 0;
+    d.onValueChanged.push_back([&](Dropdown&) { ++changes; });
+    tap({150, 530});
+    ASSERT_EQ(ia.openDropdown(), &d);
+    Rect second = ia.optionRect(d, 2);
+    EXPECT_FLOAT_EQ(second.y, 500 - 3 * 60);
+    tap(second.centre());
+    EXPECT_EQ(d.value(), 2);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(ia.openDropdown(), nullptr);
+    tap({150, 530});
+    tap({1500, 900});  // a press elsewhere closes it without a choice
+    EXPECT_EQ(ia.openDropdown(), nullptr);
+    EXPECT_EQ(d.value(), 2);
+    EXPECT_EQ(changes, 1);
+}
+
+TEST_F(Ui, ScrollBarAndScrollViewDrag) {
+    auto& barObj = widget("Bar", {100, 100, 1000, 40});
+    auto& bar = barObj.add<ScrollBar>();
+    // The handle is a fifth of the track: its travel is 800 units.
+    ia.pointerDown({200, 120});  // on the handle at value 0
+    ia.pointerMove({600, 120});
+    EXPECT_NEAR(bar.value(), 0.5f, 1e-4f);
+    ia.pointerMove({2000, 120});
+    EXPECT_FLOAT_EQ(bar.value(), 1.0f);
+    ia.pointerUp({2000, 120});
+    ia.pointerDown({500, 120});  // off the handle: jumps there
+    ia.pointerUp({500, 120});
+    EXPECT_NEAR(bar.value(), (500.0f - 100 - 100) / 800, 1e-4f);
+
+    auto& view = widget("List", {1200, 100, 400, 400});
+    auto& sv = view.add<ScrollView>();
+    auto& content = widget("Content", {0, 0, 400, 1200}, &view);
+    sv.content = &content;
+    Rect top = ui::rectOf(content, ia.canvas());
+    EXPECT_FLOAT_EQ(top.y + top.h, 500);  // at the top: content top on the viewport top
+    ia.pointerDown({1300, 300});
+    ia.pointerMove({1300, 700});  // drag up by 400 of the 800 there is to scroll
+    ia.pointerUp({1300, 700});
+    EXPECT_NEAR(sv.normalizedPosition.y, 0.5f, 1e-4f);
+    Rect mid = ui::rectOf(content, ia.canvas());
+    EXPECT_NEAR(mid.y + mid.h, 900, 1e-3f);
+    // A button of the content is pressed through the viewport, and not where the
+    // viewport clips it away.
+    int clicks = 0;
+    button("Row", {0, 0, 400, 100}, clicks, &content);  // content bottom: y -300..-200 now
+    tap({1300, -250});
+    EXPECT_EQ(clicks, 0);
+    sv.normalizedPosition = {0, 0};  // scrolled to the bottom: the row is at 100..200
+    tap({1300, 150});
+    EXPECT_EQ(clicks, 1);
+}
