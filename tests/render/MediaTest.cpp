@@ -1,0 +1,162 @@
+// Input events and sound, driven by hand-made SDL events and a device-less mixer.
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL.h>
+
+#include <cmath>
+
+#include "engine/core/Runtime.h"
+#include "engine/media/AudioSystem.h"
+#include "engine/media/InputSystem.h"
+#include "platform/Pointer.h"
+#include "platform/Widgets.h"
+
+using namespace ts;
+
+namespace {
+
+float loudness(media::AudioSystem& a) {
+    std::vector<float> buf(2048);
+    a.mix(buf.data(), int(buf.size()));
+    float peak = 0;
+    for (float v : buf) peak = std::max(peak, std::abs(v));
+    return peak;
+}
+
+class Media : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Pointer::reset();
+        input = std::make_unique<media::InputSystem>(ia, &audio);
+        input->setScreen(1920, 1080);
+    }
+    void TearDown() override {
+        input.reset();
+        Pointer::reset();
+    }
+    void key(SDL_Keycode k) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = k;
+        input->handle(e);
+    }
+    void finger(Uint32 type, SDL_FingerID id, float x, float y) {
+        SDL_Event e{};
+        e.type = type;
+        e.tfinger.fingerId = id;
+        e.tfinger.x = x;
+        e.tfinger.y = y;
+        input->handle(e);
+    }
+    void focus(bool on) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = on ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
+        input->handle(e);
+    }
+
+    Runtime rt;
+    ui::Interaction ia;
+    media::AudioSystem audio{false};
+    std::unique_ptr<media::InputSystem> input;
+};
+
+}  // namespace
+
+TEST_F(Media, KeysPressTheirButtonsOnlyWhenAPlayerCould) {
+    int pauses = 0, gears = 0;
+    auto& pause = createObject("OnClickPause");
+    auto& pb = pause.add<Button>();
+    pb.addListener([&] { ++pauses; });
+    auto& gear = createObject("gearbtn");
+    gear.add<Button>().addListener([&] { ++gears; });
+    key(SDLK_ESCAPE);
+    key(SDLK_g);
+    EXPECT_EQ(pauses, 1);
+    EXPECT_EQ(gears, 1);
+    pb.interactable = false;
+    key(SDLK_ESCAPE);
+    pb.interactable = true;
+    pause.setActive(false);  // the pause button is hidden (a won panel is up)
+    key(SDLK_ESCAPE);
+    EXPECT_EQ(pauses, 1);
+    key(SDLK_c);  // no camera button in this scene: nothing happens
+    rt.frame(1.0 / 60);
+}
+
+TEST_F(Media, FirstFingerIsThePointerAndMoreCountOnlyWithMultiTouch) {
+    int clicks = 0;
+    auto& b = createObject("Go");
+    auto& r = b.add<UiRect>();
+    r.anchorMin = r.anchorMax = {0, 0};
+    r.pivot = {0, 0};
+    r.size = {960, 540};  // the bottom left quarter of the screen
+    b.add<Button>().addListener([&] { ++clicks; });
+
+    for (bool multi : {false, true}) {
+        SCOPED_TRACE(multi);
+        Input::setMultiTouch(multi);
+        finger(SDL_FINGERDOWN, 1, 0.25f, 0.75f);  // in the button (finger y runs down)
+        finger(SDL_FINGERDOWN, 2, 0.75f, 0.25f);
+        EXPECT_EQ(Touches::count(), multi ? 2 : 1);
+        EXPECT_TRUE(Pointer::down());
+        EXPECT_NEAR(Pointer::position().x, 480, 1e-3f);
+        EXPECT_NEAR(Pointer::position().y, 270, 1e-3f);
+        finger(SDL_FINGERMOTION, 2, 0.80f, 0.25f);  // the second finger never moves the pointer
+        EXPECT_NEAR(Pointer::position().x, 480, 1e-3f);
+        if (multi) {
+            EXPECT_NEAR(Touches::current()[1].delta.x, 0.05f * 1920, 1e-2f);
+        }
+        finger(SDL_FINGERUP, 2, 0.80f, 0.25f);
+        finger(SDL_FINGERUP, 1, 0.25f, 0.75f);
+        EXPECT_FALSE(Pointer::down());
+        EXPECT_EQ(Touches::count(), 0);
+    }
+    EXPECT_EQ(clicks, 2);
+    input->input();  // deltas clear at the start of a frame
+}
+
+TEST_F(Media, SoundsPlayStopAndMuteByListenerOrFocus) {
+    for (const char* name : {"glassbreak", "cash", "engine", "click"}) {
+        std::vector<float> s;
+        ASSERT_TRUE(media::synthesiseClip(name, 44100, s)) << name;
+        float peak = 0;
+        for (float v : s) peak = std::max(peak, std::abs(v));
+        EXPECT_GT(peak, 0.1f) << name;
+        EXPECT_LE(peak, 1.0f) << name;
+    }
+    auto& car = createObject("Car");
+    auto& engine = car.add<AudioSource>();
+    engine.clip = "engine";
+    engine.loop = true;
+    auto& crash = car.add<AudioSource>();
+    crash.clip = "glassbreak";
+    audio.render();
+    EXPECT_EQ(audio.voiceCount(), 0);
+    engine.play();
+    crash.play();
+    audio.render();
+    EXPECT_EQ(audio.voiceCount(), 2);
+    EXPECT_GT(loudness(audio), 0.05f);
+
+    Audio::setListenerPaused(true);  // the sound setting
+    audio.render();
+    EXPECT_EQ(loudness(audio), 0.0f);
+    Audio::setListenerPaused(false);
+    audio.render();
+    focus(false);  // the window loses focus: silent, the listener flag untouched
+    EXPECT_EQ(loudness(audio), 0.0f);
+    EXPECT_FALSE(Audio::listenerPaused());
+    focus(true);
+    EXPECT_GT(loudness(audio), 0.05f);
+
+    engine.stop();
+    audio.render();
+    for (int i = 0; i < 40; ++i) loudness(audio);  // the crash runs out
+    EXPECT_EQ(audio.voiceCount(), 0);
+    engine.play();
+    audio.render();
+    car.setActive(false);  // an inactive source falls silent
+    audio.render();
+    EXPECT_EQ(audio.voiceCount(), 0);
+}
