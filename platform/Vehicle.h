@@ -93,6 +93,7 @@ public:
     void start() override;
 private:
     bool placed_ = false;
+    Vec3 lastCar_{0.0f};
 };
 
 // The on-screen driving controls; the scheme is one setting for the whole package.

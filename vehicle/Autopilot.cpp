@@ -29,8 +29,14 @@ void Autopilot::setPath(AutopilotPath p) {
     path = std::move(p);
     target_ = 0;
     advanceAfterShift_ = false;
-    if (VehicleController* car = VehicleController::live()) start_ = car->object().position();
+    started_ = false;
     enter(State::Drive);
+}
+
+Autopilot& Autopilot::engage(AutopilotPath p) {
+    auto& a = createObject("Autopilot").add<Autopilot>();
+    a.setPath(std::move(p));
+    return a;
 }
 
 void Autopilot::enter(State s) {
@@ -68,6 +74,10 @@ void Autopilot::update() {
     if (body && body->kinematic()) {  // frozen by the game: nothing to drive
         OnScreenControls::setPedals(0, 1);
         return;
+    }
+    if (!started_) {
+        start_ = car->object().position();
+        started_ = true;
     }
     stateTime_ += dt;
     switch (state_) {

@@ -39,8 +39,11 @@ public:
     float stopTolerance = 0.2f; // metres, how close a stop point counts as reached
     float gateWaitLimit = 40;   // seconds of waiting for a gate before driving on anyway
 
-    // Starts driving `p` from its first point.
+    // Starts driving `p` from its first point; the first leg starts where the live car
+    // stands when the driver first runs.
     void setPath(AutopilotPath p);
+    // Puts a driver with this path into the loaded scene (an object named "Autopilot").
+    static Autopilot& engage(AutopilotPath p);
     // The car came to rest at the last point.
     bool finished() const { return state_ == State::Done; }
     // Index of the point being driven to.
@@ -70,7 +73,8 @@ private:
     bool advanceAfterShift_ = false;
     double stateTime_ = 0;       // seconds in the current state
     double lastPress_ = -1;      // stateTime_ of the last gear lever press
-    Vec3 start_{0.0f};           // where the car stood when the path was given
+    Vec3 start_{0.0f};           // where the car stood when the driver first ran
+    bool started_ = false;
     bool gateSeen_ = false;      // the gate has been seen in the lane while waiting
     double gateClearFor_ = 0;    // seconds the watched gate has been out of the lane
     double gateWindow_ = -1;     // length of the last whole clear spell, -1 unknown

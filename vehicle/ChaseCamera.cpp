@@ -38,15 +38,19 @@ void ChaseCamera::snap() {
     object().setPosition(p.position);
     aim(object(), p.position, p.lookAt);
     placed_ = true;
+    lastCar_ = car->object().position();
 }
 
 void ChaseCamera::lateUpdate() {
     VehicleController* car = VehicleController::live();
     if (!car) return;
-    if (!placed_) {
+    // A car that jumped (start pose, respawn) is picked up at once.
+    if (!placed_ || glm::distance(car->object().position(), lastCar_) > 5.0f) {
         snap();
+        lastCar_ = car->object().position();
         return;
     }
+    lastCar_ = car->object().position();
     const float dt = float(Time::deltaTime());
     // Without orbit the view swings back behind the car.
     if (!orbit) orbitYaw *= std::exp(-3.0f * dt);

@@ -16,8 +16,7 @@ protected:
     Autopilot* pilot = nullptr;
 
     void give(AutopilotPath path) {
-        pilot = &createObject("Autopilot").add<Autopilot>();
-        pilot->setPath(std::move(path));
+        pilot = &Autopilot::engage(std::move(path));
     }
     // Runs the driver to its end; fails on a jump that physics cannot make.
     double driveToEnd(double limit, float* slowest = nullptr) {

@@ -220,3 +220,39 @@ TEST(VehicleSpecs, EightDifferentCars) {
 
 }  // namespace
 }  // namespace ts::test
+
+namespace ts::test {
+namespace {
+
+TEST_F(Driving, ChaseCameraFollowsFromBehindAtItsDistanceAndHeight) {
+    auto& camObj = createObject("cameracar");
+    camObj.add<Camera>();
+    auto& cam = camObj.add<ChaseCamera>();
+    run(0.1);
+    auto offset = [&] { return camObj.position() - pos(); };
+    EXPECT_NEAR(offset().z, -cam.distance, 0.05f);
+    EXPECT_NEAR(offset().y, cam.height, 0.1f);
+    EXPECT_GT(camObj.forward().z, 0.8f);  // looking at the car, ahead
+    // Driving away: the camera keeps up, smoothly (no jump per frame).
+    pedals(1, 0);
+    Vec3 last = camObj.position();
+    float maxStep = 0;
+    runUntil([&] { maxStep = std::max(maxStep, glm::distance(camObj.position(), last)); last = camObj.position(); return false; }, 4);
+    pedals(0, 1);
+    run(3);
+    EXPECT_LT(maxStep, 0.5f);
+    EXPECT_NEAR(glm::length(Vec2(offset().x, offset().z)), cam.distance, 0.3f);
+    // The near view of the camera button.
+    cam.distance = 3.6f;
+    cam.height = 1.2f;
+    run(3);
+    EXPECT_NEAR(offset().z, -3.6f, 0.1f);
+    EXPECT_NEAR(offset().y, 1.2f, 0.1f);
+    // A teleport is followed at once.
+    car->setPosition({50, 0, 50});
+    run(2.0 / 60);
+    EXPECT_NEAR(glm::distance(Vec2(camObj.position().x, camObj.position().z), Vec2(pos().x, pos().z)), 3.6f, 0.3f);
+}
+
+}  // namespace
+}  // namespace ts::test
