@@ -3,6 +3,7 @@
 #include "platform/SceneObject.h"
 
 AllAdsSettings* AllAdsSettings::Instance = nullptr;
+bool AllAdsSettings::isSplashShowOnce = false;
 
 namespace {
 std::vector<std::string>& adStore() {
@@ -48,6 +49,16 @@ void AllAdsSettings::ShowRectBannerAd(AdPosition position) {
 }
 
 void AllAdsSettings::HideRectBannerAd() { recordAdCall("HideRectBannerAd"); }
+
+void AllAdsSettings::initMainMenuADs() { recordAdCall("initMainMenuADs"); }
+
+void AllAdsSettings::ShowBannerAd(AdPosition position) {
+    recordAdCall(std::string("ShowBannerAd(") + adPositionName(position) + ")");
+}
+
+void AllAdsSettings::ShowSplashInterstitial() { recordAdCall("ShowSplashInterstitial"); }
+
+void AllAdsSettings::ShowSecondaryRewardedVideo() { recordAdCall("ShowSecondaryRewardedVideo"); }
 
 void AllAdsSettings::LogEvent(const std::string& name) { recordAnalytics(name); }
 

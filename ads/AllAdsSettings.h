@@ -16,12 +16,23 @@ class AllAdsSettings : public ts::Component {
 public:
     static AllAdsSettings* Instance;
 
+    // Ad unit ids of the primary network and the secondary network's game and placements.
+    std::string BannerAdUnitId, RectBannerAdUnitId, rewardedAdUnitId;
+    std::vector<std::string> interstitialAdUnitId;
+    std::string secondaryGameId, VIDEO_PLACEMENT, REWARDED_VIDEO_PLACEMENT;
+
     void wake() override;
     void onDestroy() override;
 
     void ShowPrimaryInterstitialSecondaryAd();
     void ShowRectBannerAd(AdPosition position);
     void HideRectBannerAd();
+    // The main menu's ads.
+    static bool isSplashShowOnce;  // the splash interstitial was asked for in this run
+    void initMainMenuADs();
+    void ShowBannerAd(AdPosition position);
+    void ShowSplashInterstitial();
+    void ShowSecondaryRewardedVideo();
     // Sends a named analytics event.
     void LogEvent(const std::string& name);
 

@@ -1,0 +1,371 @@
+// The driving scene: every course, start pose and vehicle, the environment, the
+// cameras and the in-play interface, wired to the scene's controller.
+#include <string>
+
+#include "ads/AllAdsSettings.h"
+#include "content/CourseBuilder.h"
+#include "content/Scenes.h"
+#include "engine/render/Meshes.h"
+#include "gameplay/CarControlType.h"
+#include "gameplay/GameManager.h"
+#include "gameplay/PlayerControlM.h"
+#include "platform/Physics.h"
+#include "platform/Rendering.h"
+#include "platform/Vehicle.h"
+#include "platform/Widgets.h"
+#include "vehicle/VehicleFactory.h"
+
+namespace ts::content {
+
+namespace {
+
+using ts::SceneObject;
+
+MaterialRef material(std::string name, Color c, std::string texture = {}) {
+    auto m = std::make_shared<Material>();
+    m->name = std::move(name);
+    m->colour = c;
+    m->mainTexture = std::move(texture);
+    return m;
+}
+
+MeshRenderer& meshOn(SceneObject& o, Mesh mesh, MaterialRef mat) {
+    auto& r = o.add<MeshRenderer>();
+    r.mesh = std::make_shared<const Mesh>(std::move(mesh));
+    r.setSharedMaterial(std::move(mat));
+    return r;
+}
+
+// ---- interface helpers: positions in the 1920x1080 canvas, origin bottom left ----
+
+UiRect& rect(SceneObject& o, Vec2 anchorMin, Vec2 anchorMax, Vec2 pivot, Vec2 pos, Vec2 size) {
+    auto& r = o.add<UiRect>();
+    r.anchorMin = anchorMin;
+    r.anchorMax = anchorMax;
+    r.pivot = pivot;
+    r.anchoredPosition = pos;
+    r.size = size;
+    return r;
+}
+
+// A rect pinned at one anchor point of its parent.
+UiRect& at(SceneObject& o, Vec2 anchor, Vec2 pos, Vec2 size) { return rect(o, anchor, anchor, anchor, pos, size); }
+
+// Fills its parent.
+UiRect& fill(SceneObject& o) { return rect(o, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}); }
+
+constexpr Vec2 kTopLeft{0, 1}, kTop{0.5f, 1}, kTopRight{1, 1}, kLeft{0, 0.5f}, kCentre{0.5f, 0.5f},
+    kRight{1, 0.5f}, kBottomLeft{0, 0}, kBottom{0.5f, 0}, kBottomRight{1, 0};
+
+SceneObject& panel(SceneObject& parent, const std::string& name, bool active, Color tint) {
+    auto& o = createObject(name, &parent);
+    fill(o);
+    o.add<Panel>();
+    auto& img = o.add<Image>();
+    img.colour = tint;
+    o.setActive(active);
+    return o;
+}
+
+TextLabel& label(SceneObject& parent, const std::string& name, Vec2 anchor, Vec2 pos, Vec2 size, std::string text,
+                 float fontSize = 40) {
+    auto& o = createObject(name, &parent);
+    at(o, anchor, pos, size);
+    auto& t = o.add<TextLabel>();
+    t.text = std::move(text);
+    t.fontSize = fontSize;
+    return t;
+}
+
+Image& image(SceneObject& parent, const std::string& name, Vec2 anchor, Vec2 pos, Vec2 size, std::string picture,
+             Color colour = {}) {
+    auto& o = createObject(name, &parent);
+    at(o, anchor, pos, size);
+    auto& i = o.add<Image>();
+    i.picture = std::move(picture);
+    i.colour = colour;
+    return i;
+}
+
+Button& button(SceneObject& parent, const std::string& name, Vec2 anchor, Vec2 pos, Vec2 size,
+               const std::string& caption, std::function<void()> onClick, std::string picture = "button") {
+    auto& o = createObject(name, &parent);
+    at(o, anchor, pos, size);
+    o.add<Image>().picture = std::move(picture);
+    auto& b = o.add<Button>();
+    if (onClick) b.addListener(std::move(onClick));
+    if (!caption.empty()) {
+        auto& text = createObject("Text", &o);
+        fill(text);
+        auto& t = text.add<TextLabel>();
+        t.text = caption;
+        t.fontSize = 36;
+    }
+    return b;
+}
+
+// ---- the world ----
+
+void buildEnvironment(GameManager& gm) {
+    auto& ground = createObject("Ground");
+    ground.setPosition({0, -0.5f, 0});
+    meshOn(ground, meshes::box({400, 1, 400}), material("asphalt", {0.32f, 0.33f, 0.35f, 1}, "asphalt"));
+    ground.add<BoxCollider>().setSize({400, 1, 400});
+
+    // Four decor sets around the yard: 0, 1 and 3 from level 41 on, 2 up to level 40.
+    struct Piece { const char* texture; Color colour; float height; float ring; };
+    const Piece pieces[4] = {{"building", {0.7f, 0.66f, 0.6f, 1}, 14, 150},
+                             {"tree", {0.25f, 0.5f, 0.25f, 1}, 6, 120},
+                             {"snow", {0.92f, 0.94f, 0.97f, 1}, 3, 130},
+                             {"lamp", {0.5f, 0.5f, 0.55f, 1}, 5, 100}};
+    auto& env = createObject("Environment");
+    for (int i = 0; i < 4; ++i) {
+        auto& piece = createObject("envExtraobjects" + std::to_string(i), &env);
+        auto mat = material(pieces[i].texture, pieces[i].colour, pieces[i].texture);
+        for (int k = 0; k < 8; ++k) {
+            auto& part = createObject("Part" + std::to_string(k), &piece);
+            float angle = glm::radians(45.0f * float(k) + 11.0f * float(i));
+            part.setLocalPosition({pieces[i].ring * std::cos(angle), pieces[i].height * 0.5f,
+                                   pieces[i].ring * std::sin(angle)});
+            meshOn(part, meshes::box({8, pieces[i].height, 8}), mat);
+        }
+        gm.envExtraobjects.push_back(&piece);
+    }
+
+    auto& sun = createObject("Directional Light");
+    sun.setEulerAngles({50, -30, 0});
+    auto& light = sun.add<Light>();
+    light.kind = Light::Kind::Directional;
+    light.intensity = 1.1f;
+    light.shadows = true;
+}
+
+void buildCourses(GameManager& gm) {
+    auto& root = createObject("LevelsData");
+    createObject("Placeholder", &root);  // child 0: removed at start
+    auto& container = createObject("Courses", &root);
+    createObject("Course0", &container);  // child 0 of the container stays
+    for (int n = 1; n <= kLevelCount; ++n) {
+        auto& course = createObject("Course" + std::to_string(n), &container);
+        course.setActive(false);
+        attachCourse(course, n);
+    }
+    container.setActive(false);
+    gm.LevelsData = &root;
+
+    auto& poses = createObject("playerpositions");
+    for (int n = 0; n <= kLevelCount; ++n) {
+        auto& p = createObject("StartPose" + std::to_string(n), &poses);
+        Pose pose = startPose(n);
+        p.setPosition(pose.position);
+        p.setRotation(pose.rotation);
+    }
+    gm.playerpositions = &poses;
+}
+
+struct CarRefs {
+    TextLabel* totalCrashes = nullptr;
+    SceneObject* crashImg = nullptr;
+    SceneObject* carcontrolbuttons = nullptr;
+    SceneObject* cameraFinishPoint = nullptr;
+    SceneObject* cameracar = nullptr;
+    SceneObject* mirrors = nullptr;
+    SceneObject* mirrorBg = nullptr;
+    SceneObject* lvlCompltCam = nullptr;
+    AudioSource* CoinsSound = nullptr;
+};
+
+void buildVehicles(GameManager& gm, const CarRefs& refs) {
+    auto& cars = createObject("PlayerCars");
+    auto crashMat = material("crashed", {0.85f, 0.15f, 0.1f, 1});
+    auto flash = material("flash", {1, 0.9f, 0.2f, 1});
+    for (int i = 0; i < vehicle::kVehicleCount; ++i) {
+        SceneObject& car = vehicle::buildVehicle(cars, i);
+        car.setTag("Player");
+        auto& rules = car.add<PlayerControlM>();
+        rules.totalCrashes = refs.totalCrashes;
+        rules.crashImgs = {refs.crashImg};
+        rules.carcontrolbuttons = refs.carcontrolbuttons;
+        rules.cameraFinishPoint = refs.cameraFinishPoint;
+        rules.cameracar = refs.cameracar;
+        rules.mirrors = refs.mirrors;
+        rules.mirrorBg = refs.mirrorBg;
+        rules.lvlCompltCam = refs.lvlCompltCam;
+        rules.mat = crashMat;
+        rules.CoinsSound = refs.CoinsSound;
+        rules.changeMatM = &car;
+        rules.NewMaterial = flash;
+        if (auto* r = car.get<MeshRenderer>()) rules.oldMaterial = r->sharedMaterial();
+        car.setActive(false);
+    }
+    gm.PlayerCars = &cars;
+}
+
+// ---- the interface ----
+
+void buildGameplayPanel(GameManager& gm, SceneObject& canvas, CarRefs& refs) {
+    auto& play = panel(canvas, "GamePlayPanel", true, {1, 1, 1, 0});
+    gm.GamePlayPanel = &play;
+
+    // Top bar: cash, level, crashes left on the left; settings and pause on the right.
+    image(play, "CashIcon", kTopLeft, {30, -30}, {80, 80}, "coin");
+    gm.TotalCash = &label(play, "TotalCash", kTopLeft, {120, -30}, {260, 80}, "0", 48);
+    gm.LevelNo = &label(play, "LevelNo", kTop, {-360, -30}, {240, 80}, "1", 48);
+    image(play, "CrashIcon", kTopLeft, {30, -130}, {80, 80}, "crash");
+    refs.totalCrashes = &label(play, "totalCrashes", kTopLeft, {120, -130}, {160, 80}, "0", 48);
+    auto& crash = image(play, "crashImgs0", kTop, {0, -180}, {260, 160}, "crashed").object();
+    crash.setActive(false);
+    refs.crashImg = &crash;
+    button(play, "OnClickSettings", kTopRight, {-170, -30}, {120, 120}, "", [&gm] { gm.OnClickSettings(); },
+           "settings");
+    button(play, "OnClickPause", kTopRight, {-30, -30}, {120, 120}, "", [&gm] { gm.OnClickPause(); }, "pause");
+
+    // Rear-view mirror at the top centre.
+    auto& mirrorBg = image(play, "mirrorBg", kTop, {0, -20}, {480, 150}, "mirrorframe").object();
+    auto& view = createObject("mirrorView", &mirrorBg);
+    rect(view, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-20, -20});
+    view.add<Image>().picture = "mirror";
+    refs.mirrorBg = &mirrorBg;
+
+    // Right column: speed limit, camera, gear lever.
+    auto& speed = createObject("m_Dropdown", &play);
+    at(speed, kTopRight, {-30, -180}, {260, 80});
+    speed.add<Image>().picture = "dropdown";
+    auto& dropdown = speed.add<Dropdown>();
+    dropdown.options = {"40", "50", "60"};
+    gm.m_Dropdown = &dropdown;
+    button(play, "OnClickCam", kRight, {-30, 180}, {120, 120}, "", [&gm] { gm.OnClickCam(); }, "camera");
+
+    gm.gearimgs = {"gear_reverse", "gear_drive"};
+    auto& gear = button(play, "gearbtn", kRight, {-30, -20}, {140, 220}, "", [&gm] { gm.gearbtnpressed(); },
+                        gm.gearimgs[1]);
+    gm.gearbtn = &gear;
+    auto& bar = createObject("gearbar", &play);
+    at(bar, kRight, {-185, -20}, {30, 220});
+    bar.add<Image>().picture = "gearbar";
+    gm.gearbar = &bar.add<ScrollBar>();  // 0 drive, 1 reverse; starts in drive
+
+    // On-screen driving controls.
+    auto& controls = createObject("carcontrolbuttons", &play);
+    fill(controls);
+    controls.add<OnScreenControls>();
+    controls.add<CarControlType>();
+    refs.carcontrolbuttons = &controls;
+    image(controls, "SteeringWheel", kBottomLeft, {60, 60}, {340, 340}, "wheel");
+    button(controls, "SteerLeft", kBottomLeft, {60, 60}, {170, 170}, "", {}, "left");
+    button(controls, "SteerRight", kBottomLeft, {270, 60}, {170, 170}, "", {}, "right");
+    image(controls, "Tilt", kBottomLeft, {60, 60}, {340, 120}, "tilt");
+    image(controls, "Joystick", kBottomLeft, {60, 60}, {300, 300}, "joystick");
+    button(controls, "Accelerator", kBottomRight, {-60, 60}, {150, 250}, "", {}, "pedal_gas");
+    button(controls, "Brake", kBottomRight, {-240, 60}, {170, 170}, "", {}, "pedal_brake");
+    auto& handbrake = button(controls, "Handbrake", kBottomRight, {-440, 60}, {150, 150}, "", {}, "handbrake");
+    handbrake.object().add<HandbrakeButton>();
+}
+
+void buildPanels(GameManager& gm, SceneObject& canvas, CarControlType& controlType) {
+    auto& coins = createObject("CoinsCash", &canvas);
+    at(coins, kCentre, {0, 220}, {420, 140});
+    coins.add<Image>().picture = "cashpopup";
+    label(coins, "Amount", kCentre, {0, 0}, {400, 120}, "+250", 64);
+    coins.setActive(false);
+    gm.CoinsCash = &coins;
+
+    const Color dim{0, 0, 0, 0.6f};
+    auto& pause = panel(canvas, "PausePanel", false, dim);
+    label(pause, "Title", kCentre, {0, 260}, {800, 120}, "PAUSED", 80);
+    button(pause, "OnClickResume", kCentre, {0, 80}, {420, 120}, "RESUME", [&gm] { gm.OnClickResume(); });
+    button(pause, "OnClickRestart", kCentre, {0, -70}, {420, 120}, "RESTART", [&gm] { gm.OnClickRestart(); });
+    button(pause, "OnClickHome", kCentre, {0, -220}, {420, 120}, "HOME", [&gm] { gm.OnClickHome(); });
+    gm.PausePanel = &pause;
+
+    auto& won = panel(canvas, "levelCompletePanel", false, dim);
+    label(won, "Title", kCentre, {0, 300}, {900, 120}, "LEVEL COMPLETE", 80);
+    image(won, "CashIcon", kCentre, {-170, 150}, {90, 90}, "coin");
+    gm.CoinsCompletetxt = &label(won, "CoinsCompletetxt", kCentre, {60, 150}, {340, 100}, "0", 60);
+    button(won, "OnClickNext", kCentre, {0, -20}, {420, 120}, "NEXT", [&gm] { gm.OnClickNext(); });
+    button(won, "OnClickRestart", kCentre, {-230, -180}, {400, 120}, "RESTART", [&gm] { gm.OnClickRestart(); });
+    button(won, "OnClickHome", kCentre, {230, -180}, {400, 120}, "HOME", [&gm] { gm.OnClickHome(); });
+    gm.levelCompletePanel = &won;
+
+    auto& lost = panel(canvas, "levelFailedPanel", false, dim);
+    label(lost, "Title", kCentre, {0, 300}, {900, 120}, "LEVEL FAILED", 80);
+    image(lost, "CashIcon", kCentre, {-170, 150}, {90, 90}, "coin");
+    gm.coinsFailTxt = &label(lost, "coinsFailTxt", kCentre, {60, 150}, {340, 100}, "0", 60);
+    button(lost, "OnClickRestart", kCentre, {-230, -20}, {400, 120}, "RESTART", [&gm] { gm.OnClickRestart(); });
+    button(lost, "OnClickHome", kCentre, {230, -20}, {400, 120}, "HOME", [&gm] { gm.OnClickHome(); });
+    button(lost, "WatchVideoToContinu", kCentre, {0, -180}, {500, 120}, "WATCH VIDEO",
+           [&gm] { gm.WatchVideoToContinu(); });
+    gm.levelFailedPanel = &lost;
+
+    auto& settings = panel(canvas, "SettingsPanel", false, dim);
+    label(settings, "Title", kCentre, {0, 300}, {900, 120}, "CONTROLS", 80);
+    const char* captions[3] = {"WHEEL", "BUTTONS", "TILT"};
+    for (int n = 0; n < 3; ++n) {
+        auto& b = button(settings, "SelectControlType" + std::to_string(n), kCentre, {float(n - 1) * 420, 60},
+                         {360, 240}, captions[n], [&controlType, n] { controlType.SelectControlType(n); },
+                         std::string("control") + std::to_string(n));
+        auto& hl = createObject("highlights" + std::to_string(n), &b.object());
+        rect(hl, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {24, 24});
+        hl.add<Image>().picture = "highlight";
+        hl.setActive(false);
+        controlType.highlights.push_back(&hl);
+    }
+    button(settings, "SettingOff", kCentre, {0, -220}, {420, 120}, "CLOSE", [&gm] { gm.SettingOff(); });
+    gm.SettingsPanel = &settings;
+
+    auto& loading = panel(canvas, "loadingPanel", true, {0.05f, 0.05f, 0.08f, 1});
+    loading.get<Image>()->picture = "loading";
+    label(loading, "Text", kBottom, {0, 120}, {600, 100}, "LOADING...", 60);
+    gm.loadingPanel = &loading;
+}
+
+}  // namespace
+
+void buildDrivingScene() {
+    auto& adsObject = createObject("AllAdsSettings");
+    adsObject.add<AllAdsSettings>();
+
+    auto& controller = createObject("GameManager");
+    auto& gm = controller.add<GameManager>();
+
+    buildEnvironment(gm);
+    buildCourses(gm);
+
+    CarRefs refs;
+    auto& chase = createObject("cameracar");
+    chase.add<Camera>().depth = 0;
+    chase.add<ChaseCamera>();
+    refs.cameracar = &chase;
+
+    auto& finish = createObject("cameraFinishPoint");
+    finish.add<Camera>().depth = 1;
+    finish.setActive(false);
+    refs.cameraFinishPoint = &finish;
+
+    auto& completeCam = createObject("lvlCompltCam");
+    completeCam.add<Camera>().depth = 2;
+    completeCam.get<Camera>()->clear = Camera::Clear::DepthOnly;
+    refs.lvlCompltCam = &completeCam;
+
+    auto& mirrors = createObject("mirrors");
+    auto& mirrorCam = mirrors.add<Camera>();
+    mirrorCam.depth = -1;
+    mirrorCam.target = std::make_shared<RenderTexture>(RenderTexture{"mirror", 512, 160});
+    refs.mirrors = &mirrors;
+
+    auto& glass = createObject("glassbreak");
+    glass.add<AudioSource>().clip = "glassbreak";
+    auto& coinSound = createObject("CoinsSound");
+    auto& coinAudio = coinSound.add<AudioSource>();
+    coinAudio.clip = "coin";
+    refs.CoinsSound = &coinAudio;
+
+    auto& canvas = createObject("Canvas");
+    fill(canvas);
+    buildGameplayPanel(gm, canvas, refs);
+    buildPanels(gm, canvas, *refs.carcontrolbuttons->get<CarControlType>());
+
+    buildVehicles(gm, refs);
+}
+
+}  // namespace ts::content
