@@ -1,0 +1,394 @@
+#include "engine/store/PreferenceStore.h"
+
+#include <sqlite3.h>
+
+#include <ctime>
+#include <system_error>
+#include <utility>
+
+#include "platform/Log.h"
+
+namespace ts {
+
+namespace {
+
+// Written into the file header so a store can be told from any other SQLite database.
+constexpr int32_t kApplicationId = 0x54535046;  // "TSPF"
+constexpr int32_t kSchemaVersion = 1;
+constexpr int kBusyTimeoutMs = 250;
+enum Kind : int { kInt = 0, kString = 1 };
+
+// Result codes that mean the bytes on disk are bad, as opposed to the file being
+// unreachable right now (locked, no permission, out of memory).
+bool isDamage(int rc) {
+    rc &= 0xff;
+    return rc == SQLITE_CORRUPT || rc == SQLITE_NOTADB || rc == SQLITE_FORMAT;
+}
+
+std::string timestamp() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &local);
+    return buf;
+}
+
+std::filesystem::path withSuffix(const std::filesystem::path& p, std::string_view suffix) {
+    std::filesystem::path out = p;
+    out += std::string(suffix);
+    return out;
+}
+
+constexpr std::string_view kSidecars[] = {"-wal", "-shm", "-journal"};
+
+bool anyExists(const std::filesystem::path& p) {
+    std::error_code ec;
+    if (std::filesystem::exists(std::filesystem::symlink_status(p, ec))) return true;
+    for (auto s : kSidecars)
+        if (std::filesystem::exists(std::filesystem::symlink_status(withSuffix(p, s), ec))) return true;
+    return false;
+}
+
+}  // namespace
+
+struct PreferenceStore::Db {
+    sqlite3* handle = nullptr;
+    sqlite3_stmt* upsert = nullptr;
+    sqlite3_stmt* begin = nullptr;
+    sqlite3_stmt* commit = nullptr;
+    sqlite3_stmt* rollback = nullptr;
+
+    ~Db() {
+        for (auto* s : {upsert, begin, commit, rollback}) sqlite3_finalize(s);
+        sqlite3_close_v2(handle);
+    }
+    std::string reason() const { return handle ? sqlite3_errmsg(handle) : "out of memory"; }
+};
+
+// Runs one prepared statement to the end; false (with the reason in the handle) on failure.
+bool PreferenceStore::run(sqlite3_stmt* stmt) {
+    ++statements_;
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    }
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    return rc == SQLITE_DONE;
+}
+
+bool PreferenceStore::exec(const char* sql) {
+    ++statements_;
+    return sqlite3_exec(db_->handle, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+PreferenceStore::PreferenceStore(const std::filesystem::path& file) : file_(file) {
+    if (!file_.empty()) open();
+}
+
+PreferenceStore::~PreferenceStore() = default;
+
+void PreferenceStore::open() {
+    const std::string name = file_.string();
+    auto fail = [&](const std::string& why) {
+        Log::error("preference store " + name + ": " + why + "; changes will not be saved");
+        db_.reset();
+    };
+
+    std::error_code ec;
+    if (file_.has_parent_path()) {
+        std::filesystem::create_directories(file_.parent_path(), ec);
+        if (ec) return fail("cannot create folder " + file_.parent_path().string() + ": " + ec.message());
+    }
+
+    // An existing file is first looked at read-only, so nothing is written into a file
+    // that turns out not to be ours (closing a writer would fold a journal into it).
+    bool fresh = true;
+    if (std::filesystem::exists(std::filesystem::symlink_status(file_, ec))) {
+        std::string damage;
+        switch (inspect(damage)) {
+        case Found::Store: fresh = false; break;
+        case Found::Unusable: return;  // already reported, the file is left alone
+        case Found::Empty: break;
+        case Found::Damaged:
+            db_.reset();
+            values_.clear();
+            if (!setAsideDamaged(damage)) return;
+            break;
+        }
+        db_.reset();
+    }
+
+    db_ = std::make_unique<Db>();
+    int flags = SQLITE_OPEN_READWRITE | (fresh ? SQLITE_OPEN_CREATE : 0);
+    if (sqlite3_open_v2(name.c_str(), &db_->handle, flags, nullptr) != SQLITE_OK)
+        return fail("cannot open it for writing: " + db_->reason());
+    sqlite3_busy_timeout(db_->handle, kBusyTimeoutMs);
+
+    // WAL keeps the file readable while a commit is in progress; FULL makes each commit durable.
+    std::string mode;
+    sqlite3_stmt* s = nullptr;
+    ++statements_;
+    if (sqlite3_prepare_v2(db_->handle, "PRAGMA journal_mode=WAL", -1, &s, nullptr) == SQLITE_OK &&
+        sqlite3_step(s) == SQLITE_ROW)
+        if (auto* t = reinterpret_cast<const char*>(sqlite3_column_text(s, 0))) mode = t;
+    sqlite3_finalize(s);
+    if (mode != "wal")
+        Log::warning("preference store " + name + ": cannot switch to write-ahead logging: " + db_->reason());
+    exec("PRAGMA synchronous=FULL");
+
+    if (fresh) {
+        const std::string init = "BEGIN IMMEDIATE;"
+                                 "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL,"
+                                 " ival INTEGER, sval TEXT);"
+                                 "PRAGMA application_id=" + std::to_string(kApplicationId) + ";"
+                                 "PRAGMA user_version=" + std::to_string(kSchemaVersion) + ";"
+                                 "COMMIT;";
+        if (!exec(init.c_str())) {
+            std::string why = db_->reason();
+            sqlite3_exec(db_->handle, "ROLLBACK", nullptr, nullptr, nullptr);
+            return fail("cannot set it up: " + why);
+        }
+    }
+
+    const char* sql[] = {"INSERT OR REPLACE INTO prefs(key, kind, ival, sval) VALUES(?1, ?2, ?3, ?4)",
+                         "BEGIN IMMEDIATE", "COMMIT", "ROLLBACK"};
+    sqlite3_stmt** out[] = {&db_->upsert, &db_->begin, &db_->commit, &db_->rollback};
+    for (int i = 0; i < 4; ++i)
+        if (sqlite3_prepare_v3(db_->handle, sql[i], -1, SQLITE_PREPARE_PERSISTENT, out[i], nullptr) != SQLITE_OK)
+            return fail(db_->reason());
+}
+
+// Opens the existing file and loads it. Unusable: it cannot be read for a reason that is
+// not damage (reported, left untouched). Damaged: `damage` says why it is not a store.
+PreferenceStore::Found PreferenceStore::inspect(std::string& damage) {
+    const std::string name = file_.string();
+    db_ = std::make_unique<Db>();
+    int rc = sqlite3_open_v2(name.c_str(), &db_->handle, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_extended_result_codes(db_->handle, 1);
+    auto unusable = [&](int code) {
+        if (code == SQLITE_READONLY_ROLLBACK) {
+            // Stores use write-ahead logging, so an unfinished rollback journal is not ours.
+            damage = "a database with an unfinished rollback journal, not a preference store";
+            return Found::Damaged;
+        }
+        if (isDamage(code)) {
+            damage = db_->reason();
+            return Found::Damaged;
+        }
+        Log::error("preference store " + name + ": cannot read it: " + db_->reason() +
+                   "; the file is left as it is and changes will not be saved");
+        db_.reset();
+        values_.clear();
+        return Found::Unusable;
+    };
+    if (rc != SQLITE_OK) return unusable(rc);
+    sqlite3_busy_timeout(db_->handle, kBusyTimeoutMs);
+
+    // quick_check answers "ok" or lists the problems found.
+    sqlite3_stmt* stmt = nullptr;
+    rc = sqlite3_prepare_v2(db_->handle, "PRAGMA quick_check", -1, &stmt, nullptr);
+    if (rc != SQLITE_OK) return unusable(rc);
+    ++statements_;
+    std::string problems;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+        std::string line = text ? text : "";
+        if (line != "ok") problems += (problems.empty() ? "" : "; ") + line;
+    }
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_DONE) return unusable(rc);
+    if (!problems.empty()) {
+        damage = "integrity check failed: " + problems;
+        return Found::Damaged;
+    }
+
+    auto single = [&](const char* sql, int64_t& out) {
+        sqlite3_stmt* s = nullptr;
+        int r = sqlite3_prepare_v2(db_->handle, sql, -1, &s, nullptr);
+        ++statements_;
+        if (r == SQLITE_OK && (r = sqlite3_step(s)) == SQLITE_ROW) {
+            out = sqlite3_column_int64(s, 0);
+            r = SQLITE_DONE;
+        }
+        sqlite3_finalize(s);
+        return r;
+    };
+    int64_t appId = 0, tables = 0;
+    if ((rc = single("PRAGMA application_id", appId)) != SQLITE_DONE) return unusable(rc);
+    if ((rc = single("SELECT count(*) FROM sqlite_schema", tables)) != SQLITE_DONE) return unusable(rc);
+    if (appId == 0 && tables == 0) {
+        // An empty database (a zero-length file, say): nothing to keep, set it up in place.
+        db_.reset();
+        return Found::Empty;
+    }
+    if (appId != kApplicationId) {
+        damage = "not a preference store (application id " + std::to_string(appId) + ", " +
+                 std::to_string(tables) + " schema entries)";
+        return Found::Damaged;
+    }
+
+    rc = sqlite3_prepare_v2(db_->handle, "SELECT key, kind, ival, sval FROM prefs", -1, &stmt, nullptr);
+    if (rc != SQLITE_OK) {
+        if (rc == SQLITE_ERROR) {
+            damage = "preference table unreadable: " + db_->reason();
+            return Found::Damaged;
+        }
+        return unusable(rc);
+    }
+    ++statements_;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        auto* k = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+        std::string key(k ? k : "", size_t(sqlite3_column_bytes(stmt, 0)));
+        int64_t kind = sqlite3_column_int64(stmt, 1);
+        // A row the game could not have written is skipped (and kept in the file).
+        auto skip = [&](const std::string& why) {
+            Log::warning("preference store " + name + ": skipped key \"" + key + "\": " + why);
+        };
+        if (kind == kInt) {
+            int64_t v = sqlite3_column_int64(stmt, 2);
+            if (sqlite3_column_type(stmt, 2) != SQLITE_INTEGER || v < INT32_MIN || v > INT32_MAX)
+                skip("not a 32-bit integer");
+            else
+                values_[key] = int32_t(v);
+        } else if (kind == kString) {
+            if (sqlite3_column_type(stmt, 3) == SQLITE_NULL) {
+                skip("string value missing");
+            } else {
+                auto* s = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 3));
+                values_[key] = std::string(s ? s : "", size_t(sqlite3_column_bytes(stmt, 3)));
+            }
+        } else {
+            skip("unknown kind " + std::to_string(kind));
+        }
+    }
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_DONE) {
+        values_.clear();
+        return unusable(rc);
+    }
+    return Found::Store;
+}
+
+// Moves the file (and any journal beside it) to "<file>.damaged-<time>", never over
+// anything that is there. False when it could not be moved; then nothing is touched.
+bool PreferenceStore::setAsideDamaged(const std::string& why) {
+    const std::string stem = file_.string() + ".damaged-" + timestamp();
+    std::filesystem::path aside = stem;
+    for (int n = 2; anyExists(aside); ++n) aside = stem + "-" + std::to_string(n);
+
+    std::error_code ec;
+    std::filesystem::rename(file_, aside, ec);
+    if (ec) {
+        Log::error("preference store " + file_.string() + " is damaged (" + why + ") and could not be moved to " +
+                   aside.string() + ": " + ec.message() + "; the file is left as it is and changes will not be saved");
+        return false;
+    }
+    // A journal left beside the old file belongs with it, not with the new store.
+    for (auto s : kSidecars) {
+        auto from = withSuffix(file_, s);
+        if (!std::filesystem::exists(std::filesystem::symlink_status(from, ec))) continue;
+        std::filesystem::rename(from, withSuffix(aside, s), ec);
+        if (ec) {
+            Log::error("preference store " + file_.string() + ": could not move " + from.string() + " to " +
+                       withSuffix(aside, s).string() + ": " + ec.message() + "; changes will not be saved");
+            return false;
+        }
+    }
+    setAside_ = aside;
+    Log::warning("preference store " + file_.string() + " is damaged (" + why + "); kept it as " + aside.string() +
+                 " and started with an empty store");
+    return true;
+}
+
+bool PreferenceStore::hasKey(std::string_view key) const {
+    return pending_.find(key) != pending_.end() || values_.find(key) != values_.end();
+}
+
+const PrefValue* PreferenceStore::find(std::string_view key) const {
+    if (auto it = pending_.find(key); it != pending_.end()) return &it->second;
+    if (auto it = values_.find(key); it != values_.end()) return &it->second;
+    return nullptr;
+}
+
+int32_t PreferenceStore::getInt(std::string_view key, int32_t fallback) const {
+    const PrefValue* v = find(key);
+    const int32_t* i = v ? std::get_if<int32_t>(v) : nullptr;
+    return i ? *i : fallback;
+}
+
+std::string PreferenceStore::getString(std::string_view key) const {
+    const PrefValue* v = find(key);
+    const std::string* s = v ? std::get_if<std::string>(v) : nullptr;
+    return s ? *s : std::string();
+}
+
+void PreferenceStore::setInt(std::string_view key, int32_t value) { write(key, value); }
+
+void PreferenceStore::setString(std::string_view key, std::string_view value) { write(key, std::string(value)); }
+
+void PreferenceStore::write(std::string_view key, PrefValue v) {
+    if (txDepth_ > 0) {
+        pending_.insert_or_assign(std::string(key), std::move(v));
+        return;
+    }
+    auto it = values_.insert_or_assign(std::string(key), std::move(v)).first;
+    if (db_ && !save(it->first, it->second))
+        Log::error("preference store " + file_.string() + ": could not save \"" + it->first + "\": " +
+                   db_->reason() + "; the value is kept for this run only");
+}
+
+bool PreferenceStore::save(const std::string& key, const PrefValue& v) {
+    sqlite3_stmt* s = db_->upsert;
+    sqlite3_bind_text(s, 1, key.data(), int(key.size()), SQLITE_STATIC);
+    if (auto* i = std::get_if<int32_t>(&v)) {
+        sqlite3_bind_int(s, 2, kInt);
+        sqlite3_bind_int(s, 3, *i);
+        sqlite3_bind_null(s, 4);
+    } else {
+        const auto& str = std::get<std::string>(v);
+        sqlite3_bind_int(s, 2, kString);
+        sqlite3_bind_null(s, 3);
+        sqlite3_bind_text(s, 4, str.data(), int(str.size()), SQLITE_STATIC);
+    }
+    return run(s);
+}
+
+void PreferenceStore::flush(const std::map<std::string, PrefValue, std::less<>>& changes) {
+    if (!db_ || changes.empty()) return;
+    if (changes.size() == 1) {
+        auto& [key, v] = *changes.begin();
+        if (!save(key, v))
+            Log::error("preference store " + file_.string() + ": could not save \"" + key + "\": " + db_->reason() +
+                       "; the value is kept for this run only");
+        return;
+    }
+    bool ok = run(db_->begin);
+    for (auto it = changes.begin(); ok && it != changes.end(); ++it) ok = save(it->first, it->second);
+    if (ok) ok = run(db_->commit);
+    if (ok) return;
+    std::string why = db_->reason();
+    if (!sqlite3_get_autocommit(db_->handle)) run(db_->rollback);
+    Log::error("preference store " + file_.string() + ": could not save " + std::to_string(changes.size()) +
+               " changes: " + why + "; the values are kept for this run only");
+}
+
+void PreferenceStore::transaction(const std::function<void()>& writes) {
+    // A nested call joins the outer one; if it throws, only its own writes are dropped.
+    auto before = pending_;
+    ++txDepth_;
+    try {
+        writes();
+    } catch (...) {
+        --txDepth_;
+        pending_ = std::move(before);
+        throw;
+    }
+    if (--txDepth_ > 0) return;
+    auto changes = std::move(pending_);
+    pending_.clear();
+    for (auto& [key, v] : changes) values_.insert_or_assign(key, v);
+    flush(changes);
+}
+
+}  // namespace ts

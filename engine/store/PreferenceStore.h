@@ -1,0 +1,66 @@
+#pragma once
+// The preference store on SQLite: every key lives in memory for reads; every write
+// is committed to the file at once. A damaged file (or one that is not a store) is
+// renamed aside and kept, and the store starts empty.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <variant>
+
+struct sqlite3_stmt;
+
+namespace ts {
+
+using PrefValue = std::variant<int32_t, std::string>;
+
+class PreferenceStore {
+public:
+    // An empty path keeps the store in memory only (tests, benchmarks).
+    explicit PreferenceStore(const std::filesystem::path& file = {});
+    ~PreferenceStore();
+    PreferenceStore(const PreferenceStore&) = delete;
+    PreferenceStore& operator=(const PreferenceStore&) = delete;
+
+    bool hasKey(std::string_view key) const;
+    int32_t getInt(std::string_view key, int32_t fallback = 0) const;
+    std::string getString(std::string_view key) const;  // empty when absent or not a string
+    void setInt(std::string_view key, int32_t value);
+    void setString(std::string_view key, std::string_view value);
+    // The writes made inside `writes` are committed as one transaction. If `writes`
+    // throws, neither memory nor file keeps any of them and the exception goes on.
+    void transaction(const std::function<void()>& writes);
+
+    const std::map<std::string, PrefValue, std::less<>>& values() const { return values_; }
+    const std::filesystem::path& file() const { return file_; }
+    // Where a damaged file was moved, empty when none was.
+    const std::filesystem::path& setAside() const { return setAside_; }
+    // Statements run against SQLite so far (reads never run one).
+    uint64_t statementsRun() const { return statements_; }
+
+private:
+    struct Db;
+    enum class Found { Store, Empty, Damaged, Unusable };
+    void open();
+    Found inspect(std::string& damage);
+    bool setAsideDamaged(const std::string& why);
+    bool run(sqlite3_stmt* stmt);
+    bool exec(const char* sql);
+    bool save(const std::string& key, const PrefValue& v);
+    const PrefValue* find(std::string_view key) const;
+    void write(std::string_view key, PrefValue v);
+    void flush(const std::map<std::string, PrefValue, std::less<>>& changes);
+
+    std::filesystem::path file_;
+    std::filesystem::path setAside_;
+    std::map<std::string, PrefValue, std::less<>> values_;
+    std::unique_ptr<Db> db_;
+    int txDepth_ = 0;
+    std::map<std::string, PrefValue, std::less<>> pending_;  // writes inside a transaction
+    uint64_t statements_ = 0;
+};
+
+}  // namespace ts
