@@ -16,6 +16,8 @@ bool inBulletBody(const Rigidbody::Impl* i) { return i && i->inBullet && i->body
 
 // ---- Rigidbody ----
 
+Rigidbody::Rigidbody() = default;
+
 Rigidbody::~Rigidbody() {
     if (impl_ && impl_->world) impl_->world->removeBody(*this);
 }
@@ -88,6 +90,8 @@ void Rigidbody::onDestroy() {
 }
 
 // ---- Collider ----
+
+Collider::Collider() = default;
 
 Collider::~Collider() {
     if (impl_ && impl_->world) impl_->world->removeCollider(*this);

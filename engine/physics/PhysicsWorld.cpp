@@ -87,6 +87,40 @@ Collider* colliderAt(const btCollisionObject* co, int index) {
     return nullptr;
 }
 
+btCollisionObject* bulletObjectOf(Collider* c) {
+    auto& ci = *c->impl();
+    if (ci.own && ci.inBullet) return ci.own.get();
+    if (ci.body && ci.childIndex >= 0 && ci.body->impl()->inBullet) return ci.body->impl()->body.get();
+    return nullptr;
+}
+
+// Closest distance between two colliders, up to `limit` (larger: farther or unknown).
+// Bullet drops the manifold of compound children as soon as their boxes part, so a
+// touching pair without points is measured here.
+float closestDistance(btCollisionWorld& w, Collider* ca, Collider* cb, float limit) {
+    btCollisionObject* oa = bulletObjectOf(ca);
+    btCollisionObject* ob = bulletObjectOf(cb);
+    if (!oa || !ob) return limit * 2;
+    struct Callback : btCollisionWorld::ContactResultCallback {
+        Collider* a;
+        Collider* b;
+        float best;
+        btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int i0,
+                                 const btCollisionObjectWrapper* w1, int, int i1) override {
+            Collider* c0 = colliderAt(w0->getCollisionObject(), i0);
+            Collider* c1 = colliderAt(w1->getCollisionObject(), i1);
+            if ((c0 == a && c1 == b) || (c0 == b && c1 == a)) best = std::min(best, float(cp.getDistance()));
+            return 0;
+        }
+    } cb_;
+    cb_.a = ca;
+    cb_.b = cb;
+    cb_.best = limit * 2;
+    cb_.m_closestDistanceThreshold = limit;
+    w.contactPairTest(oa, ob, cb_);
+    return cb_.best;
+}
+
 struct KeyRef {
     SceneObject* recv = nullptr;
     SceneObject* arg = nullptr;
@@ -253,6 +287,9 @@ PhysicsWorld::PhysicsWorld(Runtime& rt) : rt_(rt), s_(std::make_unique<State>())
     s.dispatcher.setDispatcherFlags(s.dispatcher.getDispatcherFlags() &
                                     ~btCollisionDispatcher::CD_USE_RELATIVE_CONTACT_BREAKING_THRESHOLD);
     gContactBreakingThreshold = kRelease + 0.005f;
+    // Deep penetrations are pushed apart without adding velocity (no bounce off walls).
+    s.world.getSolverInfo().m_splitImpulse = true;
+    s.world.getSolverInfo().m_splitImpulsePenetrationThreshold = 0.0f;
     s.entries.reserve(256);
     s.pairs.reserve(64);
     s.nextPairs.reserve(64);
@@ -732,7 +769,9 @@ void PhysicsWorld::fixedStep(double dt) {
     while (i < s.pairs.size() || j < s.entries.size()) {
         bool haveOld = i < s.pairs.size(), haveNew = j < s.entries.size();
         if (haveOld && (!haveNew || less(s.pairs[i].a, s.pairs[i].b, s.entries[j].a, s.entries[j].b))) {
-            s.endPair(s.pairs[i++], false);
+            State::PairState& old = s.pairs[i++];
+            if (closestDistance(s.world, old.ca, old.cb, kRelease) <= kRelease) s.nextPairs.push_back(old);
+            else s.endPair(old, false);
             continue;
         }
         const State::Entry& e = s.entries[j];

@@ -1,0 +1,450 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/core/Runtime.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/store/PreferenceStore.h"
+#include "platform/Physics.h"
+
+using namespace ts;
+
+namespace {
+
+// Writes every report it hears as "receiver verb argument".
+class Recorder : public Component {
+public:
+    std::vector<std::string>* log = nullptr;
+    void put(const char* verb, SceneObject& other) {
+        if (log) log->push_back(object().name() + " " + verb + " " + other.name());
+    }
+    void contactBegin(SceneObject& o) override { put("begin", o); }
+    void contactEnd(SceneObject& o) override { put("end", o); }
+    void triggerEnter(SceneObject& o) override { put("enter", o); }
+    void triggerStay(SceneObject& o) override { put("stay", o); }
+    void triggerExit(SceneObject& o) override { put("exit", o); }
+};
+
+struct PhysicsFixture : ::testing::Test {
+    Runtime rt;
+    std::unique_ptr<PhysicsWorld> world;
+    std::vector<std::string> log;
+
+    PhysicsFixture() {
+        rt.setPrefs(std::make_unique<PreferenceStore>());
+        world = PhysicsWorld::install(rt);
+        world->setGravity({0, 0, 0});
+    }
+
+    void listen(SceneObject& o) { o.add<Recorder>().log = &log; }
+
+    SceneObject& solid(const std::string& name, Vec3 pos, Vec3 size, SceneObject* parent = nullptr) {
+        SceneObject& o = createObject(name, parent);
+        o.setPosition(pos);
+        o.add<BoxCollider>().setSize(size);
+        return o;
+    }
+
+    SceneObject& zone(const std::string& name, Vec3 pos, Vec3 size) {
+        SceneObject& o = solid(name, pos, size);
+        o.get<BoxCollider>()->setTrigger(true);
+        return o;
+    }
+
+    // A body with one child collider named "Body".
+    SceneObject& car(const std::string& name, Vec3 pos, Vec3 size = Vec3(1.0f)) {
+        SceneObject& o = createObject(name);
+        o.setPosition(pos);
+        auto& rb = o.add<Rigidbody>();
+        rb.linearDamping = rb.angularDamping = 0;
+        solid("Body", pos, size, &o);
+        return o;
+    }
+
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) rt.frame(Time::fixedStep);
+    }
+
+    int count(const std::string& line) const { return int(std::count(log.begin(), log.end(), line)); }
+    std::vector<std::string> without(const std::string& verb) const {
+        std::vector<std::string> out;
+        for (auto& l : log)
+            if (l.find(" " + verb + " ") == std::string::npos) out.push_back(l);
+        return out;
+    }
+};
+
+using Lines = std::vector<std::string>;
+
+// ---- contacts ----
+
+TEST_F(PhysicsFixture, MultiColliderBodyReportsOncePerObjectPair) {
+    SceneObject& c = createObject("car");
+    auto& rb = c.add<Rigidbody>();
+    rb.linearDamping = 0;
+    solid("L", {0, 0, -0.6f}, Vec3(1.0f), &c);
+    solid("R", {0, 0, 0.6f}, Vec3(1.0f), &c);
+    listen(c);
+    SceneObject& wall = solid("wall", {3, 0, 0}, {1, 4, 4});
+    listen(wall);
+    rb.setVelocity({2, 0, 0});
+    frames(75);
+    EXPECT_EQ(log, (Lines{"car begin wall"}));
+    EXPECT_EQ(world->touchingPairs(), 2u);  // both colliders touch, one report
+    EXPECT_NEAR(c.position().x, 2.0f, 0.05f);
+    rb.setVelocity({-2, 0, 0});
+    frames(20);
+    EXPECT_EQ(log, (Lines{"car begin wall", "car end wall"}));
+}
+
+TEST_F(PhysicsFixture, ContactArgumentIsOtherBodyOrColliderObject) {
+    struct Case {
+        bool otherHasBody;
+        Lines expected;
+    };
+    for (const Case& k : {Case{false, {"car begin panel"}},
+                          Case{true, {"car begin other", "other begin car"}}}) {
+        log.clear();
+        SceneObject& c = car("car", {0, 0, 0});
+        listen(c);
+        SceneObject& other = createObject("other");
+        other.setPosition({3, 0, 0});
+        if (k.otherHasBody) other.add<Rigidbody>().setMass(100);
+        solid("panel", {3, 0, 0}, {1, 2, 2}, &other);
+        listen(other);
+        c.get<Rigidbody>()->setVelocity({2, 0, 0});
+        frames(60);
+        EXPECT_EQ(log, k.expected) << "other has body: " << k.otherHasBody;
+        destroy(c);
+        destroy(other);
+        frames(1);
+    }
+}
+
+// A car pressed against a wall while sliding along it, the push coming and going:
+// one contact from start to end.
+TEST_F(PhysicsFixture, ScrapeAlongWallIsOneContact) {
+    SceneObject& c = car("car", {0, 0, 0});
+    listen(c);
+    solid("wall", {1.0f, 0, 6}, {1, 3, 16});
+    auto* rb = c.get<Rigidbody>();
+    for (int f = 0; f < 100; ++f) {  // 2 s
+        bool push = (f / 5) % 2 == 0;
+        rb->addForce({push ? 10.0f : 0.0f, 0, 8});
+        frames(1);
+    }
+    EXPECT_EQ(log, (Lines{"car begin wall"}));
+    EXPECT_GT(c.position().z, 2.5f);  // it really slid past several segments
+}
+
+// ---- triggers ----
+
+TEST_F(PhysicsFixture, TriggerReportsGoToBodyRootAndToSensor) {
+    SceneObject& c = car("car", {0, 0, 0});
+    listen(c);
+    SceneObject& sensor = solid("frontcol", {0.9f, 0, 0}, {0.6f, 0.6f, 0.6f}, &c);
+    sensor.get<BoxCollider>()->setTrigger(true);
+    listen(sensor);
+    SceneObject& coin = zone("coin", {4, 0, 0}, {0.5f, 0.5f, 0.5f});
+    listen(coin);
+    SceneObject& pole = solid("pole", {8, 0, 0}, {0.5f, 3, 3});
+    listen(pole);
+    auto* rb = c.get<Rigidbody>();
+    for (int f = 0; f < 150; ++f) {
+        rb->setVelocity({3, 0, 0});
+        frames(1);
+    }
+    Lines core = without("stay");
+    // Sensor and coin are both triggers: they never report to each other.
+    EXPECT_EQ(count("frontcol enter coin"), 0);
+    EXPECT_EQ(count("coin enter frontcol"), 0);
+    // The car's solid collider passes the coin: the car root and the coin hear of it.
+    EXPECT_EQ(count("car enter coin"), 1);
+    EXPECT_EQ(count("coin enter Body"), 1);
+    EXPECT_EQ(count("car exit coin"), 1);
+    EXPECT_EQ(count("coin exit Body"), 1);
+    EXPECT_GT(count("car stay coin"), 3);
+    EXPECT_EQ(count("car stay coin"), count("coin stay Body"));
+    // The sensor meets the pole first: only the sensor hears of it, not the car root.
+    EXPECT_EQ(count("frontcol enter pole"), 1);
+    EXPECT_GT(count("frontcol stay pole"), 0);
+    EXPECT_EQ(count("car enter pole"), 0);
+    EXPECT_EQ(count("car begin pole"), 1);
+    auto at = [&](const std::string& l) { return std::find(log.begin(), log.end(), l) - log.begin(); };
+    EXPECT_LT(at("car enter coin"), at("car exit coin"));
+    EXPECT_LT(at("frontcol enter pole"), at("car begin pole"));
+    EXPECT_EQ(core.back(), "car begin pole");
+}
+
+// The pole rule: solid until hit, then a trigger the car drives through, solid again
+// once the car has left it.
+class PoleRule : public Component {
+public:
+    std::vector<std::string>* log = nullptr;
+    PhysicsWorld* world = nullptr;
+    void put(const std::string& s) { log->push_back(std::to_string(world->steps()) + " " + s); }
+    void contactBegin(SceneObject& o) override {
+        put("begin " + o.name());
+        o.get<BoxCollider>()->setTrigger(true);
+    }
+    void contactEnd(SceneObject& o) override { put("end " + o.name()); }
+    void triggerEnter(SceneObject& o) override { put("enter " + o.name()); }
+    void triggerExit(SceneObject& o) override {
+        put("exit " + o.name());
+        o.get<BoxCollider>()->setTrigger(false);
+    }
+};
+
+TEST_F(PhysicsFixture, ColliderTurnedTriggerWhileTouchingEndsContactAndEnters) {
+    SceneObject& c = car("car", {0, 0, 0});
+    auto& rule = c.add<PoleRule>();
+    rule.log = &log;
+    rule.world = world.get();
+    SceneObject& pole = solid("pole", {3, 0, 0}, {0.5f, 3, 3});
+    auto* rb = c.get<Rigidbody>();
+    for (int f = 0; f < 150; ++f) {
+        rb->setVelocity({2, 0, 0});
+        frames(1);
+    }
+    ASSERT_EQ(log.size(), 4u) << ::testing::PrintToString(log);
+    auto step = [&](int i) { return std::stoi(log[size_t(i)]); };
+    auto what = [&](int i) { return log[size_t(i)].substr(log[size_t(i)].find(' ') + 1); };
+    EXPECT_EQ(what(0), "begin pole");
+    EXPECT_EQ(what(1), "end pole");
+    EXPECT_EQ(what(2), "enter pole");
+    EXPECT_EQ(what(3), "exit pole");
+    EXPECT_EQ(step(1), step(0) + 1);  // end and enter at the next step
+    EXPECT_EQ(step(2), step(1));
+    EXPECT_GT(c.position().x, 4.0f);  // drove through
+    EXPECT_FALSE(pole.get<BoxCollider>()->trigger());
+    // Solid again: backing into it is a contact once more.
+    log.clear();
+    for (int f = 0; f < 60; ++f) {
+        rb->setVelocity({-2, 0, 0});
+        frames(1);
+    }
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(what(0), "begin pole");
+}
+
+// ---- activation ----
+
+TEST_F(PhysicsFixture, DeactivationReportsNothingAndContactsStartAfresh) {
+    SceneObject& c = car("car", {0, 0, 0});
+    listen(c);
+    SceneObject& wall = solid("wall", {1.0f, 0, 0}, {1, 3, 3});
+    zone("area", {0, 0, 0}, {4, 4, 4});
+    frames(2);
+    EXPECT_EQ(without("stay"), (Lines{"car begin wall", "car enter area"}));
+    log.clear();
+    wall.setActive(false);
+    frames(3);
+    EXPECT_EQ(without("stay"), Lines{});
+    wall.setActive(true);
+    frames(2);
+    EXPECT_EQ(without("stay"), (Lines{"car begin wall"}));
+    log.clear();
+    c.setActive(false);
+    frames(3);
+    EXPECT_EQ(log, Lines{});
+    c.setActive(true);
+    frames(2);
+    EXPECT_EQ(without("stay"), (Lines{"car begin wall", "car enter area"}));
+}
+
+TEST_F(PhysicsFixture, ReactivatedBodiesKeepVelocityAndKinematicFlag) {
+    world->setGravity({0, -9.81f, 0});
+    SceneObject& a = car("moving", {0, 10, 0});
+    SceneObject& k = car("frozen", {5, 10, 0});
+    a.get<Rigidbody>()->setVelocity({3, 0, 0});
+    k.get<Rigidbody>()->setKinematic(true);
+    k.get<BoxCollider>();  // none on the root; the child carries it
+    frames(1);
+    Vec3 v = a.get<Rigidbody>()->velocity();
+    a.setActive(false);
+    k.setActive(false);
+    frames(10);
+    EXPECT_EQ(a.get<Rigidbody>()->velocity(), v);
+    a.setActive(true);
+    k.setActive(true);
+    float x = a.position().x;
+    frames(10);
+    EXPECT_NEAR(a.position().x - x, 3.0f * 0.2f, 1e-3f);
+    EXPECT_LT(a.position().y, 10.0f);  // falling again
+    EXPECT_TRUE(k.get<Rigidbody>()->kinematic());
+    EXPECT_FLOAT_EQ(k.position().y, 10.0f);
+}
+
+// ---- transforms and shapes ----
+
+TEST_F(PhysicsFixture, MovingStaticColliderFollowsItsTransform) {
+    SceneObject& c = car("car", {0, 0, 0});
+    listen(c);
+    SceneObject& pole = solid("pole", {0, 5, 0}, {1, 1, 1});
+    // A write reaches the physics at once.
+    auto hit = Physics::raycast({0, 20, 0}, {0, -1, 0}, 30);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->object, &pole);
+    EXPECT_NEAR(hit->point.y, 5.5f, 1e-3f);
+    pole.setPosition({0, 8, 0});
+    hit = Physics::raycast({0, 20, 0}, {0, -1, 0}, 30);
+    ASSERT_TRUE(hit);
+    EXPECT_NEAR(hit->point.y, 8.5f, 1e-3f);
+    // Sinking onto the car, like a tweened pole: a contact, and the car is pushed.
+    for (int f = 0; f < 100; ++f) {
+        pole.setPosition(pole.position() - Vec3(0, 0.08f, 0));
+        frames(1);
+    }
+    EXPECT_EQ(count("car begin pole"), 1);
+    EXPECT_LT(c.position().y, -0.5f);
+}
+
+TEST_F(PhysicsFixture, RuntimeBoxIsSizedToMeshAndScaled) {
+    auto mesh = std::make_shared<Mesh>();
+    mesh->positions = {{-1, 0, -2}, {1, 0, -2}, {1, 1, 2}, {-1, 1, 2}};
+    mesh->computeBounds();
+    SceneObject& prop = createObject("prop");
+    prop.add<MeshRenderer>().mesh = mesh;
+    prop.setLocalScale({2, 1, 1});
+    auto& box = prop.add<BoxCollider>();
+    EXPECT_EQ(box.size(), Vec3(2, 1, 4));
+    EXPECT_EQ(box.center(), Vec3(0, 0.5f, 0));
+    auto hit = Physics::raycast({10, 0.5f, 0}, {-1, 0, 0}, 20);
+    ASSERT_TRUE(hit);
+    EXPECT_NEAR(hit->point.x, 2.0f, 1e-3f);  // half width 1, scaled by 2
+    hit = Physics::raycast({0, 5, 1.9f}, {0, -1, 0}, 20);
+    ASSERT_TRUE(hit);
+    EXPECT_NEAR(hit->point.y, 1.0f, 1e-3f);
+    // A size set before the collider wakes is kept.
+    SceneObject& later = createObject("later");
+    later.setActive(false);
+    later.add<MeshRenderer>().mesh = mesh;
+    later.add<BoxCollider>().setSize({0.2f, 0.2f, 0.2f});
+    later.setActive(true);
+    EXPECT_EQ(later.get<BoxCollider>()->size(), Vec3(0.2f));
+}
+
+TEST_F(PhysicsFixture, RaycastSkipsTriggersAndFiltersLayers) {
+    SceneObject& c = car("car", {0, 0, 0});
+    zone("zone", {2, 0, 0}, {1, 1, 1});
+    SceneObject& near = solid("near", {4, 0, 0}, {1, 1, 1});
+    near.setLayer(8);
+    solid("far", {7, 0, 0}, {1, 1, 1});
+    struct Case {
+        Vec3 origin, dir;
+        uint32_t mask;
+        const char* hit;  // nullptr: nothing
+        float distance;
+    };
+    const Case cases[] = {
+        {{-5, 0, 0}, {1, 0, 0}, ~0u, "Body", 4.5f},     // a body's collider object
+        {{1, 0, 0}, {1, 0, 0}, ~0u, "near", 2.5f},      // through the trigger
+        {{1, 0, 0}, {1, 0, 0}, ~(1u << 8), "far", 5.5f},
+        {{1, 0, 0}, {1, 0, 0}, ~0u, nullptr, 1.0f},     // too short
+        {{1, 0, 0}, {-1, 0, 0}, ~0u, "Body", 0.5f},
+    };
+    (void)c;
+    for (auto& k : cases) {
+        auto hit = Physics::raycast(k.origin, k.dir, k.hit ? 20.0f : k.distance, k.mask);
+        if (!k.hit) {
+            EXPECT_FALSE(hit);
+            continue;
+        }
+        ASSERT_TRUE(hit) << k.hit;
+        EXPECT_EQ(hit->object->name(), k.hit);
+        EXPECT_NEAR(hit->distance, k.distance, 1e-3f) << k.hit;
+    }
+}
+
+TEST_F(PhysicsFixture, LayersThatDoNotCollidePassThrough) {
+    world->setLayerCollision(3, 4, false);
+    SceneObject& c = car("car", {0, 0, 0});
+    c.setLayer(3);
+    listen(c);
+    SceneObject& wall = solid("wall", {3, 0, 0}, {1, 3, 3});
+    wall.setLayer(4);
+    for (int f = 0; f < 100; ++f) {
+        c.get<Rigidbody>()->setVelocity({2, 0, 0});
+        frames(1);
+    }
+    EXPECT_EQ(log, Lines{});
+    EXPECT_GT(c.position().x, 3.5f);
+}
+
+// ---- order within a step ----
+
+class Switcher : public Component {
+public:
+    SceneObject* onEnter = nullptr;  // entering it switches `victim` off
+    SceneObject* victim = nullptr;
+    void triggerEnter(SceneObject& o) override {
+        if (&o == onEnter) victim->setActive(false);
+    }
+};
+
+TEST_F(PhysicsFixture, ReportsInOneStepAreOrderedAndSkipSwitchedOffObjects) {
+    SceneObject& c = car("car", {0, 0, 0});
+    listen(c);
+    SceneObject& wallA = solid("wallA", {0, 0, 0.995f}, {1, 1, 1});
+    SceneObject& zoneA = zone("zoneA", {0, 0, 0}, {0.5f, 0.5f, 0.5f});
+    SceneObject& wallB = solid("wallB", {10, 0, 0.995f}, {1, 1, 1});
+    SceneObject& zoneB = zone("zoneB", {10, 0, 0}, {0.5f, 0.5f, 0.5f});
+    SceneObject& big = zone("big", {5, 0, 0}, {14, 2, 0.4f});
+    SceneObject& late = zone("late", {10, 0, -0.3f}, {0.5f, 0.5f, 0.5f});
+    for (SceneObject* o : {&zoneA, &zoneB, &big, &late}) listen(*o);
+    (void)wallA;
+    (void)wallB;
+    auto& sw = c.add<Switcher>();
+    sw.onEnter = &zoneB;
+    sw.victim = &late;
+    frames(2);
+    log.clear();
+    c.setPosition({10, 0, 0});  // a teleport: leaves A, arrives at B, still in the big zone
+    frames(1);
+    EXPECT_EQ(log, (Lines{
+                       "car end wallA", "car exit zoneA", "zoneA exit Body",      // ends and exits
+                       "car begin wallB", "car enter zoneB", "zoneB enter Body",  // begins and enters
+                       // "late" was switched off by the car's enter of zoneB: its reports are dropped
+                       "car stay big", "big stay Body",                           // stays
+                   }));
+}
+
+// ---- determinism ----
+
+std::vector<float> runScene() {
+    Runtime rt;
+    rt.setPrefs(std::make_unique<PreferenceStore>());
+    auto world = PhysicsWorld::install(rt);
+    SceneObject& ground = createObject("ground");
+    ground.add<BoxCollider>().setSize({50, 1, 50});
+    ground.setPosition({0, -0.5f, 0});
+    std::vector<SceneObject*> boxes;
+    for (int i = 0; i < 5; ++i) {
+        SceneObject& b = createObject("b" + std::to_string(i));
+        b.setPosition({float(i) * 0.3f, 1.0f + float(i) * 1.1f, float(i) * 0.2f});
+        b.setEulerAngles({float(i) * 17.0f, float(i) * 5.0f, 0});
+        b.add<Rigidbody>();
+        b.add<BoxCollider>();
+        boxes.push_back(&b);
+    }
+    for (int f = 0; f < 150; ++f) rt.frame(1.0 / 60);
+    std::vector<float> out;
+    for (auto* b : boxes) {
+        Vec3 p = b->position();
+        Quat q = b->rotation();
+        out.insert(out.end(), {p.x, p.y, p.z, q.w, q.x, q.y, q.z});
+    }
+    return out;
+}
+
+TEST(PhysicsDeterminism, SameInputsGiveSameResults) {
+    auto a = runScene();
+    auto b = runScene();
+    ASSERT_EQ(a.size(), b.size());
+    EXPECT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(float)), 0);
+    EXPECT_LT(a[1], 3.0f);  // the stack really fell and settled
+}
+
+}  // namespace
