@@ -15,6 +15,7 @@ namespace {
 constexpr float kPi = 3.14159265f;
 constexpr float kDecel = 1.5f;      // m/s^2 the driver plans to brake with
 constexpr float kCreep = 1.2f;      // km/h, slowest planned speed short of a stop
+constexpr float kOpenFor = 10;      // s out of the lane after which a gate counts as open
 
 Vec2 flat(Vec3 v) { return {v.x, v.z}; }
 
@@ -248,14 +249,15 @@ void Autopilot::drive(VehicleController& car) {
     pedalsFor(car, speed, rev);
 }
 
-bool Autopilot::laneClear(const SceneObject& gate, Vec3 from, Vec3 to, float width, float height) {
+bool Autopilot::laneClear(const SceneObject& gate, Vec3 from, Vec3 to, float width, float height, float* reach) {
     Vec2 a = flat(from), u = unit(flat(to) - a);
     Vec2 s(-u.y, u.x);
     float len = glm::distance(flat(to), a);
     float hw = width * 0.5f + 0.3f;
     bool clear = true;
+    float far = 0;
     auto check = [&](const SceneObject& obj, auto& self) -> void {
-        if (!clear || !obj.activeInHierarchy()) return;
+        if (!obj.activeInHierarchy()) return;
         for (BoxCollider* c : obj.getAll<BoxCollider>()) {
             if (c->trigger() || !c->enabled()) continue;
             Mat4 m = obj.localToWorld();
@@ -271,10 +273,12 @@ bool Autopilot::laneClear(const SceneObject& gate, Vec3 from, Vec3 to, float wid
             bool overlap = hi.x > -0.5f && lo.x < len + 0.5f && hi.z > -hw && lo.z < hw && hi.y > 0.05f &&
                            lo.y < height + 0.2f;
             if (overlap) clear = false;
+            far = std::max(far, hi.x);
         }
         for (SceneObject* ch : obj.children()) self(*ch, self);
     };
     check(gate, check);
+    if (reach) *reach = far;
     return clear;
 }
 
@@ -298,7 +302,9 @@ void Autopilot::waitGate(VehicleController& car, float dt) {
         return;
     }
     const VehicleTuning& t = car.tuning;
-    const bool clear = laneClear(*gate, pts[size_t(i)].position, pts[size_t(i + 1)].position, t.width, t.height);
+    float reach = 0;
+    const bool clear =
+        laneClear(*gate, pts[size_t(i)].position, pts[size_t(i + 1)].position, t.width, t.height, &reach);
     if (!clear) {
         if (gateClearFor_ > 0 && gateSeen_) gateWindow_ = gateClearFor_;
         gateSeen_ = true;
@@ -306,14 +312,18 @@ void Autopilot::waitGate(VehicleController& car, float dt) {
     } else {
         gateClearFor_ += dt;
     }
-    // Time to get from standing through the gate's lane and clear of it.
-    const float lane = glm::distance(flat(pts[size_t(i)].position), flat(pts[size_t(i + 1)].position));
+    // Time from standing until the tail is past the gate, pulling away at about kPull.
+    constexpr float kPull = 2.0f;
     const float cruise = cruiseSpeed / 3.6f;
-    const float need = 1.5f + std::min(lane, 8.0f) / cruise + t.length / cruise;
-    bool fresh = clear && gateSeen_ && gateClearFor_ <= 0.25;
+    const float dist = reach + t.length * 0.5f + 0.3f;
+    const float accelDist = cruise * cruise / (2 * kPull);
+    const float need = 0.4f + (dist <= accelDist ? std::sqrt(2 * dist / kPull)
+                                                 : cruise / kPull + (dist - accelDist) / cruise);
+    // Go once a whole clear spell has been seen and what is left of the current one
+    // (assumed as long) is enough; a gate that stays out of the lane for long is open.
     bool roomy = clear && gateWindow_ > 0 && gateWindow_ - gateClearFor_ >= need;
-    bool open = clear && !gateSeen_ && gateClearFor_ >= 8;  // it has not moved into the lane at all
-    if ((fresh && (gateWindow_ < 0 || gateWindow_ >= need)) || roomy || open) go();
+    bool open = clear && gateWindow_ < 0 && gateClearFor_ >= kOpenFor;
+    if (roomy || open) go();
     else if (stateTime_ > gateWaitLimit) {
         Log::warning("Autopilot: gate " + pts[size_t(i)].waitFor + " never opened; driving on");
         go();

@@ -22,9 +22,11 @@ struct AutopilotPath {
         // The leg that ends at this point is driven in reverse. Where the flag changes
         // between two legs the car stops at the point between them and shifts gear.
         bool reverse = false;
-        // Name of a moving gate (pole or plank). The car stops at this point and waits
-        // until no collider of that object (or its children) is in the lane from this
-        // point to the next one, then drives on.
+        // Name of a moving gate (pole or plank). The car stops at this point, watches
+        // the lane from this point to the next one for the colliders of that object (and
+        // its children), and drives on when a clear spell as long as the last one it saw
+        // leaves time to get past. Put the point a little before the gate and the next
+        // point well past it.
         std::string waitFor;
     };
     std::vector<Point> points;
@@ -54,8 +56,10 @@ public:
     void onDisable() override;
 
     // Whether the gate object `gate` is clear of the lane of a car of the given width and
-    // height going from `from` to `to`.
-    static bool laneClear(const SceneObject& gate, Vec3 from, Vec3 to, float width, float height);
+    // height going from `from` to `to`. `reach`, when given, receives how far along the
+    // lane the gate's colliders extend (metres from `from`), in the lane or not.
+    static bool laneClear(const SceneObject& gate, Vec3 from, Vec3 to, float width, float height,
+                          float* reach = nullptr);
 
 private:
     enum class State { Drive, Stopping, Shift, WaitGate, Done };

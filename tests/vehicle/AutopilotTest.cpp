@@ -111,6 +111,38 @@ TEST_F(Driver, WaitsForAGateToOpen) {
     EXPECT_LT(std::abs(pos().z - 14), 0.5f);
 }
 
+// A pole that rises out of the lane and sinks back into it, over and over.
+class RisingPole : public Component {
+public:
+    float low = 1, high = 6, speed = 2;
+    void update() override {
+        float span = high - low, t = float(std::fmod(Time::time() * speed, 2.0 * span));
+        Vec3 p = object().position();
+        p.y = t < span ? low + t : high - (t - span);
+        object().setPosition(p);
+    }
+};
+
+TEST_F(Driver, TimesItsPassThroughARisingPole) {
+    auto& pole = createObject("Pole1");
+    pole.setPosition({0, 1, 9});
+    pole.add<BoxCollider>().setSize({4, 0.3f, 0.3f});
+    pole.add<RisingPole>();
+    int contacts = 0;
+    struct Counter : Component {
+        int* n;
+        void contactBegin(SceneObject& o) override { if (o.name() == "Pole1") ++*n; }
+    };
+    car->add<Counter>().n = &contacts;
+    give({{pt(0, 5, false, "Pole1"), pt(0, 18)}});
+    run(4);
+    EXPECT_TRUE(pilot->waitingForGate());
+    driveToEnd(40);
+    ASSERT_TRUE(pilot->finished());
+    EXPECT_EQ(contacts, 0);
+    EXPECT_LT(std::abs(pos().z - 18), 0.5f);
+}
+
 TEST(AutopilotLane, GateCollidersInAndOutOfTheLane) {
     Runtime rt;
     rt.setPrefs(std::make_unique<PreferenceStore>());
@@ -127,8 +159,10 @@ TEST(AutopilotLane, GateCollidersInAndOutOfTheLane) {
         auto& board = createObject("Board", &root);  // a plank's board is its child
         board.setPosition(c.at);
         board.add<BoxCollider>().setSize(c.size);
-        EXPECT_EQ(Autopilot::laneClear(root, {0, 0, 0}, {0, 0, 10}, 1.8f, 1.5f), c.clear)
+        float reach = 0;
+        EXPECT_EQ(Autopilot::laneClear(root, {0, 0, 0}, {0, 0, 10}, 1.8f, 1.5f, &reach), c.clear)
             << c.at.x << "," << c.at.y << "," << c.at.z;
+        EXPECT_NEAR(reach, c.at.z + c.size.z / 2, 0.01f);
         destroy(root);
         rt.frame(1.0 / 60);
     }
