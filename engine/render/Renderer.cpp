@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <set>
 #include <stdexcept>
@@ -22,7 +23,7 @@ namespace ts::render {
 namespace {
 
 constexpr int kMaxLights = 8;
-constexpr int kShadowSize = 1024;
+constexpr int kShadowSize = 512;
 constexpr int kAtlasCell = 128, kAtlasSize = 1024;
 
 thread_local Renderer* gActive = nullptr;
@@ -80,7 +81,7 @@ float shadowAt(vec3 n) {
     vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
     float bias = 0.0015 + 0.003 * (1.0 - max(dot(n, -uSunDir), 0.0));
-    vec2 texel = vec2(1.0 / 1024.0);
+    vec2 texel = vec2(1.0 / 512.0);
     float lit = 0.0;
     for (int i = 0; i < 4; ++i) {
         vec2 o = vec2(float(i & 1) - 0.5, float(i >> 1) - 0.5) * texel;
@@ -1047,8 +1048,17 @@ void Renderer::setInteraction(const ui::Interaction* i) { impl_->interaction = i
 const FrameStats& Renderer::lastFrame() const { return impl_->last; }
 Renderer* Renderer::active() { return gActive; }
 
+namespace {
+double threadCpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) * 1e-6;
+}
+}  // namespace
+
 void Renderer::render() {
     auto t0 = std::chrono::steady_clock::now();
+    double cpu0 = threadCpuMs();
     Impl& d = *impl_;
     d.stats = {};
     d.collect();
@@ -1072,7 +1082,8 @@ void Renderer::render() {
     d.renderers.clear();
     d.cameras.clear();
     d.lights.clear();
-    d.stats.submitMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    d.stats.submitMs = threadCpuMs() - cpu0;
+    d.stats.wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     d.last = d.stats;
 }
 

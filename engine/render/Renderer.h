@@ -16,7 +16,8 @@ struct FrameStats {
     int drawCalls = 0;      // this frame (cameras, shadow pass and interface)
     int cameras = 0;        // camera passes, nested ones included
     int objectsDrawn = 0;   // mesh renderers that passed culling, summed over passes
-    double submitMs = 0;    // CPU time spent in render()
+    double submitMs = 0;    // CPU time of the calling thread spent in render()
+    double wallMs = 0;      // wall time of render(), waits for the GPU included
 };
 
 class Renderer : public System {
