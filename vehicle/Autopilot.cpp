@@ -247,6 +247,16 @@ void Autopilot::drive(VehicleController& car) {
     // A big heading error means a tight turn: take it slowly.
     if (std::abs(alpha) > 0.6f) speed = std::min(speed, std::max(kCreep, base * 0.5f));
     pedalsFor(car, speed, rev);
+
+    if (OnScreenControls::input().gas > 0.3f && std::abs(car.currentSpeed) < 0.5f) {
+        stuckFor_ += Time::deltaTime();
+        if (stuck() && !stuckReported_) {
+            stuckReported_ = true;
+            Log::warning("Autopilot: blocked on the way to point " + std::to_string(target_));
+        }
+    } else {
+        stuckFor_ = 0;
+    }
 }
 
 bool Autopilot::laneClear(const SceneObject& gate, Vec3 from, Vec3 to, float width, float height, float* reach) {

@@ -51,6 +51,8 @@ public:
     // Index of the point being driven to.
     int targetIndex() const { return target_; }
     bool waitingForGate() const { return state_ == State::WaitGate; }
+    // The car has made no headway for a few seconds with the gas pressed (blocked).
+    bool stuck() const { return stuckFor_ >= 3; }
 
     void update() override;
     void onDisable() override;
@@ -82,6 +84,8 @@ private:
     bool gateSeen_ = false;      // the gate has been seen in the lane while waiting
     double gateClearFor_ = 0;    // seconds the watched gate has been out of the lane
     double gateWindow_ = -1;     // length of the last whole clear spell, -1 unknown
+    double stuckFor_ = 0;
+    bool stuckReported_ = false;
 };
 
 }  // namespace ts::vehicle

@@ -87,6 +87,8 @@ void HandbrakeButton::onDisable() { forget(this); }
 HandbrakeButton::~HandbrakeButton() { forget(this); }
 
 void OnScreenControls::wake() {
+    // A new set of controls (a new driving scene) starts with no finger on them.
+    resetInput();
     bool any = false;
     for (auto& w : schemeWidgets) any = any || !w.empty();
     if (any) return;

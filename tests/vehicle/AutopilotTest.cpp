@@ -143,6 +143,18 @@ TEST_F(Driver, TimesItsPassThroughARisingPole) {
     EXPECT_LT(std::abs(pos().z - 18), 0.5f);
 }
 
+TEST_F(Driver, SaysSoWhenAWallBlocksThePath) {
+    auto& wall = createObject("Wall");
+    wall.setPosition({0, 1, 7});
+    wall.add<BoxCollider>().setSize({6, 2, 0.5f});
+    give({{pt(0, 14)}});
+    run(8);
+    EXPECT_FALSE(pilot->finished());
+    EXPECT_TRUE(pilot->stuck());
+    EXPECT_LT(pos().z, 7.0f);
+    EXPECT_GT(car->up().y, 0.98f);  // pushing, not climbing or tipping
+}
+
 TEST(AutopilotLane, GateCollidersInAndOutOfTheLane) {
     Runtime rt;
     rt.setPrefs(std::make_unique<PreferenceStore>());
