@@ -34,6 +34,7 @@ struct Collider::Impl {
     Collider* owner = nullptr;
     PhysicsWorld* world = nullptr;  // set while registered
     uint32_t serial = 0;            // unique, for stable pair keys
+    bool isMesh = false;
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btTriangleMesh> triangles;
     std::unique_ptr<btRigidBody> own;  // static or trigger object (not in a compound)

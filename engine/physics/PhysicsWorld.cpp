@@ -278,11 +278,6 @@ PhysicsWorld::PhysicsWorld(Runtime& rt) : rt_(rt), s_(std::make_unique<State>())
     s.world.getPairCache()->setOverlapFilterCallback(&s.filter);
     s.world.setGravity(btVector3(0, -9.81f, 0));
     s.world.setForceUpdateAllAabbs(false);
-    // Box pairs go through the general convex algorithm, which reports separated
-    // closest points too: the release distance needs them.
-    s.dispatcher.registerCollisionCreateFunc(
-        BOX_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE,
-        s.config.getCollisionAlgorithmCreateFunc(CONVEX_HULL_SHAPE_PROXYTYPE, CONVEX_HULL_SHAPE_PROXYTYPE));
     // One breaking distance for every pair, a little beyond the release distance.
     s.dispatcher.setDispatcherFlags(s.dispatcher.getDispatcherFlags() &
                                     ~btCollisionDispatcher::CD_USE_RELATIVE_CONTACT_BREAKING_THRESHOLD);
@@ -537,7 +532,7 @@ void PhysicsWorld::sync() {
         bool moved = rev != ci.seenRevision;
         if (moved && ci.placed && !sameScale(lossyScale(o.localToWorld()), ci.shapeScale)) ci.dirty = true;
         if (o.layer() != ci.appliedLayer || c->trigger() != ci.appliedTrigger) ci.dirty = true;
-        if (auto* mc = dynamic_cast<MeshCollider*>(c)) {
+        if (auto* mc = ci.isMesh ? static_cast<MeshCollider*>(c) : nullptr) {
             const void* m = mc->mesh ? mc->mesh.get() : nullptr;
             if (!m)
                 if (auto* mr = o.get<MeshRenderer>()) m = mr->mesh.get();
