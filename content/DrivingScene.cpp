@@ -122,12 +122,15 @@ void buildEnvironment(GameManager& gm) {
     for (int i = 0; i < 4; ++i) {
         auto& piece = createObject("envExtraobjects" + std::to_string(i), &env);
         auto mat = material(pieces[i].texture, pieces[i].colour, pieces[i].texture);
+        auto mesh = std::make_shared<const Mesh>(meshes::box({8, pieces[i].height, 8}));
         for (int k = 0; k < 8; ++k) {
             auto& part = createObject("Part" + std::to_string(k), &piece);
             float angle = glm::radians(45.0f * float(k) + 11.0f * float(i));
             part.setLocalPosition({pieces[i].ring * std::cos(angle), pieces[i].height * 0.5f,
                                    pieces[i].ring * std::sin(angle)});
-            meshOn(part, meshes::box({8, pieces[i].height, 8}), mat);
+            auto& r = part.add<MeshRenderer>();
+            r.mesh = mesh;
+            r.setSharedMaterial(mat);
         }
         gm.envExtraobjects.push_back(&piece);
     }
@@ -193,9 +196,10 @@ void buildVehicles(GameManager& gm, const CarRefs& refs) {
         rules.lvlCompltCam = refs.lvlCompltCam;
         rules.mat = crashMat;
         rules.CoinsSound = refs.CoinsSound;
-        rules.changeMatM = &car;
+        SceneObject* body = car.findChild("Body");
+        rules.changeMatM = body ? body : &car;
         rules.NewMaterial = flash;
-        if (auto* r = car.get<MeshRenderer>()) rules.oldMaterial = r->sharedMaterial();
+        if (auto* r = rules.changeMatM->get<MeshRenderer>()) rules.oldMaterial = r->sharedMaterial();
         car.setActive(false);
     }
     gm.PlayerCars = &cars;
