@@ -104,6 +104,20 @@ TEST_F(Driving, FullLockTurnsTightlyToTheRight) {
     EXPECT_GT(vc->steerAngle(), 30.0f);
 }
 
+TEST_F(Driving, FullLockAtTopSpeedDoesNotTipTheCarOver) {
+    vc->maxSpeed = 60;
+    pedals(1, 0);
+    runUntil([&] { return vc->currentSpeed >= 55; }, 10);
+    ASSERT_GE(vc->currentSpeed, 55.0f);
+    float lowest = 1;
+    for (float steer : {1.0f, -1.0f, 1.0f}) {
+        OnScreenControls::setSteer(steer);
+        runUntil([&] { lowest = std::min(lowest, car->up().y); return false; }, 1.5);
+    }
+    EXPECT_GT(lowest, 0.95f);
+    EXPECT_TRUE(vc->grounded());
+}
+
 TEST_F(Driving, WritingSpeedZeroStopsTheCarAtOnce) {
     pedals(1, 0);
     runUntil([&] { return vc->currentSpeed >= 30; }, 8);
