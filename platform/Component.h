@@ -96,6 +96,10 @@ private:
     bool destroyed_ = false;
 };
 
+// Removes a component from its object at the end of the current frame: its disable
+// and destroy hooks run then, its delayed calls and routines end with it.
+void destroy(Component& c);
+
 // The single component of type T on an object active in the loaded scenes, or nullptr.
 template <class T>
 T* findComponent() {

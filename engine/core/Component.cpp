@@ -22,6 +22,8 @@ void Component::startRoutine(Routine r) { object_->rt_.startRoutine(*this, std::
 
 void Component::stopAllRoutines() { object_->rt_.stopRoutines(*this); }
 
+void destroy(Component& c) { Runtime::current().destroyComponent(c); }
+
 void WaitSeconds::await_suspend(Routine::Handle h) const noexcept {
     h.promise().waiting = true;
     h.promise().wakeAt = Runtime::current().time() + (seconds > 0 ? seconds : 0);

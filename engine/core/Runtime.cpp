@@ -448,6 +448,7 @@ void Runtime::compactSchedules() {
 }
 
 void Runtime::endOfFrame() {
+    removeDestroyedComponents();
     removeDestroyed();
     if (pendingLoad_ >= 0) {
         bool due = !pendingBackground_ || frame_ > pendingFrame_;
@@ -460,6 +461,40 @@ void Runtime::endOfFrame() {
             loadSceneNow(index);
             if (op) op->done = true;
         }
+    }
+}
+
+void Runtime::destroyComponent(Component& c) {
+    if (c.destroyed_ || c.object_->destroyed_) return;
+    if (std::find(dyingComponents_.begin(), dyingComponents_.end(), &c) == dyingComponents_.end())
+        dyingComponents_.push_back(&c);
+}
+
+void Runtime::removeDestroyedComponents() {
+    if (dyingComponents_.empty()) return;
+    std::vector<Component*> dying;
+    dying.swap(dyingComponents_);
+    // Components of objects destroyed meanwhile go with their object.
+    std::erase_if(dying, [](Component* c) { return c->object_->destroyed_; });
+    for (auto* c : dying)
+        if (c->live_) {
+            c->live_ = false;
+            c->onDisable();
+        }
+    for (auto* c : dying)
+        if (c->woken_) c->onDestroy();
+    for (auto* c : dying) {
+        c->destroyed_ = true;
+        cancelCalls(*c, nullptr);
+        stopRoutines(*c);
+    }
+    std::erase_if(startQueue_, [](Component* c) { return c->destroyed_; });
+    compactSchedules();
+    live_.clear();
+    liveDirty_ = true;
+    for (auto* c : dying) {
+        auto& list = c->object_->components_;
+        std::erase_if(list, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
     }
 }
 

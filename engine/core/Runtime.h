@@ -77,6 +77,8 @@ public:
     // Objects.
     SceneObject& create(std::string name, SceneObject* parent);
     void destroy(SceneObject& obj);
+    // Removes one component at the end of the frame (see ts::destroy(Component&)).
+    void destroyComponent(Component& c);
     const std::vector<SceneObject*>& objects() const { return list_; }
     SceneObject* find(std::string_view nameOrPath) const;
     SceneObject* findTagged(std::string_view tag) const;
@@ -136,6 +138,7 @@ private:
     void resume(RoutineRec& r);
     void endOfFrame();
     void removeDestroyed();
+    void removeDestroyedComponents();
     void buildScene(int buildIndex);
     void rebuildLive();
     void compactSchedules();
@@ -153,6 +156,7 @@ private:
     uint64_t nextId_ = 1;
     int building_ = 0;           // > 0 while a scene is built: wakes wait for the end
     bool anyDestroyed_ = false;
+    std::vector<Component*> dyingComponents_;  // marked by destroyComponent
     bool liveDirty_ = true;
     std::vector<Component*> live_;      // started candidates for update, in object order
     std::vector<Component*> startQueue_;
