@@ -35,6 +35,7 @@ public:
 
     struct Impl;
     Impl* impl() const { return impl_.get(); }
+    Rigidbody();
     ~Rigidbody() override;
 
 private:
@@ -60,6 +61,7 @@ public:
 
     struct Impl;
     Impl* impl() const { return impl_.get(); }
+    Collider();
     ~Collider() override;
 
 protected:
