@@ -123,20 +123,23 @@ TEST_F(PhysicsFixture, ContactArgumentIsOtherBodyOrColliderObject) {
     }
 }
 
-// A car pressed against a wall while sliding along it, the push coming and going:
-// one contact from start to end.
+// A car pressed against a wall while sliding along it, easing off now and then so that
+// it comes a few millimetres away before pressing again: one contact from start to end.
 TEST_F(PhysicsFixture, ScrapeAlongWallIsOneContact) {
     SceneObject& c = car("car", {0, 0, 0});
     listen(c);
     solid("wall", {1.0f, 0, 6}, {1, 3, 16});
     auto* rb = c.get<Rigidbody>();
+    float farthest = 0;
     for (int f = 0; f < 100; ++f) {  // 2 s
-        bool push = (f / 5) % 2 == 0;
-        rb->addForce({push ? 10.0f : 0.0f, 0, 8});
+        bool ease = f % 10 >= 6 && f % 10 <= 8;
+        rb->addForce({ease ? -4.0f : 10.0f, 0, 8});
         frames(1);
+        farthest = std::max(farthest, 0.5f - (c.position().x + 0.5f));
     }
     EXPECT_EQ(log, (Lines{"car begin wall"}));
-    EXPECT_GT(c.position().z, 2.5f);  // it really slid past several segments
+    EXPECT_GT(farthest, 0.003f);  // it really came off the wall in between
+    EXPECT_GT(c.position().z, 2.5f);
 }
 
 // ---- triggers ----
