@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <limits>
 
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include "GameFixture.h"
@@ -165,23 +166,56 @@ TEST_F(DrivingScene, LevelWonPaysAndRecordsProgressBehindTheGate) {
     }
 }
 
-TEST_F(DrivingScene, WonStepLandsInTheStoreFileTogether) {
-    auto dir = std::filesystem::temp_directory_path() / ("ts_gameplay_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    auto file = dir / "prefs.sqlite";
-    rt.setPrefs(std::make_unique<PreferenceStore>(file));
-    Prefs::setInt("level", 6);
-    Prefs::setInt("Addlevel", 6);
-    Prefs::setInt("TotalCash", 500);
-    startLevel(7);
-    gm().showlevelComplete();
-    rt.setPrefs(std::make_unique<PreferenceStore>());  // closes the file
-    PreferenceStore reopened(file);
-    EXPECT_EQ(reopened.getInt("level"), 7);
-    EXPECT_EQ(reopened.getInt("Addlevel"), 7);
-    EXPECT_EQ(reopened.getInt("TotalCash"), 1250);
-    std::filesystem::remove_all(dir);
+namespace {
+struct TempDir {
+    std::filesystem::path path;
+    explicit TempDir(const std::string& tag)
+        : path(std::filesystem::temp_directory_path() / ("ts_gameplay_" + tag + "_" + std::to_string(::getpid()))) {
+        std::filesystem::remove_all(path);
+        std::filesystem::create_directories(path);
+    }
+    ~TempDir() { std::filesystem::remove_all(path); }
+};
+
+// Makes every save of `key` into the store file fail, as a full disk would.
+void failSavesOf(const std::filesystem::path& file, const std::string& key) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    std::string sql = "CREATE TRIGGER refuse BEFORE INSERT ON prefs WHEN NEW.key = '" + key +
+                      "' BEGIN SELECT RAISE(ABORT, 'disk full'); END;";
+    char* err = nullptr;
+    int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err);
+    EXPECT_EQ(rc, SQLITE_OK) << (err ? err : "") << " (the store's table layout changed?)";
+    sqlite3_free(err);
+    sqlite3_close(db);
+}
+}  // namespace
+
+TEST_F(DrivingScene, WonStepLandsInTheStoreFileAllOrNothing) {
+    for (bool failing : {false, true}) {
+        SCOPED_TRACE(failing ? "a save fails" : "saves succeed");
+        TempDir dir(failing ? "fail" : "ok");
+        auto file = dir.path / "prefs.sqlite";
+        rt.setPrefs(std::make_unique<PreferenceStore>(file));
+        Prefs::setInt("level", 6);
+        Prefs::setInt("Addlevel", 6);
+        Prefs::setInt("TotalCash", 500);
+        if (failing) failSavesOf(file, "Addlevel");
+        startLevel(7);
+        LogCapture::take();
+        gm().showlevelComplete();
+        auto lines = LogCapture::take();
+        // The game goes on with the values in memory either way.
+        EXPECT_TRUE(active("levelCompletePanel"));
+        EXPECT_EQ(Prefs::getInt("level"), 7);
+        EXPECT_EQ(Prefs::getInt("TotalCash"), 1250);
+        EXPECT_EQ(std::any_of(lines.begin(), lines.end(), [](auto& l) { return l.level == "error"; }), failing);
+        rt.setPrefs(std::make_unique<PreferenceStore>());  // closes the file
+        PreferenceStore reopened(file);
+        EXPECT_EQ(reopened.getInt("level"), failing ? 6 : 7);
+        EXPECT_EQ(reopened.getInt("Addlevel"), failing ? 6 : 7);
+        EXPECT_EQ(reopened.getInt("TotalCash"), failing ? 500 : 1250);
+    }
 }
 
 TEST_F(DrivingScene, LevelLostReportsProgressAndKeepsCash) {
