@@ -1,6 +1,7 @@
 // The boot scene: background, consent panel and loading screen, run by privacyPolicy.
 // It also carries the ads manager, which stays for the rest of the run.
 #include "ads/AllAdsSettings.h"
+#include "content/GameConfig.h"
 #include "content/MenuSceneUi.h"
 #include "content/Scenes.h"
 #include "frontend/privacyPolicy.h"
@@ -10,8 +11,9 @@ namespace ts::content {
 
 void buildBootScene() {
     using namespace ui;
-    auto& ads = createObject("AllAdsSettings");
-    ads.add<AllAdsSettings>();
+    // A malformed configuration stops the game here, before anything is shown.
+    const GameConfig& cfg = gameConfig();
+    configureAds(createObject("AllAdsSettings").add<AllAdsSettings>(), cfg);
 
     auto& cam = createObject("Main Camera");
     cam.add<Camera>();

@@ -1,0 +1,54 @@
+#pragma once
+// The game's configuration: vehicles of the store, store-page addresses, share
+// texts and ad ids, read from content/config/game.json by the scene builders.
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ts::content {
+
+struct VehicleAttributes {
+    int speed = 0, acceleration = 0, handling = 0, braking = 0;  // 0..100
+};
+
+struct VehicleConfig {
+    std::string name;
+    int price = 0;
+    VehicleAttributes attributes;
+};
+
+struct AdsConfig {
+    std::string BannerAdUnitId, RectBannerAdUnitId, rewardedAdUnitId;
+    std::vector<std::string> interstitialAdUnitId;  // at least two
+    std::string secondaryGameId, VIDEO_PLACEMENT, REWARDED_VIDEO_PLACEMENT;
+};
+
+struct GameConfig {
+    std::vector<VehicleConfig> vehicles;  // store order
+    std::string moreGamesUrl, rateUsUrl;
+    std::string shareSubject = "eg. subject", shareBody = "eg. body text";
+    AdsConfig ads;
+};
+
+constexpr int kMaxPrice = 1000000000;
+
+// Parses and checks a configuration text. Throws std::runtime_error
+// "FILE:LINE: reason" for malformed or out-of-range content.
+GameConfig parseGameConfig(std::string_view text, const std::string& fileName);
+GameConfig loadGameConfig(const std::filesystem::path& file);
+
+// The configuration the scenes use, loaded on first use from gameConfigPath().
+const GameConfig& gameConfig();
+std::filesystem::path gameConfigPath();
+// Another file for the next gameConfig() (tools and tests); empty: the default.
+void setGameConfigPath(std::filesystem::path file);
+
+}  // namespace ts::content
+
+class AllAdsSettings;
+
+namespace ts::content {
+// Gives the ads manager its ids from the configuration.
+void configureAds(AllAdsSettings& ads, const GameConfig& cfg);
+}  // namespace ts::content

@@ -1,0 +1,254 @@
+// The main menu: start, panels, sound, control type, modes, links, ads, loading.
+#include "FrontendFixture.h"
+#include "content/GameConfig.h"
+#include "frontend/RotateSample.h"
+
+namespace {
+
+struct Menu : FrontendFixture {
+    void open() {
+        rt.loadSceneNow(ts::content::kMenuScene);
+        frames(1);
+    }
+    MenuManager& menu() { return *MenuManager::instance; }
+    // The six screens in the order main, settings, level list, quit, loading, store.
+    std::vector<bool> screens() {
+        return {active("MenuPanel"), active("SettingPanel"), active("LevelSelectionPanel"),
+                active("QuitPanel"), active("LoadingPanel"), active("StorePanel")};
+    }
+    static std::vector<bool> only(int i) {
+        std::vector<bool> v(6, false);
+        v[size_t(i)] = true;
+        return v;
+    }
+    std::vector<bool> highlights() {
+        return {obj("buttonHighlighter0").activeSelf(), obj("buttonHighlighter1").activeSelf(),
+                obj("buttonHighlighter2").activeSelf()};
+    }
+    std::vector<bool> modeHighlights() {
+        return {obj("modeselectFunt1/Highlight").activeSelf(), obj("modeselectFunt2/Highlight").activeSelf()};
+    }
+};
+
+TEST_F(Menu, FirstStartCreatesItsKeysAndAsksForTheMenuAds) {
+    open();
+    EXPECT_EQ(screens(), only(0));
+    EXPECT_TRUE(ts::Prefs::hasKey("isLevelSelection"));
+    EXPECT_EQ(ts::Prefs::getInt("isLevelSelection"), 0);
+    EXPECT_TRUE(ts::Prefs::hasKey("sound"));
+    EXPECT_EQ(ts::Prefs::getInt("sound"), 0);
+    EXPECT_FALSE(ts::Audio::listenerPaused());
+    EXPECT_TRUE(MenuManager::IsSound);
+    EXPECT_EQ(picture("OnClickSound"), "sound");
+    EXPECT_EQ(highlights(), (std::vector<bool>{true, false, false}));
+    EXPECT_EQ(AllAdsSettings::adCalls(),
+              (std::vector<std::string>{"initMainMenuADs", "ShowBannerAd(TopRight)", "HideRectBannerAd"}));
+    EXPECT_EQ(ts::Prefs::getInt("level"), 0);
+    EXPECT_TRUE(ts::Prefs::hasKey("level"));
+}
+
+TEST_F(Menu, LevelListRequestIsHonouredOnce) {
+    ts::Prefs::setInt("isLevelSelection", 1);
+    open();
+    EXPECT_EQ(screens(), only(2));
+    EXPECT_FALSE(active("StoreElements"));
+    EXPECT_EQ(ts::Prefs::getInt("isLevelSelection"), 0);
+    rt.loadSceneNow(ts::content::kMenuScene);
+    frames(1);
+    EXPECT_EQ(screens(), only(0));
+}
+
+TEST_F(Menu, SoundStoredOffStartsPausedAndTwoPressesComeBack) {
+    ts::Prefs::setInt("sound", 1);
+    open();
+    EXPECT_TRUE(ts::Audio::listenerPaused());
+    EXPECT_EQ(picture("OnClickSound"), "soundoff");
+    EXPECT_FALSE(MenuManager::IsSound);
+
+    menu().OnClickSetting();
+    ASSERT_TRUE(press("OnClickSound"));
+    EXPECT_FALSE(ts::Audio::listenerPaused());
+    EXPECT_EQ(ts::Prefs::getInt("sound"), 0);
+    EXPECT_EQ(picture("OnClickSound"), "sound");
+    EXPECT_TRUE(MenuManager::IsSound);
+    EXPECT_TRUE(logged("info", "music On"));
+
+    ASSERT_TRUE(press("OnClickSound"));
+    EXPECT_TRUE(ts::Audio::listenerPaused());
+    EXPECT_EQ(ts::Prefs::getInt("sound"), 1);
+    EXPECT_EQ(picture("OnClickSound"), "soundoff");
+    EXPECT_FALSE(MenuManager::IsSound);
+    EXPECT_TRUE(logged("info", "music Off"));
+}
+
+TEST_F(Menu, UnknownSoundValueChangesNothing) {
+    ts::Prefs::setInt("sound", 2);
+    ts::Audio::setListenerPaused(true);
+    open();
+    EXPECT_TRUE(ts::Audio::listenerPaused());
+    EXPECT_TRUE(MenuManager::IsSound);
+    EXPECT_EQ(ts::Prefs::getInt("sound"), 2);
+}
+
+TEST_F(Menu, ControlTypeButtonsKeepOneHighlight) {
+    struct Case {
+        int number, expectType;
+    };
+    // From type 1: a number outside 0..2 keeps the type and shows its highlight.
+    const Case cases[] = {{0, 0}, {2, 2}, {1, 1}, {3, 1}, {-1, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.number);
+        GameManagerGlobal::Instance().carContrlSelected = 1;
+        open();
+        EXPECT_EQ(highlights(), (std::vector<bool>{false, true, false}));
+        menu().carsettingCntrols(c.number);
+        EXPECT_EQ(GameManagerGlobal::Instance().carContrlSelected, c.expectType);
+        std::vector<bool> want(3, false);
+        want[size_t(c.expectType)] = true;
+        EXPECT_EQ(highlights(), want);
+    }
+    // The buttons themselves.
+    menu().OnClickSetting();
+    ASSERT_TRUE(press("carsettingCntrols2"));
+    EXPECT_EQ(GameManagerGlobal::Instance().carContrlSelected, 2);
+    EXPECT_EQ(highlights(), (std::vector<bool>{false, false, true}));
+}
+
+TEST_F(Menu, ModeButtonsHighlightOneAndIgnoreOthers) {
+    open();
+    EXPECT_EQ(modeHighlights(), (std::vector<bool>{true, false}));
+    ASSERT_TRUE(press("modeselectFunt2"));
+    EXPECT_EQ(modeHighlights(), (std::vector<bool>{false, true}));
+    menu().modeselectFunt(3);
+    menu().modeselectFunt(0);
+    EXPECT_EQ(modeHighlights(), (std::vector<bool>{false, true}));
+    ASSERT_TRUE(press("modeselectFunt1"));
+    EXPECT_EQ(modeHighlights(), (std::vector<bool>{true, false}));
+}
+
+TEST_F(Menu, PanelsFollowTheirButtons) {
+    open();
+    ASSERT_TRUE(press("OnClickSetting"));
+    EXPECT_EQ(screens(), only(1));
+    ASSERT_TRUE(press("SettingPanel/ShowMenu"));
+    EXPECT_EQ(screens(), only(0));
+    EXPECT_FALSE(active("StoreElements"));
+
+    ASSERT_TRUE(press("OnclickStore"));
+    EXPECT_EQ(screens(), only(5));
+    EXPECT_TRUE(active("StoreElements"));
+    ASSERT_TRUE(press("StorePanel/BackToMenu"));
+    EXPECT_EQ(screens(), only(0));
+
+    // Play shows the store and touches nothing else.
+    ASSERT_TRUE(press("OnclickPlay"));
+    EXPECT_EQ(screens(), only(5));
+    EXPECT_FALSE(active("StoreElements"));
+
+    menu().ShowMenu();
+    ASSERT_TRUE(press("OnClickPrivecyB"));
+    EXPECT_TRUE(active("PrivecyPanel"));
+    EXPECT_TRUE(active("MenuPanel"));
+    ASSERT_TRUE(press("cross"));
+    EXPECT_FALSE(active("PrivecyPanel"));
+
+    ASSERT_TRUE(press("ShowQuit"));
+    EXPECT_EQ(screens(), only(3));
+    menu().QuitPanel->setActive(true);
+    menu().MenuPanel->setActive(true);
+    menu().ShowQuit();  // already showing: nothing changes
+    EXPECT_TRUE(active("MenuPanel"));
+    menu().MenuPanel->setActive(false);
+    ASSERT_TRUE(press("OnClickNO"));
+    EXPECT_EQ(screens(), only(0));
+    EXPECT_FALSE(ts::Device::quitRequested());
+    ASSERT_TRUE(press("ShowQuit"));
+    ASSERT_TRUE(press("OnClickYES"));
+    EXPECT_TRUE(ts::Device::quitRequested());
+}
+
+TEST_F(Menu, StorePageLinksOpenTheConfiguredAddresses) {
+    open();
+    ASSERT_TRUE(press("OnClickMoreGames"));
+    ASSERT_TRUE(press("OnClickRateUs"));
+    const auto& cfg = ts::content::gameConfig();
+    ASSERT_EQ(rt.urls.size(), 2u);
+    EXPECT_EQ(rt.urls[0].url, cfg.moreGamesUrl);
+    EXPECT_EQ(rt.urls[1].url, cfg.rateUsUrl);
+    EXPECT_FALSE(rt.urls[0].refused);
+    EXPECT_FALSE(rt.urls[1].refused);
+}
+
+TEST_F(Menu, AdHooks) {
+    open();
+    AllAdsSettings::clearRecords();
+    menu().showSplashAd();
+    menu().showSplashAd();
+    EXPECT_EQ(count(AllAdsSettings::adCalls(), "ShowSplashInterstitial"), 1);
+    EXPECT_TRUE(AllAdsSettings::isSplashShowOnce);
+
+    AllAdsSettings::clearRecords();
+    menu().showWatchToVideoAd();
+    EXPECT_EQ(ts::Prefs::getString("Reward"), "cash");
+    menu().showExitads();
+    menu().HideExitAds();
+    menu().showMenuads();
+    EXPECT_EQ(AllAdsSettings::adCalls(),
+              (std::vector<std::string>{"ShowSecondaryRewardedVideo", "ShowPrimaryInterstitialSecondaryAd",
+                                        "ShowRectBannerAd(BottomRight)", "HideRectBannerAd",
+                                        "ShowPrimaryInterstitialSecondaryAd"}));
+    menu().WatchVideo();
+    EXPECT_TRUE(logged("info", "Video"));
+}
+
+struct LevelCase {
+    int level;
+    int lastOpen;  // highest level number whose button is open
+    int marked;    // level number of the marked button, 0: none
+};
+
+TEST_F(Menu, LevelListOpensTheReachedLevels) {
+    const LevelCase cases[] = {{0, 1, 0}, {3, 4, 4}, {99, 100, 100}, {150, 100, 0}};
+    for (const LevelCase& c : cases) {
+        SCOPED_TRACE(c.level);
+        ts::Prefs::setInt("level", c.level);
+        open();
+        menu().ShowLevelSelection();
+        frames(1);
+        const std::string sprite = menu().sibling<LevelSelection>()->spriteUnlockedLevel;
+        for (int n = 1; n <= 100; ++n) {
+            auto& b = obj("levels" + std::to_string(n - 1));
+            std::string label = b.child(0)->get<ts::TextLabel>()->text;
+            bool open = n <= c.lastOpen;
+            ASSERT_EQ(b.get<ts::Button>()->interactable, open) << "level " << n;
+            ASSERT_EQ(label, open ? std::to_string(n) : "") << "level " << n;
+            bool marked = n == c.marked;
+            ASSERT_EQ(b.get<ts::Image>()->picture == sprite, marked) << "level " << n;
+            ASSERT_EQ(b.get<RotateSample>()->enabled(), marked) << "level " << n;
+        }
+        EXPECT_TRUE(logged("info", "level value" + std::to_string(c.level)));
+    }
+}
+
+TEST_F(Menu, LevelPressAsksForAdsAndLoadsTheDrivingSceneTwoSecondsLater) {
+    ts::Prefs::setInt("level", 9);
+    open();
+    menu().ShowLevelSelection();
+    AllAdsSettings::clearRecords();
+    double pressedAt = rt.time();
+    ASSERT_TRUE(press("levels6"));
+    EXPECT_EQ(LevelSelection::Level_No, 7);
+    EXPECT_EQ(screens(), only(4));
+    EXPECT_EQ(AllAdsSettings::adCalls(),
+              (std::vector<std::string>{"ShowPrimaryInterstitialSecondaryAd", "ShowRectBannerAd(BottomRight)"}));
+    EXPECT_TRUE(logged("info", "abc7"));
+    run(1.95);
+    EXPECT_FALSE(rt.loadPending());
+    EXPECT_EQ(menu().asyncLoader, nullptr);
+    ASSERT_TRUE(runUntilScene(ts::content::kDrivingScene, 1));
+    EXPECT_GE(rt.time() - pressedAt, 2.0);
+    EXPECT_LT(rt.time() - pressedAt, 2.1);
+    EXPECT_EQ(LevelSelection::Level_No, 7);
+}
+
+}  // namespace
