@@ -54,6 +54,14 @@ TEST_F(Driver, DrivesAnLAndBacksIntoABay) {
     EXPECT_LT(std::abs(vc->currentSpeed), 0.3f);
 }
 
+TEST_F(Driver, SteersThroughTheTouchButtonsToo) {
+    OnScreenControls::scheme = ControlScheme::TouchButtons;
+    give({{pt(0, 8), pt(1.5f, 12.5f), pt(6, 14), pt(13, 14), pt(7, 14, true)}});
+    driveToEnd(60);
+    ASSERT_TRUE(pilot->finished());
+    EXPECT_LT(glm::distance(Vec2(pos().x, pos().z), Vec2(7, 14)), 0.5f);
+}
+
 TEST_F(Driver, ReversesAroundACornerIntoABay) {
     // Past the bay's mouth, then backwards round a right angle into it.
     give({{pt(0, 12), pt(0, 6, true), pt(0.5f, 3.5f, true), pt(3, 2, true), pt(8, 2, true)}});
