@@ -11,7 +11,8 @@
 #include "platform/Rendering.h"
 #include "platform/Widgets.h"
 #if defined(TS_BENCH_DRIVING)
-#include "app/GameSetup.h"
+#include "content/Scenes.h"
+#include "engine/store/PreferenceStore.h"
 #endif
 
 using namespace ts;
@@ -137,9 +138,10 @@ BENCHMARK(BM_CourseFrame)->ArgNames({"shadows", "mirrors"})->Args({1, 1})->Args(
 // The game's driving scene, level 1, after the car has settled.
 void BM_DrivingSceneFrame(benchmark::State& state) {
     RenderSettings::reset();
-    game::Session session(game::Setup{});
-    Runtime& rt = session.runtime();
-    rt.loadSceneNow(2);
+    Runtime rt;
+    rt.setPrefs(std::make_unique<PreferenceStore>());
+    content::registerScenes();
+    rt.loadSceneNow(content::kDrivingScene);
     for (int i = 0; i < 30; ++i) rt.frame(1.0 / 60);
     runFrames(state, rt);
 }
