@@ -376,6 +376,52 @@ TEST_F(PhysicsFixture, LayersThatDoNotCollidePassThrough) {
     EXPECT_GT(c.position().x, 3.5f);
 }
 
+// Freezing a car against what it touches (the end point rule) keeps the contact.
+class FreezeOnContact : public Component {
+public:
+    void contactBegin(SceneObject&) override { sibling<Rigidbody>()->setKinematic(true); }
+};
+
+TEST_F(PhysicsFixture, FreezingOnContactKeepsTheContact) {
+    SceneObject& c = car("car", {0, 0, 0});
+    listen(c);
+    c.add<FreezeOnContact>();
+    solid("end", {2, 0, 0}, {1, 2, 2});
+    c.get<Rigidbody>()->setVelocity({3, 0, 0});
+    frames(60);
+    EXPECT_EQ(log, (Lines{"car begin end"}));
+    EXPECT_EQ(c.get<Rigidbody>()->velocity(), Vec3(0.0f));
+    float x = c.position().x;
+    frames(10);
+    EXPECT_FLOAT_EQ(c.position().x, x);
+}
+
+TEST_F(PhysicsFixture, MeshCollidersFromTheRendererMesh) {
+    world->setGravity({0, -9.81f, 0});
+    // A static floor made of two triangles, and a body with a convex hull of a wedge.
+    auto floor = std::make_shared<Mesh>();
+    floor->positions = {{-5, 0, -5}, {5, 0, -5}, {5, 0, 5}, {-5, 0, 5}};
+    floor->indices = {0, 2, 1, 0, 3, 2};
+    SceneObject& ground = createObject("ground");
+    ground.add<MeshRenderer>().mesh = floor;
+    ground.add<MeshCollider>();
+    auto wedge = std::make_shared<Mesh>();
+    wedge->positions = {{-0.5f, 0, -0.5f}, {0.5f, 0, -0.5f}, {0.5f, 0, 0.5f}, {-0.5f, 0, 0.5f}, {0, 0.8f, 0}};
+    SceneObject& w = createObject("wedge");
+    w.setPosition({0, 2, 0});
+    w.add<Rigidbody>();
+    w.add<MeshRenderer>().mesh = wedge;
+    w.add<MeshCollider>().convex = true;
+    listen(w);
+    frames(100);
+    EXPECT_EQ(log, (Lines{"wedge begin ground"}));
+    EXPECT_NEAR(w.position().y, 0.0f, 0.03f);  // resting on its base
+    auto hit = Physics::raycast({3, 5, 3}, {0, -1, 0}, 10);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->object, &ground);
+    EXPECT_NEAR(hit->normal.y, 1.0f, 1e-4f);
+}
+
 // ---- order within a step ----
 
 class Switcher : public Component {
