@@ -17,9 +17,11 @@ struct State {
     int width = 0, height = 0;
     std::string failure;
 };
+// Kept to the end of the process: tearing the GL driver down at exit is slow and
+// leaves the driver's own allocations behind for leak checkers.
 State& state() {
-    static State s;
-    return s;
+    static State* s = new State;
+    return *s;
 }
 
 void sizeTarget(State& s, int w, int h) {
