@@ -22,6 +22,7 @@ struct Rigidbody::Impl {
     std::vector<Collider*> solids;  // compound children, in child order
     bool inBullet = false;
     bool compoundDirty = true;      // children or their shapes changed
+    bool restoreVelocity = false;   // put the kept velocity back at the next rebuild
     bool appliedKinematic = false;
     float appliedMass = -1;
     float appliedLinDamp = -1, appliedAngDamp = -1;

@@ -379,6 +379,7 @@ void PhysicsWorld::addBody(Rigidbody& rb) {
     if (!bi || bi->world == this) return;
     bi->world = this;
     bi->compoundDirty = true;
+    bi->restoreVelocity = true;
     s_->bodies.push_back(&rb);
     s_->structureDirty = true;
 }
@@ -387,7 +388,7 @@ void PhysicsWorld::removeBody(Rigidbody& rb) {
     auto* bi = rb.impl();
     if (!bi || bi->world != this) return;
     auto& s = *s_;
-    if (bi->inBullet && !bi->appliedKinematic) {
+    if (bi->body && !bi->appliedKinematic) {
         rb.velocity_ = vec(bi->body->getLinearVelocity());
         rb.angular_ = vec(bi->body->getAngularVelocity());
     }
@@ -585,7 +586,9 @@ void PhysicsWorld::sync() {
     for (Rigidbody* rb : s.bodies) {
         auto& bi = *rb->impl();
         if (!bi.compoundDirty) continue;
-        bool restore = !bi.body;
+        // Back from inactive, or made dynamic again: the kept velocity; otherwise Bullet's.
+        bool restore = bi.restoreVelocity || (bi.appliedKinematic && !rb->kinematic());
+        bi.restoreVelocity = false;
         if (!bi.compound) bi.compound = std::make_unique<btCompoundShape>(false);
         if (!bi.body) {
             btRigidBody::btRigidBodyConstructionInfo info(rb->mass(), nullptr, &s.empty);
@@ -593,7 +596,6 @@ void PhysicsWorld::sync() {
             bi.body->setUserIndex(kBodyObject);
             bi.body->setUserPointer(&bi);
         }
-        if (!bi.inBullet) restore = true;
         removeBodyFromBullet(s.world, bi);
         btTransform frame = bodyFrame(*rb);
         btTransform inv = frame.inverse();
@@ -619,7 +621,7 @@ void PhysicsWorld::sync() {
             if (bi.solids.empty()) btBoxShape(btVector3(0.5f, 0.5f, 0.5f)).calculateLocalInertia(rb->mass(), inertia);
             else bi.compound->calculateLocalInertia(rb->mass(), inertia);
             body.setMassProps(rb->mass(), inertia);
-            if (restore || bi.appliedKinematic) {
+            if (restore) {
                 body.setLinearVelocity(bt(rb->velocity_));
                 body.setAngularVelocity(bt(rb->angular_));
             }

@@ -278,6 +278,11 @@ TEST_F(PhysicsFixture, ReactivatedBodiesKeepVelocityAndKinematicFlag) {
     EXPECT_LT(a.position().y, 10.0f);  // falling again
     EXPECT_TRUE(k.get<Rigidbody>()->kinematic());
     EXPECT_FLOAT_EQ(k.position().y, 10.0f);
+    // Reshaping a collider of a moving body keeps its motion.
+    Vec3 before = a.get<Rigidbody>()->velocity();
+    a.findChild("Body")->get<BoxCollider>()->setSize({1.2f, 1, 1});
+    frames(1);
+    EXPECT_NEAR(a.get<Rigidbody>()->velocity().y, before.y - 9.81f * 0.02f, 1e-3f);
 }
 
 // ---- transforms and shapes ----
