@@ -1,0 +1,249 @@
+// The vehicle store: first start, paging, buying, choosing, messages and cash labels.
+#include <unistd.h>
+
+#include <cmath>
+#include <limits>
+
+#include "FrontendFixture.h"
+#include "content/GameConfig.h"
+#include "frontend/StoreManager.h"
+
+namespace {
+
+struct Store : FrontendFixture {
+    explicit Store(std::unique_ptr<ts::PreferenceStore> s = std::make_unique<ts::PreferenceStore>())
+        : FrontendFixture(std::move(s)) {}
+    void open() {
+        rt.loadSceneNow(ts::content::kMenuScene);
+        frames(1);
+        MenuManager::instance->OnclickStore();
+        frames(1);
+    }
+    StoreManager& store() { return *StoreManager::instance; }
+    int price(int i) { return ts::content::gameConfig().vehicles[size_t(i)].price; }
+    bool modelShown(int i) { return store().StoreElements[size_t(i)]._Element->activeInHierarchy(); }
+    // The owned look: choose picture, play button, no lock.
+    bool ownedLook() {
+        return picture("StorePanel/Buy") == store().NextImage && active("playbutn") && !active("LockImage");
+    }
+    bool lockedLook() {
+        return picture("StorePanel/Buy") == store().BuyImage && !active("playbutn") && active("LockImage");
+    }
+    std::string message() { return active("_DialoguePanel") ? text("_DialoguePanel/Text") : ""; }
+};
+
+TEST_F(Store, FirstStartOwnsVehicleZeroWithAHundredCash) {
+    EXPECT_EQ(ts::Prefs::getInt("TotalCash"), 0);
+    open();
+    EXPECT_EQ(ts::Prefs::getInt("TotalCash"), 100);
+    EXPECT_EQ(ts::Prefs::getInt("PlayerLock0"), 1);
+    EXPECT_EQ(ts::Prefs::getInt("SelectedPlayer"), 0);
+    EXPECT_TRUE(ts::Prefs::hasKey("PlayerLock7"));
+    EXPECT_EQ(ts::Prefs::getInt("PlayerLock7"), 0);
+    EXPECT_EQ(store().Index, 0);
+    EXPECT_FALSE(store().isBuy);
+    EXPECT_FALSE(active("LockImage"));
+    EXPECT_EQ(picture("StorePanel/Buy"), store().NextImage);
+    EXPECT_TRUE(modelShown(0));
+    EXPECT_EQ(text("_NameText"), ts::content::gameConfig().vehicles[0].name);
+    EXPECT_EQ(text("_PriceText"), "0");
+    EXPECT_EQ(text("StorePanel/TotalCash"), "100");
+    EXPECT_EQ(text("TotalcashSelection"), "100");
+    EXPECT_EQ(text("totalcashMenu"), "100");
+    // Vehicle 0 is chosen, not bought.
+    ASSERT_TRUE(press("StorePanel/Buy"));
+    EXPECT_EQ(ts::Prefs::getInt("TotalCash"), 100);
+    EXPECT_TRUE(active("LevelSelectionPanel"));
+    EXPECT_FALSE(active("StorePanel"));
+}
+
+TEST_F(Store, LaterStartShowsVehicleZeroOwnedWithItsPlayButton) {
+    ts::Prefs::setInt("TotalCash", 40);
+    ts::Prefs::setInt("PlayerLock0", 1);
+    ts::Prefs::setInt("SelectedPlayer", 5);
+    open();
+    EXPECT_TRUE(ownedLook());
+    EXPECT_EQ(ts::Prefs::getInt("TotalCash"), 40);
+    EXPECT_EQ(ts::Prefs::getInt("SelectedPlayer"), 5);
+}
+
+TEST_F(Store, PagingWrapsAroundAndHidesThePreviousModel) {
+    open();
+    int last = int(store().StoreElements.size()) - 1;
+    ASSERT_TRUE(press("Previous"));
+    EXPECT_EQ(store().Index, last);
+    EXPECT_TRUE(modelShown(last));
+    EXPECT_FALSE(modelShown(0));
+    EXPECT_TRUE(lockedLook());
+    EXPECT_TRUE(store().isBuy);
+    EXPECT_EQ(text("_PriceText"), std::to_string(price(last)));
+    ASSERT_TRUE(press("Next"));
+    EXPECT_EQ(store().Index, 0);
+    EXPECT_TRUE(modelShown(0));
+    EXPECT_FALSE(modelShown(last));
+    ASSERT_TRUE(press("Next"));
+    EXPECT_EQ(store().Index, 1);
+    EXPECT_FALSE(modelShown(0));
+    EXPECT_TRUE(modelShown(1));
+    int shown = 0;
+    for (auto& e : store().StoreElements) shown += e._Element->activeInHierarchy() ? 1 : 0;
+    EXPECT_EQ(shown, 1);
+}
+
+TEST_F(Store, BuyingWithExactlyThePriceLeavesZeroAndOwnsTheVehicle) {
+    ts::Prefs::setInt("TotalCash", price(1));
+    open();
+    store().Next();
+    ASSERT_TRUE(lockedLook());
+    ASSERT_TRUE(press("StorePanel/Buy"));
+    EXPECT_EQ(ts::Prefs::getInt("TotalCash"), 0);
+    EXPECT_EQ(ts::Prefs::getInt("PlayerLock1"), 1);
+    EXPECT_EQ(ts::Prefs::getInt("SelectedPlayer"), 0);
+    EXPECT_EQ(message(), "Purchased!");
+    EXPECT_TRUE(ownedLook());
+    EXPECT_FALSE(store().isBuy);
+    EXPECT_EQ(text("StorePanel/TotalCash"), "0");
+    frames(1);
+    EXPECT_EQ(text("totalcashMenu"), "0");
+    run(3.05);
+    EXPECT_EQ(message(), "");
+    // A second press chooses it.
+    ASSERT_TRUE(press("StorePanel/Buy"));
+    EXPECT_EQ(ts::Prefs::getInt("SelectedPlayer"), 1);
+}
+
+TEST_F(Store, TooLittleCashChargesNothing) {
+    ts::Prefs::setInt("TotalCash", price(1) - 1);
+    open();
+    store().Next();
+    ASSERT_TRUE(press("StorePanel/Buy"));
+    EXPECT_EQ(ts::Prefs::getInt("TotalCash"), price(1) - 1);
+    EXPECT_EQ(ts::Prefs::getInt("PlayerLock1"), 0);
+    EXPECT_EQ(message(), "Not Enough Cash!");
+    EXPECT_TRUE(logged("info", "Not Enough Coins!"));
+    EXPECT_TRUE(lockedLook());
+}
+
+TEST_F(Store, BuyCountsAPaymentMadeEarlierInTheSameFrame) {
+    ts::Prefs::setInt("TotalCash", 0);
+    open();
+    store().Next();
+    ts::Prefs::setInt("TotalCash", price(1) + 250);  // paid elsewhere since the store last read it
+    store().Buy();
+    EXPECT_EQ(ts::Prefs::getInt("TotalCash"), 250);
+    EXPECT_EQ(ts::Prefs::getInt("PlayerLock1"), 1);
+}
+
+TEST_F(Store, ChoosingAnOwnedVehicleOpensTheLevelList) {
+    ts::Prefs::setInt("PlayerLock0", 1);
+    ts::Prefs::setInt("PlayerLock3", 1);
+    open();
+    for (int i = 0; i < 3; ++i) store().Next();
+    EXPECT_TRUE(ownedLook());
+    ASSERT_TRUE(press("playbutn"));
+    EXPECT_EQ(ts::Prefs::getInt("SelectedPlayer"), 3);
+    EXPECT_TRUE(active("LevelSelectionPanel"));
+    EXPECT_FALSE(active("StorePanel"));
+}
+
+TEST_F(Store, ALaterMessageReplacesTheFirstAndGetsItsOwnThreeSeconds) {
+    open();
+    store().Next();
+    store().Buy();  // not enough cash
+    ASSERT_EQ(message(), "Not Enough Cash!");
+    run(1);
+    ASSERT_TRUE(press("AddCashWatchVideo"));
+    EXPECT_EQ(message(), "Watch to Get Cash");
+    run(2.5);  // past the first message's end
+    EXPECT_EQ(message(), "Watch to Get Cash");
+    run(0.6);
+    EXPECT_EQ(message(), "");
+}
+
+TEST_F(Store, OpeningTheStoreHidesAMessageStillShowing) {
+    open();
+    store().AddCashWatchVideo();
+    MenuManager::instance->ShowMenu();
+    MenuManager::instance->OnclickStore();
+    EXPECT_EQ(message(), "");
+}
+
+TEST_F(Store, CashPaidWhileTheStoreIsOpenShowsOnTheNextFrame) {
+    open();
+    ts::Prefs::setInt("TotalCash", ts::Prefs::getInt("TotalCash") + 250);  // a rewarded video
+    frames(1);
+    EXPECT_EQ(text("StorePanel/TotalCash"), "350");
+    EXPECT_EQ(text("TotalcashSelection"), "350");
+    EXPECT_EQ(text("totalcashMenu"), "350");
+}
+
+TEST_F(Store, CreditsPayEveryCall) {
+    open();
+    store().DailyReward();
+    store().DailyReward();
+    EXPECT_EQ(ts::Prefs::getInt("TotalCash"), 500);
+    EXPECT_EQ(ts::Prefs::getString("DailyReward"), "false");
+    store().RewardForWatchVideo();
+    store().RewardForWatchVideo2();
+    EXPECT_EQ(ts::Prefs::getInt("TotalCash"), 1000);
+    EXPECT_EQ(text("StorePanel/TotalCash"), "1000");
+}
+
+TEST_F(Store, CreditsSaturateAtTheTopOfTheRange) {
+    ts::Prefs::setInt("TotalCash", std::numeric_limits<int32_t>::max() - 100);
+    open();
+    store().RewardForWatchVideo2();
+    EXPECT_EQ(ts::Prefs::getInt("TotalCash"), std::numeric_limits<int32_t>::max());
+}
+
+TEST(StoreConversions, CashTextAndIntegerConversions) {
+    EXPECT_EQ(StoreManager::cashText(100), "100");
+    EXPECT_EQ(StoreManager::cashText(0), "0");
+    EXPECT_EQ(StoreManager::cashText(-250), "-250");
+    EXPECT_EQ(StoreManager::cashText(12.5f), "12.5");
+    struct Case {
+        float value;
+        int32_t rounded, truncated;
+    };
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max(), kMin = std::numeric_limits<int32_t>::min();
+    const Case cases[] = {{2.5f, 2, 2},      {3.5f, 4, 3},     {-2.5f, -2, -2},    {7.9f, 8, 7},
+                          {3e9f, kMax, kMax}, {-3e9f, kMin, kMin}, {2147483648.0f, kMax, kMax},
+                          {std::numeric_limits<float>::infinity(), kMax, kMax}, {std::nanf(""), 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(StoreManager::roundToInt(c.value), c.rounded);
+        EXPECT_EQ(StoreManager::truncateToInt(c.value), c.truncated);
+    }
+}
+
+// On a store file: the purchase's two writes reach the file as one transaction.
+struct StoreOnFile : Store {
+    static std::filesystem::path file() {
+        return std::filesystem::temp_directory_path() /
+               ("tightspot-store-test-" + std::to_string(::getpid()) + ".sqlite");
+    }
+    StoreOnFile() : Store(makeStore()) {}
+    static std::unique_ptr<ts::PreferenceStore> makeStore() {
+        std::filesystem::remove(file());
+        return std::make_unique<ts::PreferenceStore>(file());
+    }
+    ~StoreOnFile() override {
+        std::error_code ec;
+        for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(file().string() + suffix, ec);
+    }
+};
+
+TEST_F(StoreOnFile, PurchaseIsOneTransaction) {
+    ts::Prefs::setInt("TotalCash", price(1));
+    open();
+    store().Next();
+    uint64_t before = rt.prefs().statementsRun();
+    store().Buy();
+    // begin, the two writes, commit
+    EXPECT_EQ(rt.prefs().statementsRun() - before, 4u);
+    ts::PreferenceStore reopened(file());
+    EXPECT_EQ(reopened.getInt("TotalCash"), 0);
+    EXPECT_EQ(reopened.getInt("PlayerLock1"), 1);
+}
+
+}  // namespace
