@@ -164,6 +164,40 @@ TEST_F(RenderScene, ShadowDarkensTheGroundBesideABox) {
     EXPECT_GT(noShadow.g, shade.g + 25);
 }
 
+TEST_F(RenderScene, PointAndSpotLightsFollowThePixelLightCount) {
+    // Night: no ambient, the sun off. A point light over the ground left of the boxes,
+    // a spot light pointing down right of them.
+    RenderSettings::ambient = {0, 0, 0, 1};
+    findObject("Sun")->get<Light>()->intensity = 0;
+    auto& p = createObject("Lamp");
+    p.setPosition({-4, 1, -2});
+    auto& pl = p.add<Light>();
+    pl.kind = Light::Kind::Point;
+    pl.range = 4;
+    pl.intensity = 2;
+    auto& s = createObject("Spot");
+    s.setPosition({4, 3, -2});
+    s.setEulerAngles({90, 0, 0});  // pointing straight down
+    auto& sl = s.add<Light>();
+    sl.kind = Light::Kind::Spot;
+    sl.range = 10;
+    sl.spotAngle = 40;
+    sl.intensity = 2;
+    struct Case {
+        int count;
+        bool pointLit, spotLit;
+    } cases[] = {{4, true, true}, {0, false, false}};
+    for (auto c : cases) {
+        SCOPED_TRACE(c.count);
+        RenderSettings::pixelLightCount = c.count;
+        frame();
+        EXPECT_EQ(atWorld({-4, 0, -2}).g > 60, c.pointLit);
+        EXPECT_EQ(atWorld({4, 0, -2}).g > 60, c.spotLit);
+        EXPECT_LT(atWorld({0, 0, -5}).g, 20);      // between them: dark
+        EXPECT_LT(atWorld({4, 0, -4.5f}).g, 20);   // outside the spot's cone
+    }
+}
+
 TEST_F(RenderScene, CullingMaskHidesALayer) {
     red->setLayer(8);
     struct Case {
