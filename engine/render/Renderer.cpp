@@ -220,6 +220,7 @@ struct Target {
 struct Texture {
     GLuint id = 0;
     int limit = 0;
+    int width = 0;
 };
 
 struct UiVertex {
@@ -498,6 +499,7 @@ GLuint Renderer::Impl::texture(const std::string& name) {
     Texture& t = textures[name];
     if (!t.id) glGenTextures(1, &t.id);
     t.limit = limit;
+    t.width = p.width;
     glBindTexture(GL_TEXTURE_2D, t.id);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, p.width, p.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, p.rgba.data());
     glGenerateMipmap(GL_TEXTURE_2D);
@@ -1046,6 +1048,12 @@ int Renderer::screenWidth() const { return impl_->screenW; }
 int Renderer::screenHeight() const { return impl_->screenH; }
 void Renderer::setInteraction(const ui::Interaction* i) { impl_->interaction = i; }
 const FrameStats& Renderer::lastFrame() const { return impl_->last; }
+
+int Renderer::textureWidth(const std::string& name) {
+    if (!impl_->texture(name)) return 0;
+    auto it = impl_->textures.find(name);
+    return it != impl_->textures.end() ? it->second.width : 0;
+}
 Renderer* Renderer::active() { return gActive; }
 
 namespace {

@@ -44,6 +44,9 @@ public:
     bool saveScreenshot(const std::string& path);
 
     const FrameStats& lastFrame() const;
+    // Width of the base level of a generated texture as uploaded now (after the
+    // texture-quality limit), making it if needed; 0 for an unknown name.
+    int textureWidth(const std::string& name);
     // The renderer of the current thread's context, or nullptr.
     static Renderer* active();
 

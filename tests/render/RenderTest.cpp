@@ -198,6 +198,19 @@ TEST_F(RenderScene, PointAndSpotLightsFollowThePixelLightCount) {
     }
 }
 
+TEST_F(RenderScene, TextureLimitSkipsTopMipLevels) {
+    auto* r = render::Offscreen::renderer(W, H);
+    ASSERT_NE(r, nullptr);
+    struct Case {
+        int limit, width;
+    } cases[] = {{0, 256}, {1, 128}, {2, 64}, {0, 256}};
+    for (auto c : cases) {
+        RenderSettings::textureLimit = c.limit;
+        EXPECT_EQ(r->textureWidth("asphalt"), c.width) << c.limit;
+    }
+    EXPECT_EQ(r->textureWidth("no such texture"), 0);
+}
+
 TEST_F(RenderScene, CullingMaskHidesALayer) {
     red->setLayer(8);
     struct Case {
