@@ -1,7 +1,19 @@
 #pragma once
 // The physics world: Bullet underneath, stepped by the runtime in fixed steps.
 // After each step body poses are written back to their objects and contact and
-// trigger reports are delivered, per pair of objects.
+// trigger reports are delivered, per pair of objects:
+// - contact begin/end go to the components of a body's object; the argument is the
+//   other body's object, or the other collider's own object when it has no body.
+//   Begin when the first collider pair touches, end when the last one parts.
+// - trigger enter/stay/exit go to the body's object of the solid collider inside (the
+//   argument is the trigger's object), and to the trigger's own object (the argument
+//   is the solid collider's object). A trigger riding on a body reports only to its
+//   own object. Two triggers never meet.
+// - per step: ends and exits, then begins and enters, then stays, each in object id
+//   order; an object switched off by an earlier report hears nothing more that step.
+// - leaving the world (inactive, destroyed) reports nothing; coming back starts afresh.
+// Broadphase layers: a body's compound uses its own object's layer, a static or
+// trigger collider its object's layer.
 #include <cstdint>
 #include <memory>
 #include <optional>
