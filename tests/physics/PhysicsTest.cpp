@@ -232,6 +232,25 @@ TEST_F(PhysicsFixture, ColliderTurnedTriggerWhileTouchingEndsContactAndEnters) {
     EXPECT_EQ(what(0), "begin pole");
 }
 
+// A collider of a body turned into a trigger becomes a sensor of its own.
+TEST_F(PhysicsFixture, BodyColliderTurnedTriggerBecomesASensor) {
+    SceneObject& c = car("car", {0, 0, 0});
+    listen(c);
+    SceneObject& nose = solid("Nose", {0.8f, 0, 0}, {0.6f, 0.6f, 0.6f}, &c);
+    listen(nose);
+    solid("wall", {1.6f, 0, 0}, {1, 3, 3});
+    frames(2);
+    EXPECT_EQ(log, (Lines{"car begin wall"}));
+    log.clear();
+    nose.get<BoxCollider>()->setTrigger(true);
+    frames(1);
+    EXPECT_EQ(log, (Lines{"car end wall", "Nose enter wall"}));
+    log.clear();
+    nose.get<BoxCollider>()->setTrigger(false);
+    frames(1);
+    EXPECT_EQ(log, (Lines{"Nose exit wall", "car begin wall"}));
+}
+
 // ---- activation ----
 
 TEST_F(PhysicsFixture, DeactivationReportsNothingAndContactsStartAfresh) {
