@@ -70,6 +70,8 @@ void Rigidbody::addForce(Vec3 force) {
     if (inBulletBody(impl_.get()) && !impl_->appliedKinematic) {
         impl_->body->applyCentralForce(bt(force));
         impl_->body->activate(true);
+    } else if (impl_ && impl_->world && !kinematic_) {
+        impl_->pendingForce += force;  // not placed yet: applied when it is
     }
 }
 

@@ -23,6 +23,7 @@ struct Rigidbody::Impl {
     bool inBullet = false;
     bool compoundDirty = true;      // children or their shapes changed
     bool restoreVelocity = false;   // put the kept velocity back at the next rebuild
+    Vec3 pendingForce{0.0f};        // forces added while the body waited to be placed
     bool appliedKinematic = false;
     float appliedMass = -1;
     float appliedLinDamp = -1, appliedAngDamp = -1;

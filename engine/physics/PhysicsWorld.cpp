@@ -633,7 +633,11 @@ void PhysicsWorld::sync() {
         body.forceActivationState(DISABLE_DEACTIVATION);
         s.world.addRigidBody(&body, kGroupBody, bi.solids.empty() ? 0 : kMaskBody);
         body.forceActivationState(DISABLE_DEACTIVATION);
-        if (!rb->kinematic()) body.setGravity(s.world.getGravity());
+        if (!rb->kinematic()) {
+            body.setGravity(s.world.getGravity());
+            if (bi.pendingForce != Vec3(0.0f)) body.applyCentralForce(bt(bi.pendingForce));
+        }
+        bi.pendingForce = Vec3(0.0f);
         bi.inBullet = true;
         bi.compoundDirty = false;
         bi.appliedKinematic = rb->kinematic();

@@ -304,6 +304,16 @@ TEST_F(PhysicsFixture, ReactivatedBodiesKeepVelocityAndKinematicFlag) {
     EXPECT_NEAR(a.get<Rigidbody>()->velocity().y, before.y - 9.81f * 0.02f, 1e-3f);
 }
 
+TEST_F(PhysicsFixture, ForceAddedBeforeTheFirstStepIsApplied) {
+    SceneObject& c = car("car", {0, 0, 0});
+    c.get<Rigidbody>()->setMass(2);
+    c.get<Rigidbody>()->addForce({10, 0, 0});  // the body is not in Bullet yet
+    frames(1);
+    EXPECT_NEAR(c.get<Rigidbody>()->velocity().x, 10.0f / 2.0f * 0.02f, 1e-5f);
+    frames(1);  // a force lasts one step
+    EXPECT_NEAR(c.get<Rigidbody>()->velocity().x, 0.1f, 1e-5f);
+}
+
 // ---- transforms and shapes ----
 
 TEST_F(PhysicsFixture, MovingStaticColliderFollowsItsTransform) {
