@@ -141,7 +141,7 @@ void main() {
     vec4 far = uInvViewProj * vec4(p, 1.0, 1.0);
     vec4 near = uInvViewProj * vec4(p, -1.0, 1.0);
     vDir = far.xyz / far.w - near.xyz / near.w;
-    gl_Position = vec4(p, 1.0, 1.0);
+    gl_Position = vec4(p, 1.0, 1.0);  // depth 1: the far plane
 }
 )";
 
@@ -682,7 +682,8 @@ void Renderer::Impl::drawSky(Camera& cam, const Mat4& viewProj) {
     glUniform3f(sky.loc("uHorizon"), horizon.x, horizon.y, horizon.z);
     glUniform3f(sky.loc("uGround"), ground.x, ground.y, ground.z);
     glDepthMask(GL_FALSE);
-    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
     glDisable(GL_CULL_FACE);
     glBindVertexArray(skyVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
@@ -742,7 +743,6 @@ void Renderer::Impl::renderCamera(Camera& cam) {
         Color c = cam.clearColour;
         glClearColor(c.r, c.g, c.b, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        if (cam.clear == Camera::Clear::Sky) drawSky(cam, viewProj);
     }
 
     glEnable(GL_DEPTH_TEST);
@@ -811,6 +811,8 @@ void Renderer::Impl::renderCamera(Camera& cam) {
     glBindTexture(GL_TEXTURE_2D, shadowTex);
     drawItems(items, lit, false);
     glFrontFace(GL_CW);
+    // The sky last, on the far plane, only where nothing was drawn: no shading of hidden sky.
+    if (cam.clear == Camera::Clear::Sky) drawSky(cam, viewProj);
     glActiveTexture(GL_TEXTURE0);
 }
 
