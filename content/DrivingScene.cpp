@@ -107,8 +107,9 @@ Button& button(SceneObject& parent, const std::string& name, Vec2 anchor, Vec2 p
 // ---- the world ----
 
 void buildEnvironment(GameManager& gm) {
-    auto& ground = createObject("Ground");
-    ground.setPosition({0, -0.5f, 0});
+    // The yard around the courses; each course brings its own ground just above it.
+    auto& ground = createObject("Yard");
+    ground.setPosition({0, -0.55f, 0});
     meshOn(ground, meshes::box({400, 1, 400}), material("asphalt", {0.32f, 0.33f, 0.35f, 1}, "asphalt"));
     ground.add<BoxCollider>().setSize({400, 1, 400});
 

@@ -506,3 +506,27 @@ TEST_F(DrivingScene, ScriptsReachTheOperationsByName) {
     call("AllAdsSettings", "LogEvent", {std::string("custom")});
     EXPECT_EQ(AllAdsSettings::analyticsEvents().back(), "custom");
 }
+
+#ifdef TS_TEST_PHYSICS
+// On the real physics: the live car drives into a wall tagged "fail" and the crash counts once.
+TEST_F(DrivingScene, DrivingIntoAFailWallCountsOneCrash) {
+    startLevel(5);
+    run(2.1);
+    SceneObject* car = findWithTag("Player");
+    ASSERT_NE(car, nullptr);
+    auto* rules = car->get<PlayerControlM>();
+    ASSERT_NE(rules, nullptr);
+    const int before = rules->totalLevelCrashes;
+    auto& wall = createObject("TestWall");
+    wall.setTag("fail");
+    wall.setPosition(car->position() + car->forward() * 5.0f + Vec3(0, 1, 0));
+    wall.setRotation(car->rotation());
+    wall.add<BoxCollider>().setSize({6, 2, 0.5f});
+    OnScreenControls::resetInput();
+    OnScreenControls::input().gas = 1;
+    run(4);
+    OnScreenControls::resetInput();
+    EXPECT_EQ(rules->totalLevelCrashes, before - 1);
+    EXPECT_GT(glm::distance(car->position(), content::startPose(5).position), 1.0f);
+}
+#endif
