@@ -21,7 +21,7 @@ void buildBootScene() {
     auto& canvas = createObject("Canvas");
     fill(canvas);
 
-    auto& bg = panel(&canvas, "BG", true, {1, 1, 1, 1}, "boot_background");
+    auto& bg = panel(&canvas, "BG", true, {0.16f, 0.22f, 0.34f, 1}, "white");
     label(bg, "Title", kCentre, {0, 80}, {1200, 200}, "TIGHT SPOT", 120);
 
     auto& privacy = panel(&canvas, "PrivacyPanel", false, {0.05f, 0.07f, 0.12f, 0.95f});
@@ -31,7 +31,7 @@ void buildBootScene() {
           "Please accept the privacy policy to continue.",
           40);
 
-    auto& loading = panel(&canvas, "loadingPanel", false, {0.02f, 0.02f, 0.04f, 1}, "loading_background");
+    auto& loading = panel(&canvas, "loadingPanel", false, {0.02f, 0.02f, 0.04f, 1}, "white");
     label(loading, "Text", kCentre, {0, 0}, {800, 120}, "Loading...", 64);
 
     auto& boot = createObject("privacyPolicy");
