@@ -530,3 +530,4 @@ TEST_F(DrivingScene, DrivingIntoAFailWallCountsOneCrash) {
     EXPECT_GT(glm::distance(car->position(), content::startPose(5).position), 1.0f);
 }
 #endif
+
