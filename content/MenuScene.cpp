@@ -194,9 +194,13 @@ void buildLevelList(SceneObject& canvas, MenuManager& menu, LevelSelection& leve
     levels.spriteUnlockedLevel = "level_next";
     for (int i = 0; i < kLevelButtons; ++i) {
         int row = i / 10, col = i % 10;
-        auto& b = button(content, "levels" + std::to_string(i), kTopLeft, {95 + 170.0f * float(col), -95 - 190.0f * float(row)},
-                         {150, 150}, " ", nullptr, "level_locked");
-        b.object().child(0)->get<TextLabel>()->text = i == 0 ? "1" : "";
+        std::string name = "levels";
+        name += std::to_string(i);
+        // Level 1 is open and labelled; the level list labels the others.
+        const std::string caption = i == 0 ? std::string(1, '1') : std::string(1, ' ');
+        auto& b = button(content, name, kTopLeft, {95 + 170.0f * float(col), -95 - 190.0f * float(row)}, {150, 150},
+                         caption, nullptr, "level_locked");
+        if (i > 0) b.object().child(0)->get<TextLabel>()->text.clear();
         b.interactable = i == 0;
         if (i == 0) b.object().get<Image>()->picture = "level_open";
         b.object().add<RotateSample>().setEnabled(false);
