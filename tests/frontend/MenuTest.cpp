@@ -130,8 +130,10 @@ TEST_F(Menu, PanelsFollowTheirButtons) {
     open();
     ASSERT_TRUE(press("OnClickSetting"));
     EXPECT_EQ(screens(), only(1));
+    ts::Time::setTimeScale(0);
     ASSERT_TRUE(press("SettingPanel/ShowMenu"));
     EXPECT_EQ(screens(), only(0));
+    EXPECT_EQ(ts::Time::timeScale(), 1.0f);
     EXPECT_FALSE(active("StoreElements"));
 
     ASSERT_TRUE(press("OnclickStore"));
