@@ -10,6 +10,8 @@
 #include "gameplay/GameManager.h"
 #include "gameplay/PlayerControlM.h"
 #include "platform/Physics.h"
+#include "props/finditem.h"
+#include "props/mirrorcolcheck.h"
 #include "platform/Rendering.h"
 #include "platform/Vehicle.h"
 #include "platform/Widgets.h"
@@ -197,6 +199,13 @@ void buildVehicles(GameManager& gm, const CarRefs& refs) {
         rules.lvlCompltCam = refs.lvlCompltCam;
         rules.mat = crashMat;
         rules.CoinsSound = refs.CoinsSound;
+        for (const char* sensor : {"frontcol", "backcol"})
+            if (SceneObject* s = car.findChild(sensor)) {
+                auto& check = s->add<mirrorcolcheck>();
+                check.mirrorFront = refs.mirrorBg->child(0);
+                check.mirrorBack = refs.mirrorBg->child(1);
+                check.mirrorimage = refs.mirrorBg;
+            }
         SceneObject* body = car.findChild("Body");
         rules.changeMatM = body ? body : &car;
         rules.NewMaterial = flash;
@@ -225,11 +234,16 @@ void buildGameplayPanel(GameManager& gm, SceneObject& canvas, CarRefs& refs) {
            "settings");
     button(play, "OnClickPause", kTopRight, {-30, -30}, {120, 120}, "", [&gm] { gm.OnClickPause(); }, "pause");
 
-    // Rear-view mirror at the top centre.
+    // Mirror view at the top centre: the frame with a front and a rear view, shown by
+    // the car's sensors while an obstacle is close.
     auto& mirrorBg = image(play, "mirrorBg", kTop, {0, -20}, {480, 150}, "mirrorframe").object();
-    auto& view = createObject("mirrorView", &mirrorBg);
-    rect(view, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-20, -20});
-    view.add<Image>().picture = "mirror";
+    for (const char* name : {"mirrorFront", "mirrorBack"}) {
+        auto& view = createObject(name, &mirrorBg);
+        rect(view, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-20, -20});
+        view.add<Image>().picture = "mirror";
+        view.setActive(false);
+    }
+    mirrorBg.setActive(false);
     refs.mirrorBg = &mirrorBg;
 
     // Right column: speed limit, camera, gear lever.
@@ -329,6 +343,8 @@ void buildPanels(GameManager& gm, SceneObject& canvas, CarControlType& controlTy
 void buildDrivingScene() {
     auto& adsObject = createObject("AllAdsSettings");
     adsObject.add<AllAdsSettings>();
+
+    createObject("finditem").add<finditem>();  // adjusts the live course's props after the start
 
     auto& controller = createObject("GameManager");
     auto& gm = controller.add<GameManager>();

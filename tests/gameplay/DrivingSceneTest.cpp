@@ -15,6 +15,7 @@
 #include "platform/Operations.h"
 #include "platform/Physics.h"
 #include "platform/Widgets.h"
+#include "props/mirrorcolcheck.h"
 #include "vehicle/VehicleFactory.h"
 
 using namespace ts;
@@ -95,6 +96,16 @@ TEST_F(DrivingScene, StartKeepsTheChosenVehicleAndCourse) {
     ASSERT_EQ(container->childCount(), 2);  // its child 0 and course 12
     EXPECT_EQ(container->child(1)->name(), "Course12");
     EXPECT_TRUE(container->child(1)->activeInHierarchy());
+
+    for (const char* sensor : {"frontcol", "backcol"}) {
+        SceneObject* s = car->findChild(sensor);
+        ASSERT_NE(s, nullptr) << sensor;
+        auto* check = s->get<mirrorcolcheck>();
+        ASSERT_NE(check, nullptr) << sensor;
+        EXPECT_EQ(check->mirrorimage, at("mirrorBg"));
+        EXPECT_EQ(check->mirrorFront, at("mirrorBg/mirrorFront"));
+        EXPECT_EQ(check->mirrorBack, at("mirrorBg/mirrorBack"));
+    }
 
     EXPECT_EQ(text("LevelNo"), "12");
     EXPECT_EQ(Prefs::getInt("Addlevel"), 1);
@@ -282,13 +293,14 @@ TEST_F(DrivingScene, NextRestartAndTheLastLevel) {
         startLevel(c.level);
         if (std::string(c.panel) == "levelCompletePanel") gm().showlevelComplete();
         else gm().showLevelFailed();
-        GameManager* before = &gm();
+        const uint64_t before = gm().object().id();
         ASSERT_TRUE(press(std::string(c.panel) + "/" + c.button));
         frames(2);  // the load, then the new scene's start
         EXPECT_EQ(rt.currentScene(), c.scene);
         EXPECT_EQ(LevelSelection::Level_No, c.levelAfter);
         if (c.scene == content::kDrivingScene) {
-            EXPECT_NE(GameManager::instance, before);
+            ASSERT_NE(GameManager::instance, nullptr);
+            EXPECT_NE(gm().object().id(), before);  // a new controller
             EXPECT_EQ(text("LevelNo"), std::to_string(c.levelAfter));
         }
     }
