@@ -118,11 +118,11 @@ void buildMainPanel(SceneObject& canvas, MenuManager& menu, StoreManager& store,
     }
 }
 
-// A carousel of the course themes that snaps to the nearest one.
-void buildSelector(SceneObject& menuPanel) {
+// A carousel of the course themes in the settings, snapping to the nearest one.
+void buildSelector(SceneObject& panel) {
     const char* themes[5] = {"City", "Park", "Harbour", "Snow", "Night"};
-    auto& row = createObject("ThemeRow", &menuPanel);
-    at(row, kCentre, {640, 0}, {520, 300});
+    auto& row = createObject("ThemeRow", &panel);
+    at(row, kCentre, {300, -250}, {1040, 300});
     auto& view = row.add<ScrollView>();
     view.horizontal = true;
     view.vertical = false;
@@ -170,7 +170,7 @@ void buildSettings(SceneObject& canvas, MenuManager& menu) {
         text.add<TextLabel>().text = kinds[t];
         menu.buttonHighlighter.push_back(&hl.object());
     }
-    auto& sound = button(p, "OnClickSound", kCentre, {0, -120}, {150, 150}, "", [&menu] { menu.OnClickSound(); },
+    auto& sound = button(p, "OnClickSound", kCentre, {-500, -250}, {150, 150}, "", [&menu] { menu.OnClickSound(); },
                          "sound");
     menu.Soundbtn = sound.object().get<Image>();
     menu.SoundOnOff = {"sound", "soundoff"};
@@ -307,8 +307,8 @@ void buildMenuScene() {
     auto& canvas = createObject("Canvas");
     fill(canvas);
     buildMainPanel(canvas, menu, store, share);
-    buildSelector(*menu.MenuPanel);
     buildSettings(canvas, menu);
+    buildSelector(*menu.SettingPanel);
     buildLevelList(canvas, menu, levels, store);
     buildStore(canvas, menu, store);
     buildSmallPanels(canvas, menu);

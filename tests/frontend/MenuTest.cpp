@@ -2,6 +2,7 @@
 #include "FrontendFixture.h"
 #include "content/GameConfig.h"
 #include "frontend/RotateSample.h"
+#include "frontend/swipe.h"
 
 namespace {
 
@@ -251,6 +252,21 @@ TEST_F(Menu, LevelPressAsksForAdsAndLoadsTheDrivingSceneTwoSecondsLater) {
     EXPECT_GE(rt.time() - pressedAt, 2.0);
     EXPECT_LT(rt.time() - pressedAt, 2.1);
     EXPECT_EQ(LevelSelection::Level_No, 7);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Menu, SettingsCarouselScrollsToAPressedTheme) {
+    open();
+    ASSERT_TRUE(press("OnClickSetting"));
+    frames(1);
+    ASSERT_TRUE(press("WhichBtnClicked3"));
+    run(1.5);
+    EXPECT_NEAR(obj("ThemeRow/scrollbar").get<ts::ScrollBar>()->value(), 0.75f, 0.01f);
+    EXPECT_EQ(obj("imageContent/Image3").get<ts::Image>()->colour, obj("swipe").get<swipe>()->colors[1]);
+    EXPECT_NEAR(obj("ThemeRow").get<ts::ScrollView>()->normalizedPosition.x, 0.75f, 0.01f);
 }
 
 }  // namespace

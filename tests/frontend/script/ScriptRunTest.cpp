@@ -1,0 +1,39 @@
+// The real program on the front end's script: a fresh install to level 2 open.
+#include <gtest/gtest.h>
+
+#include "tests/e2e/Run.h"
+
+namespace {
+
+TEST(FrontendScript, FreshInstallToLevelTwoOpen) {
+    e2e::DataDir dir;
+    auto r = e2e::run(dir, e2e::readFile(FRONTEND_SCRIPTS "/fresh_install_to_level2.txt"));
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_EQ(r.dumps.size(), 1u) << r.out;
+    const auto& d = r.dumps[0];
+    EXPECT_EQ(d["scene"], 1);
+    EXPECT_EQ(d["prefs"]["privacy"], 1);
+    EXPECT_EQ(d["prefs"]["level"], 1);
+    EXPECT_EQ(d["prefs"]["PlayerLock0"], 1);
+    EXPECT_EQ(d["globals"]["LevelSelection.Level_No"], 1);
+    const auto& objects = d["objects"];
+    auto find = [&](const std::string& suffix) -> const nlohmann::json& {
+        for (auto it = objects.begin(); it != objects.end(); ++it)
+            if (it.key().size() >= suffix.size() && it.key().compare(it.key().size() - suffix.size(), suffix.size(), suffix) == 0)
+                return it.value();
+        static nlohmann::json none;
+        ADD_FAILURE() << "no object " << suffix;
+        return none;
+    };
+    EXPECT_EQ(find("/levels1")["interactable"], true);
+    EXPECT_EQ(find("/levels1/Text")["text"], "2");
+    EXPECT_EQ(find("/levels2")["interactable"], false);
+    EXPECT_EQ(find("/levels2/Text")["text"], "");
+    EXPECT_EQ(find("/LevelSelectionPanel")["active"], true);
+    ASSERT_EQ(d["urls"].size(), 1u);
+    EXPECT_EQ(d["urls"][0]["refused"], false);
+    ASSERT_FALSE(d["bridge"].empty());
+    EXPECT_NE(d["bridge"].back().get<std::string>().find("startActivity"), std::string::npos);
+}
+
+}  // namespace
