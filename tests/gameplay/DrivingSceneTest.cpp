@@ -541,5 +541,29 @@ TEST_F(DrivingScene, DrivingIntoAFailWallCountsOneCrash) {
     EXPECT_EQ(rules->totalLevelCrashes, before - 1);
     EXPECT_GT(glm::distance(car->position(), content::startPose(5).position), 1.0f);
 }
+
+// On the real physics: a pole counts one crash, lets the car through and is solid again behind it.
+TEST_F(DrivingScene, DrivingThroughAPoleCountsOneCrashAndItTurnsSolidAgain) {
+    startLevel(16);
+    run(2.1);
+    SceneObject* car = findWithTag("Player");
+    ASSERT_NE(car, nullptr);
+    auto* rules = car->get<PlayerControlM>();
+    const Vec3 start = car->position(), ahead = car->forward();
+    auto& pole = createObject("TestPole");
+    pole.setTag("pole");
+    pole.setPosition(start + ahead * 5.0f + Vec3(0, 1, 0));
+    pole.setRotation(car->rotation());
+    auto& box = pole.add<BoxCollider>();
+    box.setSize({4, 2, 0.3f});
+    OnScreenControls::resetInput();
+    OnScreenControls::input().gas = 1;
+    run(5);
+    OnScreenControls::resetInput();
+    EXPECT_EQ(rules->totalLevelCrashes, 5);
+    EXPECT_GT(glm::dot(car->position() - start, ahead), 8.0f);  // well past the pole
+    EXPECT_FALSE(box.trigger());
+    EXPECT_FALSE(rules->isCollided);
+}
 #endif
 
