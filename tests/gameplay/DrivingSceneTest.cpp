@@ -565,5 +565,41 @@ TEST_F(DrivingScene, DrivingThroughAPoleCountsOneCrashAndItTurnsSolidAgain) {
     EXPECT_FALSE(box.trigger());
     EXPECT_FALSE(rules->isCollided);
 }
+
+// On the real physics: what driving into the course's tagged volumes decides.
+TEST_F(DrivingScene, DrivingIntoTaggedVolumes) {
+    struct Case { const char* tag; bool trigger; bool won, lost; int cash; } cases[] = {
+        {"EndPoint", false, true, false, 1000 + 750},
+        {"EndPoint", true, false, false, 1000},  // a trigger end point does nothing
+        {"gameover", true, false, true, 1000},
+        {"coin", true, false, false, 1000 + 250},
+    };
+    for (auto c : cases) {
+        SCOPED_TRACE(std::string(c.tag) + (c.trigger ? " trigger" : " solid"));
+        rt.setPrefs(std::make_unique<PreferenceStore>());
+        Prefs::setInt("TotalCash", 1000);
+        startLevel(20);
+        run(2.1);
+        SceneObject* car = findWithTag("Player");
+        ASSERT_NE(car, nullptr);
+        auto& volume = createObject("TestVolume");
+        volume.setTag(c.tag);
+        volume.setPosition(car->position() + car->forward() * 5.0f + Vec3(0, 1, 0));
+        volume.setRotation(car->rotation());
+        createObject("Marker", &volume);
+        createObject("Arrival", &volume).setActive(false);
+        auto& box = volume.add<BoxCollider>();
+        box.setSize({4, 2, 1});
+        box.setTrigger(c.trigger);
+        OnScreenControls::resetInput();
+        OnScreenControls::input().gas = 1;
+        run(2.5);
+        OnScreenControls::resetInput();
+        run(3.5);
+        EXPECT_EQ(active("levelCompletePanel"), c.won);
+        EXPECT_EQ(active("levelFailedPanel"), c.lost);
+        EXPECT_EQ(Prefs::getInt("TotalCash"), c.cash);
+    }
+}
 #endif
 
