@@ -309,3 +309,23 @@ TEST_F(ContactRules, MissingGlassbreakOrMaterialStillCountsTheCrash) {
     EXPECT_EQ(bare.get<MeshRenderer>()->drawn(), nullptr);
     EXPECT_TRUE(loggedContaining(lines, "warning", "glassbreak"));
 }
+
+TEST_F(ContactRules, ChangeMatFlashesForHalfASecondAndStopCancelsPendingCalls) {
+    setUp(5);
+    auto& target = make("Flash");
+    auto& renderer = target.add<MeshRenderer>();
+    rules->changeMatM = &target;
+    rules->NewMaterial = std::make_shared<Material>();
+    rules->oldMaterial = std::make_shared<Material>();
+    rules->ChangeMat();
+    EXPECT_EQ(renderer.drawn(), rules->NewMaterial);
+    run(0.45);
+    EXPECT_EQ(renderer.drawn(), rules->NewMaterial);
+    run(0.1);
+    EXPECT_EQ(renderer.drawn(), rules->oldMaterial);
+
+    rules->triggerEnter(tagged("Zone", "gameover"));
+    rules->Stop();
+    run(1.5);
+    EXPECT_FALSE(lostPanel->activeSelf());
+}
