@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <ctime>
 #include <map>
 #include <set>
@@ -28,6 +29,10 @@ constexpr int kAtlasCell = 128, kAtlasSize = 1024;
 
 thread_local Renderer* gActive = nullptr;
 
+// Lit surfaces. Built in variants: LIGHTS point/spot lights per pixel (0..8), SHADOWS
+// sun shadows on or off, REFLECTION a planar mirror (the render texture projected from
+// the viewing camera, unlit). Constant loop counts and no uniform branches keep the
+// software rasteriser fast.
 const char* kLitVs = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -39,83 +44,96 @@ layout(location = 6) in vec4 aM3;
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
 uniform vec4 uUvST;
-out vec3 vWorld;
-out vec3 vNormal;
 out vec2 vUv;
-out vec4 vShadow;
+#if REFLECTION
 out vec4 vClip;
+#else
+out vec3 vNormal;
+#if LIGHTS > 0
+out vec3 vWorld;
+#endif
+#if SHADOWS
+out vec3 vShadow;
+#endif
+#endif
 void main() {
     mat4 model = mat4(aM0, aM1, aM2, aM3);
     vec4 w = model * vec4(aPos, 1.0);
-    vWorld = w.xyz;
-    vNormal = mat3(model) * aNormal;
     vUv = aUv * uUvST.xy + uUvST.zw;
-    vShadow = uLightViewProj * w;
     gl_Position = uViewProj * w;
+#if REFLECTION
     vClip = gl_Position;
+#else
+    vNormal = mat3(model) * aNormal;
+#if LIGHTS > 0
+    vWorld = w.xyz;
+#endif
+#if SHADOWS
+    // The sun's view is orthographic: no divide, straight to texture space.
+    vShadow = (uLightViewProj * w).xyz * 0.5 + 0.5;
+#endif
+#endif
 }
 )";
 
 const char* kLitFs = R"(
-in vec3 vWorld;
-in vec3 vNormal;
 in vec2 vUv;
-in vec4 vShadow;
-in vec4 vClip;
 uniform sampler2D uTex;
-uniform sampler2D uShadowMap;
-uniform sampler2D uReflection;
-uniform int uUseReflection;
 uniform vec4 uColour;
+out vec4 fragColour;
+#if REFLECTION
+in vec4 vClip;
+uniform sampler2D uReflection;
+void main() {
+    vec2 s = vClip.xy / vClip.w * 0.5 + 0.5;
+    fragColour = texture(uReflection, s) * uColour;
+}
+#else
+in vec3 vNormal;
 uniform vec3 uAmbient;
 uniform vec3 uSunDir;
 uniform vec3 uSunColour;
-uniform int uShadows;
-uniform int uLightCount;
-uniform vec4 uLightPos[8];
-uniform vec4 uLightColour[8];
-uniform vec4 uLightDir[8];
-out vec4 fragColour;
-float shadowAt(vec3 n) {
-    if (uShadows == 0) return 1.0;
-    vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
-    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-    float bias = 0.0015 + 0.003 * (1.0 - max(dot(n, -uSunDir), 0.0));
-    vec2 texel = vec2(1.0 / 512.0);
-    float lit = 0.0;
-    for (int i = 0; i < 4; ++i) {
-        vec2 o = vec2(float(i & 1) - 0.5, float(i >> 1) - 0.5) * texel;
-        lit += (p.z - bias > texture(uShadowMap, p.xy + o).r) ? 0.0 : 1.0;
-    }
-    return lit * 0.25;
+#if LIGHTS > 0
+in vec3 vWorld;
+uniform vec4 uLightPos[LIGHTS];     // xyz, range
+uniform vec4 uLightColour[LIGHTS];
+uniform vec4 uLightDir[LIGHTS];     // xyz, cosine of the half angle (-2: all round)
+#endif
+#if SHADOWS
+in vec3 vShadow;
+uniform highp sampler2DShadow uShadowMap;
+float shadowAt(float ndl) {
+    // Outside the map is lit; one filtered compare gives 2x2 soft edges.
+    vec3 p = vShadow;
+    float bias = 0.0015 + 0.003 * (1.0 - ndl);
+    float s = texture(uShadowMap, vec3(p.xy, p.z - bias));
+    bool outside = p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0;
+    return outside ? 1.0 : s;
 }
+#endif
 void main() {
     vec4 albedo = texture(uTex, vUv) * uColour;
-    if (uUseReflection != 0) {
-        vec2 s = vClip.xy / vClip.w * 0.5 + 0.5;
-        albedo = texture(uReflection, s) * uColour;
-        fragColour = albedo;
-        return;
-    }
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
-    vec3 light = uAmbient;
-    light += uSunColour * max(dot(n, -uSunDir), 0.0) * shadowAt(n);
-    for (int i = 0; i < 8; ++i) {
-        if (i >= uLightCount) break;
+    float ndl = max(dot(n, -uSunDir), 0.0);
+#if SHADOWS
+    ndl *= shadowAt(ndl);
+#endif
+    vec3 light = uAmbient + uSunColour * ndl;
+#if LIGHTS > 0
+    for (int i = 0; i < LIGHTS; ++i) {
         vec3 d = uLightPos[i].xyz - vWorld;
         float dist = length(d);
         vec3 l = d / max(dist, 1e-4);
         float fall = clamp(1.0 - dist / uLightPos[i].w, 0.0, 1.0);
-        fall *= fall;
-        if (uLightDir[i].w > -1.5) {
-            float c = dot(-l, uLightDir[i].xyz);
-            fall *= smoothstep(uLightDir[i].w, uLightDir[i].w + 0.05, c);
-        }
+        // Point lights have a cone edge below -1: always inside.
+        fall *= fall * smoothstep(uLightDir[i].w, uLightDir[i].w + 0.05, dot(-l, uLightDir[i].xyz));
         light += uLightColour[i].rgb * max(dot(n, l), 0.0) * fall;
     }
+#endif
     fragColour = vec4(albedo.rgb * light, albedo.a);
 }
+#endif
 )";
 
 const char* kShadowVs = R"(
@@ -202,6 +220,13 @@ struct Program {
     }
 };
 
+// The lit program's uniform locations, looked up once after linking.
+struct LitProgram {
+    GLuint id = 0;
+    GLint viewProj = -1, lightViewProj = -1, uvST = -1, colour = -1, tex = -1, shadowMap = -1, reflection = -1,
+          ambient = -1, sunDir = -1, sunColour = -1, lightPos = -1, lightColour = -1, lightDir = -1;
+};
+
 struct GpuMesh {
     std::weak_ptr<const Mesh> source;
     GLuint vao = 0, vbo = 0, ibo = 0;
@@ -257,7 +282,9 @@ struct Renderer::Impl {
     const ui::Interaction* interaction = nullptr;
     FrameStats stats, last;
 
-    Program lit, shadow, sky, uiProg;
+    // Lit variants: [lights * 2 + shadows], the last one for planar mirrors.
+    LitProgram litVariants[2 * (kMaxLights + 1) + 1];
+    Program shadow, sky, uiProg;
     GLuint skyVao = 0;
     GLuint instanceVbo = 0;
     size_t instanceCapacity = 0;
@@ -283,18 +310,33 @@ struct Renderer::Impl {
     std::vector<const ts::Light*> lights;
     std::vector<float> instanceData;
     int depthOfNesting = 0;
+    struct Scratch {
+        std::vector<MeshRenderer*> visible;
+        std::vector<DrawItem> items, mirrorItems;
+        std::vector<Light> lights;
+    };
+    std::deque<Scratch> scratch;  // per camera nesting level; a deque keeps references valid
+    std::vector<DrawItem> shadowItems;
     std::set<std::string> warned;
 
-    GLuint compile(const char* vs, const char* fs, const char* what);
+    GLuint compile(const char* vs, const char* fs, const char* what, const std::string& defines = {});
+    LitProgram& litProgram(int lights, bool shadows, bool reflection);
     void init();
     void collect();
     GpuMesh* gpuMesh(const MeshRef& m);
     GLuint texture(const std::string& name);
     Target* target(const RenderTextureRef& rt);
     Target* targetByName(const std::string& name);
+    // The render texture a planar-mirror material shows, or nullptr.
+    Target* reflectionOf(const Material& m) {
+        if (m.textures.empty()) return nullptr;
+        auto it = m.textures.find("_ReflectionTex");
+        return it != m.textures.end() ? targetByName(it->second) : nullptr;
+    }
     void renderShadowMap(const Camera* main);
     void renderCamera(Camera& cam);
-    void drawItems(std::vector<DrawItem>& items, Program& prog, bool shadowPass);
+    // prog: the lit program whose material uniforms to set; nullptr for the shadow pass.
+    void drawItems(std::vector<DrawItem>& items, const LitProgram* prog);
     void drawSky(Camera& cam, const Mat4& viewProj);
     void drawUi();
     void uiObject(SceneObject& o, const ui::Rect& parent, const ui::Canvas& canvas, const ui::Rect* clip);
@@ -314,8 +356,9 @@ struct Renderer::Impl {
     }
 };
 
-GLuint Renderer::Impl::compile(const char* vs, const char* fs, const char* what) {
+GLuint Renderer::Impl::compile(const char* vs, const char* fs, const char* what, const std::string& defines) {
     std::string head = gles ? "#version 300 es\nprecision highp float;\nprecision highp int;\n" : "#version 330 core\n";
+    head += defines;
     auto stage = [&](GLenum type, const char* src) {
         GLuint s = glCreateShader(type);
         std::string full = head + src;
@@ -348,8 +391,38 @@ GLuint Renderer::Impl::compile(const char* vs, const char* fs, const char* what)
     return p;
 }
 
+LitProgram& Renderer::Impl::litProgram(int lights, bool shadows, bool reflection) {
+    lights = std::clamp(lights, 0, kMaxLights);
+    size_t index = reflection ? std::size(litVariants) - 1 : size_t(lights * 2 + (shadows ? 1 : 0));
+    LitProgram& p = litVariants[index];
+    if (p.id) return p;
+    std::string defines = "#define LIGHTS " + std::to_string(reflection ? 0 : lights) + "\n#define SHADOWS " +
+                          std::to_string(shadows && !reflection ? 1 : 0) + "\n#define REFLECTION " +
+                          std::to_string(reflection ? 1 : 0) + "\n";
+    p.id = compile(kLitVs, kLitFs, "lit", defines);
+    auto at = [&](const char* name) { return glGetUniformLocation(p.id, name); };
+    p.viewProj = at("uViewProj");
+    p.lightViewProj = at("uLightViewProj");
+    p.uvST = at("uUvST");
+    p.colour = at("uColour");
+    p.tex = at("uTex");
+    p.shadowMap = at("uShadowMap");
+    p.reflection = at("uReflection");
+    p.ambient = at("uAmbient");
+    p.sunDir = at("uSunDir");
+    p.sunColour = at("uSunColour");
+    p.lightPos = at("uLightPos");
+    p.lightColour = at("uLightColour");
+    p.lightDir = at("uLightDir");
+    glUseProgram(p.id);
+    glUniform1i(p.tex, 0);
+    glUniform1i(p.shadowMap, 1);
+    glUniform1i(p.reflection, 2);
+    return p;
+}
+
 void Renderer::Impl::init() {
-    lit.id = compile(kLitVs, kLitFs, "lit");
+    litProgram(0, true, false);  // the common case, ready before the first frame
     shadow.id = compile(kShadowVs, kShadowFs, "shadow");
     sky.id = compile(kSkyVs, kSkyFs, "sky");
     uiProg.id = compile(kUiVs, kUiFs, "ui");
@@ -361,10 +434,13 @@ void Renderer::Impl::init() {
     glBindTexture(GL_TEXTURE_2D, shadowTex);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT,
                  GL_UNSIGNED_INT, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    // Compared in the sampler with linear filtering: one tap gives 2x2 soft edges.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
     glGenFramebuffers(1, &shadowFbo);
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex, 0);
@@ -579,7 +655,8 @@ float maxScale(const Mat4& m) {
 }
 }  // namespace
 
-void Renderer::Impl::drawItems(std::vector<DrawItem>& items, Program& prog, bool shadowPass) {
+void Renderer::Impl::drawItems(std::vector<DrawItem>& items, const LitProgram* prog) {
+    bool shadowPass = prog == nullptr;
     if (items.empty()) return;
     std::sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
         return a.material != b.material ? a.material < b.material : a.mesh < b.mesh;
@@ -602,16 +679,16 @@ void Renderer::Impl::drawItems(std::vector<DrawItem>& items, Program& prog, bool
             boundMat = it.material;
             static const Material kDefault{};
             const Material& m = it.material ? *it.material : kDefault;
-            glUniform4f(prog.loc("uColour"), m.colour.r, m.colour.g, m.colour.b, m.colour.a);
-            glUniform4f(prog.loc("uUvST"), m.mainTextureScale.x, m.mainTextureScale.y, m.mainTextureOffset.x,
+            glUniform4f(prog->colour, m.colour.r, m.colour.g, m.colour.b, m.colour.a);
+            glUniform4f(prog->uvST, m.mainTextureScale.x, m.mainTextureScale.y, m.mainTextureOffset.x,
                         m.mainTextureOffset.y);
             glActiveTexture(GL_TEXTURE0);
             glBindTexture(GL_TEXTURE_2D, texture(m.mainTexture));
-            auto refl = m.textures.find("_ReflectionTex");
-            Target* rt = refl != m.textures.end() ? targetByName(refl->second) : nullptr;
-            glUniform1i(prog.loc("uUseReflection"), rt ? 1 : 0);
-            glActiveTexture(GL_TEXTURE2);
-            glBindTexture(GL_TEXTURE_2D, rt ? rt->colour : 0);
+            if (prog->reflection >= 0) {
+                Target* rt = reflectionOf(m);
+                glActiveTexture(GL_TEXTURE2);
+                glBindTexture(GL_TEXTURE_2D, rt ? rt->colour : 0);
+            }
             bool blend = m.colour.a < 0.999f;
             if (blend) glEnable(GL_BLEND);
             else glDisable(GL_BLEND);
@@ -646,7 +723,8 @@ void Renderer::Impl::renderShadowMap(const Camera* main) {
     Mat4 proj = glm::ortho(-half, half, -half, half, 1.0f, 250.0f);
     lightViewProj = proj * view;
     Frustum fr(lightViewProj);
-    std::vector<DrawItem> items;
+    std::vector<DrawItem>& items = shadowItems;
+    items.clear();
     for (auto* mr : renderers) {
         if (!mr->castShadows) continue;
         GpuMesh* g = gpuMesh(mr->mesh);
@@ -663,7 +741,7 @@ void Renderer::Impl::renderShadowMap(const Camera* main) {
     glDisable(GL_CULL_FACE);
     glUseProgram(shadow.id);
     glUniformMatrix4fv(shadow.loc("uLightViewProj"), 1, GL_FALSE, &lightViewProj[0][0]);
-    drawItems(items, shadow, true);
+    drawItems(items, nullptr);
     shadowValid = true;
 }
 
@@ -703,9 +781,16 @@ void Renderer::Impl::renderCamera(Camera& cam) {
     Vec3 eye = Vec3(glm::inverse(view)[3]);
 
     // Visible renderers; their render hooks run before anything is bound, since a hook
-    // may draw another camera (a mirror) first.
+    // may draw another camera (a mirror) first. Scratch lists per nesting level.
+    size_t level = size_t(depthOfNesting);
+    while (scratch.size() <= level) scratch.emplace_back();
+    std::vector<MeshRenderer*>& visible = scratch[level].visible;
+    std::vector<DrawItem>& items = scratch[level].items;
+    std::vector<DrawItem>& mirrorItems = scratch[level].mirrorItems;
+    visible.clear();
+    items.clear();
+    mirrorItems.clear();
     Frustum fr(viewProj);
-    std::vector<MeshRenderer*> visible;
     for (auto* mr : renderers) {
         SceneObject& o = mr->object();
         if (!(cam.cullingMask & (1u << (uint32_t(o.layer()) & 31u)))) continue;
@@ -723,16 +808,15 @@ void Renderer::Impl::renderCamera(Camera& cam) {
     }
     --depthOfNesting;
 
-    std::vector<DrawItem> items;
-    items.reserve(visible.size());
     for (auto* mr : visible) {
         if (!mr->activeAndEnabled() || !mr->mesh) continue;  // a hook may have switched it off
         GpuMesh* g = gpuMesh(mr->mesh);
         if (!g) continue;
-        MaterialRef mat = mr->drawn();
-        items.push_back({g, mat.get(), modelOf(mr->object()), mr->castShadows});
+        const Material* mat = mr->drawn().get();
+        DrawItem item{g, mat, modelOf(mr->object()), mr->castShadows};
+        (mat && reflectionOf(*mat) ? mirrorItems : items).push_back(item);
     }
-    stats.objectsDrawn += int(items.size());
+    stats.objectsDrawn += int(items.size() + mirrorItems.size());
 
     glBindFramebuffer(GL_FRAMEBUFFER, tgt ? tgt->fbo : screenFbo);
     glViewport(0, 0, w, h);
@@ -755,20 +839,12 @@ void Renderer::Impl::renderCamera(Camera& cam) {
     glFrontFace(invert ? GL_CCW : GL_CW);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 
-    glUseProgram(lit.id);
-    glUniformMatrix4fv(lit.loc("uViewProj"), 1, GL_FALSE, &viewProj[0][0]);
-    glUniformMatrix4fv(lit.loc("uLightViewProj"), 1, GL_FALSE, &lightViewProj[0][0]);
-    glUniform1i(lit.loc("uTex"), 0);
-    glUniform1i(lit.loc("uShadowMap"), 1);
-    glUniform1i(lit.loc("uReflection"), 2);
-    Color amb = RenderSettings::ambient;
-    glUniform3f(lit.loc("uAmbient"), amb.r, amb.g, amb.b);
-
     // Sun: the first directional light, or a default one for scenes without.
     Vec3 sunDir = glm::normalize(Vec3(-0.4f, -1.0f, -0.3f));
     Vec3 sunColour(0.8f);
     bool sunShadows = false;
-    std::vector<Light> local;
+    std::vector<Light>& local = scratch[level].lights;
+    local.clear();
     for (auto* l : lights) {
         if (l->kind == ts::Light::Kind::Directional) {
             sunDir = glm::normalize(l->object().forward());
@@ -777,16 +853,17 @@ void Renderer::Impl::renderCamera(Camera& cam) {
             break;
         }
     }
+    // Point and spot lights whose reach is in view, nearest first.
     for (auto* l : lights) {
         if (l->kind == ts::Light::Kind::Directional || l->intensity <= 0) continue;
         Light L;
         L.pos = l->object().position();
         L.range = std::max(l->range, 1e-3f);
+        if (!fr.sees(L.pos, L.range)) continue;
         L.colour = Vec3(l->colour.r, l->colour.g, l->colour.b) * l->intensity;
         L.dir = glm::normalize(l->object().forward());
         L.cosHalf = l->kind == ts::Light::Kind::Spot ? std::cos(glm::radians(l->spotAngle * 0.5f)) : -2.0f;
         L.distance = glm::length(L.pos - eye);
-        if (L.distance - L.range > cam.farClip) continue;
         local.push_back(L);
     }
     std::sort(local.begin(), local.end(), [](const Light& a, const Light& b) { return a.distance < b.distance; });
@@ -798,18 +875,28 @@ void Renderer::Impl::renderCamera(Camera& cam) {
         col[i] = Vec4(local[size_t(i)].colour, 1);
         dir[i] = Vec4(local[size_t(i)].dir, local[size_t(i)].cosHalf);
     }
-    glUniform3f(lit.loc("uSunDir"), sunDir.x, sunDir.y, sunDir.z);
-    glUniform3f(lit.loc("uSunColour"), sunColour.x, sunColour.y, sunColour.z);
-    glUniform1i(lit.loc("uShadows"), sunShadows ? 1 : 0);
-    glUniform1i(lit.loc("uLightCount"), n);
+    const LitProgram& lit = litProgram(n, sunShadows, false);
+    glUseProgram(lit.id);
+    glUniformMatrix4fv(lit.viewProj, 1, GL_FALSE, &viewProj[0][0]);
+    glUniformMatrix4fv(lit.lightViewProj, 1, GL_FALSE, &lightViewProj[0][0]);
+    Color amb = RenderSettings::ambient;
+    glUniform3f(lit.ambient, amb.r, amb.g, amb.b);
+    glUniform3f(lit.sunDir, sunDir.x, sunDir.y, sunDir.z);
+    glUniform3f(lit.sunColour, sunColour.x, sunColour.y, sunColour.z);
     if (n > 0) {
-        glUniform4fv(lit.loc("uLightPos"), n, &pos[0][0]);
-        glUniform4fv(lit.loc("uLightColour"), n, &col[0][0]);
-        glUniform4fv(lit.loc("uLightDir"), n, &dir[0][0]);
+        glUniform4fv(lit.lightPos, n, &pos[0][0]);
+        glUniform4fv(lit.lightColour, n, &col[0][0]);
+        glUniform4fv(lit.lightDir, n, &dir[0][0]);
     }
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadowTex);
-    drawItems(items, lit, false);
+    drawItems(items, &lit);
+    if (!mirrorItems.empty()) {
+        const LitProgram& mirror = litProgram(0, false, true);
+        glUseProgram(mirror.id);
+        glUniformMatrix4fv(mirror.viewProj, 1, GL_FALSE, &viewProj[0][0]);
+        drawItems(mirrorItems, &mirror);
+    }
     glFrontFace(GL_CW);
     // The sky last, on the far plane, only where nothing was drawn: no shading of hidden sky.
     if (cam.clear == Camera::Clear::Sky) drawSky(cam, viewProj);
