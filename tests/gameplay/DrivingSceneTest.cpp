@@ -60,6 +60,10 @@ struct DrivingScene : GameFixture {
         return o && o->get<TextLabel>() ? o->get<TextLabel>()->text : "<none>";
     }
     GameManager& gm() const { return *GameManager::instance; }
+
+    // Takes the live course away so a test's own obstacles are all the car meets
+    // (it then drives on the yard around the courses).
+    void clearCourse() { at("LevelsData")->setActive(false); }
 };
 
 }  // namespace
@@ -524,6 +528,7 @@ TEST_F(DrivingScene, ScriptsReachTheOperationsByName) {
 TEST_F(DrivingScene, DrivingIntoAFailWallCountsOneCrash) {
     startLevel(5);
     run(2.1);
+    clearCourse();
     SceneObject* car = findWithTag("Player");
     ASSERT_NE(car, nullptr);
     auto* rules = car->get<PlayerControlM>();
@@ -546,6 +551,7 @@ TEST_F(DrivingScene, DrivingIntoAFailWallCountsOneCrash) {
 TEST_F(DrivingScene, DrivingThroughAPoleCountsOneCrashAndItTurnsSolidAgain) {
     startLevel(16);
     run(2.1);
+    clearCourse();
     SceneObject* car = findWithTag("Player");
     ASSERT_NE(car, nullptr);
     auto* rules = car->get<PlayerControlM>();
@@ -580,6 +586,7 @@ TEST_F(DrivingScene, DrivingIntoTaggedVolumes) {
         Prefs::setInt("TotalCash", 1000);
         startLevel(20);
         run(2.1);
+        clearCourse();
         SceneObject* car = findWithTag("Player");
         ASSERT_NE(car, nullptr);
         auto& volume = createObject("TestVolume");
