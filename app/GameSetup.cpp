@@ -39,9 +39,20 @@
 #define TS_HAVE_PROPS_OPS 1
 #endif
 
+#ifdef HAVE_TS_PHYSICS
+#include "engine/physics/PhysicsWorld.h"
+#endif
+#ifdef HAVE_TS_TWEEN
+#include "tween/TweenSystem.h"
+#endif
+
 namespace ts::game {
 
-struct Session::Systems {};
+struct Session::Systems {
+#ifdef HAVE_TS_PHYSICS
+    std::unique_ptr<PhysicsWorld> physics;
+#endif
+};
 
 Session::Session(const Setup& setup) {
     rt_ = std::make_unique<Runtime>(setup.device);
@@ -49,7 +60,14 @@ Session::Session(const Setup& setup) {
     if (!setup.dataDir.empty()) file = setup.dataDir / "prefs.sqlite";
     rt_->setPrefs(std::make_unique<PreferenceStore>(file));
     systems_ = std::make_unique<Systems>();
+#ifdef HAVE_TS_PHYSICS
+    systems_->physics = PhysicsWorld::install(*rt_);
+#endif
+#ifdef HAVE_TS_TWEEN
+    TweenSystem::install(*rt_);
+#endif
     content::registerScenes();
+    addGameDumpSections();
     static bool registered = false;
     if (!registered) {
         registered = true;
@@ -66,6 +84,7 @@ Session::Session(const Setup& setup) {
 }
 
 Session::~Session() {
+    // Objects go first: their colliders leave the physics world before it ends.
     rt_.reset();
     systems_.reset();
 }

@@ -35,5 +35,7 @@ int levelNo();
 Json globalsJson();
 Json analyticsJson();
 Json adsJson();
+// Adds the vehicle, camera, physics and bridge parts of the dump.
+void addGameDumpSections();
 
 }  // namespace ts::game

@@ -90,6 +90,12 @@ void ScriptPlayer::frameDone(double dt) {
 
 bool ScriptPlayer::runLines(Runtime& rt) {
     while (!waiting()) {
+        if (!afterWait_.empty()) {
+            auto fns = std::move(afterWait_);
+            afterWait_.clear();
+            for (auto& f : fns) f();
+            continue;
+        }
         if (next_ >= lines_.size()) return false;
         run(rt, lines_[next_++]);
     }

@@ -42,6 +42,8 @@ public:
     // For commands: ask for frames before the next line.
     void waitFrames(long n) { framesLeft_ += n; }
     void waitSeconds(double s) { secondsLeft_ += s; }
+    // Runs once the frames asked for so far have run, before the next line.
+    void afterWait(std::function<void()> fn) { afterWait_.push_back(std::move(fn)); }
     [[noreturn]] void fail(const Line& line, const std::string& reason) const;
     const std::string& name() const { return name_; }
 
@@ -56,6 +58,7 @@ private:
     long framesLeft_ = 0;
     double secondsLeft_ = 0;
     std::map<std::string, Command> extra_;
+    std::vector<std::function<void()>> afterWait_;
 };
 
 // Splits a line into words; "double quoted" strings stay one word (with quotes).

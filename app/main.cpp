@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "app/Headless.h"
+#include "app/ScriptPlayer.h"
 
 int main(int argc, char** argv) {
     ts::RunOptions opt;
@@ -33,6 +34,9 @@ int main(int argc, char** argv) {
     opt.program = argv[0];
     try {
         return ts::runGame(opt);
+    } catch (const ts::ScriptError& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 2;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "tightspot: %s\n", e.what());
         return 2;

@@ -154,7 +154,7 @@ void buildCourses(GameManager& gm) {
     for (int n = 1; n <= kLevelCount; ++n) {
         auto& course = createObject("Course" + std::to_string(n), &container);
         course.setActive(false);
-        attachCourse(course, n);
+        if (courseFilter() < 0 || courseFilter() == n) attachCourse(course, n);
     }
     container.setActive(false);
     gm.LevelsData = &root;

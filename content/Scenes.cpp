@@ -4,6 +4,13 @@
 
 namespace ts::content {
 
+namespace {
+int g_courseFilter = -1;
+}
+
+void setCourseFilter(int level) { g_courseFilter = level; }
+int courseFilter() { return g_courseFilter; }
+
 void registerScenes() {
     auto& rt = Runtime::current();
     rt.registerScene(kBootScene, "Boot", buildBootScene);

@@ -8,6 +8,10 @@ void buildBootScene();
 void buildMenuScene();
 void buildDrivingScene();
 
+// For measurements: only level n's course gets its content (-1: every course).
+void setCourseFilter(int level);
+int courseFilter();
+
 // Registers the three scenes with the current runtime.
 void registerScenes();
 

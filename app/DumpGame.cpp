@@ -1,0 +1,74 @@
+// Dump keys of the driving parts: the live vehicle, the chase camera, physics state on
+// object entries, and the Android bridge's calls.
+#include "app/Dump.h"
+#include "app/GameSetup.h"
+#include "engine/core/Runtime.h"
+#include "platform/Physics.h"
+#include "platform/Vehicle.h"
+
+#ifdef HAVE_TS_SERVICES
+#include "services/AndroidBridge.h"
+#endif
+
+namespace ts::game {
+
+namespace {
+
+Json vec3(Vec3 v) { return Json::array({v.x, v.y, v.z}); }
+
+Json vehicleJson() {
+    VehicleController* car = VehicleController::live();
+    if (!car) return nullptr;
+    Json v;
+    v["position"] = vec3(car->object().position());
+    v["speed"] = car->currentSpeed;
+    v["maxSpeed"] = car->maxSpeed;
+    v["gear"] = car->reverse() ? "reverse" : "drive";
+    v["scheme"] = int(OnScreenControls::scheme);
+    HandbrakeButton* hb = HandbrakeButton::active();
+    v["handbrake"] = OnScreenControls::input().handbrake || (hb && hb->pressed);
+    return v;
+}
+
+Json cameraJson() {
+    auto* cam = findComponent<ChaseCamera>();
+    if (!cam) return nullptr;
+    return Json{{"distance", cam->distance}, {"height", cam->height}, {"orbit", cam->orbit}};
+}
+
+void physicsFields(SceneObject& o, Json& e) {
+    auto* body = o.get<Rigidbody>();
+    auto* box = o.get<BoxCollider>();
+    auto* collider = box ? static_cast<Collider*>(box) : o.get<Collider>();
+    if (!body && !collider) return;
+    e["position"] = vec3(o.position());
+    e["scale"] = vec3(o.localScale());
+    if (collider) {
+        Json c;
+        if (box) c["size"] = vec3(box->size());
+        c["trigger"] = collider->trigger();
+        e["collider"] = c;
+    }
+    if (body) e["kinematic"] = body->kinematic();
+}
+
+}  // namespace
+
+// Registered once per process, before the first dump.
+void addGameDumpSections() {
+    static bool added = false;
+    if (added) return;
+    added = true;
+    addDumpSection([](Runtime&, Json& d) {
+        d["vehicle"] = vehicleJson();
+        d["camera"] = cameraJson();
+#ifdef HAVE_TS_SERVICES
+        Json bridge = Json::array();
+        for (auto& c : services::AndroidBridgeStandIn::calls()) bridge.push_back(c.text());
+        d["bridge"] = bridge;
+#endif
+    });
+    addObjectFields(physicsFields);
+}
+
+}  // namespace ts::game
