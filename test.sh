@@ -16,10 +16,8 @@ run_suite() {
 
 echo "== build and test (release with debug info) =="
 run_suite "$root/build/test" -DCMAKE_BUILD_TYPE=RelWithDebInfo
-if [[ -x "$root/scripts/e2e.sh" ]]; then
-  echo "== scenario scripts =="
-  "$root/scripts/e2e.sh" "$root/build/test/app/tightspot"
-fi
+echo "== every level driven by the autopilot =="
+"$root/build/test/app/tightspot" --headless --autopilot --all-levels
 echo "== build and test with sanitizers =="
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   run_suite "$root/build/sanitize" -DCMAKE_BUILD_TYPE=Debug -DTS_SANITIZE=ON -DTS_BUILD_BENCH=OFF

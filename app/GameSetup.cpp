@@ -61,7 +61,7 @@ Session::Session(const Setup& setup) {
     rt_->setPrefs(std::make_unique<PreferenceStore>(file));
     systems_ = std::make_unique<Systems>();
 #ifdef HAVE_TS_PHYSICS
-    systems_->physics = PhysicsWorld::install(*rt_);
+    if (setup.physics) systems_->physics = PhysicsWorld::install(*rt_);
 #endif
 #ifdef HAVE_TS_TWEEN
     TweenSystem::install(*rt_);

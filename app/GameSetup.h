@@ -12,6 +12,7 @@ namespace ts::game {
 struct Setup {
     std::filesystem::path dataDir;  // empty: the store lives in memory only
     DeviceConfig device;
+    bool physics = true;  // false: no physics world (measurements)
 };
 
 // Everything one run needs besides the runtime: engine systems live here.

@@ -36,13 +36,14 @@ BENCHMARK(BM_BuildDrivingScene)->ArgName("allCourses")->Arg(1)->Arg(0)->Unit(ben
 
 void BM_DrivingSceneFrame(benchmark::State& state) {
     game::Setup setup;
+    setup.physics = state.range(0) != 0;
     game::Session s(setup);
     buildAndStart(s);
     for (int i = 0; i < 150; ++i) s.runtime().frame(1.0 / 60);  // loading cover gone, car settled
     for (auto _ : state) s.runtime().frame(1.0 / 60);
     state.counters["objects"] = double(s.runtime().objectCount());
 }
-BENCHMARK(BM_DrivingSceneFrame)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_DrivingSceneFrame)->ArgName("physics")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // The per-frame cash label reads the store's memory, never the database.
 void BM_TotalCashRead(benchmark::State& state) {
