@@ -6,6 +6,8 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 cd "$root"
 scripts/setup.sh
 jobs=$(nproc 2>/dev/null || echo 2)
+# Tests never open a window or need a sound card.
+export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 
 run_suite() {
   local dir=$1; shift
