@@ -4,6 +4,8 @@
 
 #include "platform/Math.h"
 #include "platform/SceneObject.h"
+#include "tools/coursedata/CourseData.h"
+#include "vehicle/Autopilot.h"
 
 namespace ts::content {
 
@@ -15,10 +17,27 @@ struct Pose {
 };
 
 // Start pose of level n (1..100); level 0 is the pose used when no level was chosen.
+// Reads the small start pose index on first use; throws CourseError when it is bad.
 Pose startPose(int level);
 
 // Fills `course` (an inactive object under the course container) with the props of
-// level n when it first becomes active. Costs almost nothing until then.
+// level n when it first becomes active. Costs almost nothing until then: the course
+// file is read and checked only at that moment (CourseError when it is bad).
 void attachCourse(SceneObject& course, int level);
+
+// Level n's course data, read and checked on first use and kept (CourseError when bad).
+const CourseData& courseData(int level);
+// The intended way through level n, for the built-in driver.
+const vehicle::AutopilotPath& autopilotPath(int level);
+
+// Builds the props of a course under `parent`.
+void buildCourse(SceneObject& parent, const CourseData& course);
+
+// Folder the course files are read from (the game's content/courses by default).
+// Setting it forgets every course read so far.
+void setCourseDirectory(std::string dir);
+const std::string& courseDirectory();
+// Course files read so far in this process (the index not counted).
+int courseFilesRead();
 
 }  // namespace ts::content

@@ -1,0 +1,226 @@
+// Courses turned into scene objects: built only when activated, and standing where
+// the static check expects once the driving scene has adjusted them.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "content/CourseBuilder.h"
+#include "engine/core/Runtime.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/store/PreferenceStore.h"
+#include "gameplay/LevelSelection.h"
+#include "platform/Physics.h"
+#include "platform/Rendering.h"
+#include "props/finditem.h"
+#include "props/moveup.h"
+#include "props/plank.h"
+#include "tools/coursedata/CourseCheck.h"
+#include "tween/TweenSystem.h"
+
+namespace fs = std::filesystem;
+using namespace ts;
+using namespace ts::content;
+
+namespace {
+
+constexpr double kDt = 1.0 / 64;
+
+struct Builder : ::testing::Test {
+    Runtime rt;
+    std::unique_ptr<PhysicsWorld> physics;
+    Builder() {
+        rt.setPrefs(std::make_unique<PreferenceStore>());
+        TweenSystem::install(rt);
+        physics = PhysicsWorld::install(rt);
+        setCourseDirectory(TS_COURSE_DIR);
+    }
+    ~Builder() override {
+        LevelSelection::Level_No = 0;
+        setCourseDirectory(TS_COURSE_DIR);
+    }
+    void runFor(double seconds) {
+        const double end = rt.time() + seconds;
+        while (rt.time() + 1e-9 < end) rt.frame(kDt);
+    }
+};
+
+int countAll(const SceneObject& o) {
+    int n = 1;
+    for (auto* c : o.children()) n += countAll(*c);
+    return n;
+}
+
+TEST_F(Builder, CoursesAreBuiltOnlyWhenActivated) {
+    auto& container = createObject("Courses");
+    container.setActive(false);
+    std::vector<SceneObject*> courses;
+    for (int n = 1; n <= kLevelCount; ++n) {
+        auto& c = createObject("Course" + std::to_string(n), &container);
+        c.setActive(false);
+        attachCourse(c, n);
+        courses.push_back(&c);
+    }
+    rt.frame(kDt);
+    EXPECT_EQ(courseFilesRead(), 0);
+    for (auto* c : courses) EXPECT_EQ(c->childCount(), 0);
+
+    container.setActive(true);  // the container alone builds nothing
+    rt.frame(kDt);
+    EXPECT_EQ(courseFilesRead(), 0);
+
+    courses[6]->setActive(true);
+    EXPECT_EQ(courseFilesRead(), 1);
+    EXPECT_GT(courses[6]->childCount(), 3);
+    for (int i = 0; i < kLevelCount; ++i) {
+        if (i != 6) {
+            EXPECT_EQ(courses[size_t(i)]->childCount(), 0);
+        }
+    }
+
+    // What the contact rules and sensors rely on.
+    SceneObject* end = findWithTag("EndPoint");
+    ASSERT_NE(end, nullptr);
+    EXPECT_GE(end->childCount(), 2);
+    EXPECT_FALSE(end->child(1)->activeSelf());
+    ASSERT_NE(end->get<BoxCollider>(), nullptr);
+    EXPECT_FALSE(end->get<BoxCollider>()->trigger());
+    EXPECT_NE(findObject("Ground"), nullptr);
+    for (SceneObject* coin : findAllWithTag("coin")) EXPECT_TRUE(coin->get<BoxCollider>()->trigger());
+    EXPECT_FALSE(findAllWithTag("fail").empty());
+    for (SceneObject* o : findAllWithTag("fail")) EXPECT_NE(o->get<MeshRenderer>(), nullptr) << o->path();
+
+    // Turning it off and on again builds nothing twice.
+    int before = countAll(*courses[6]);
+    courses[6]->setActive(false);
+    courses[6]->setActive(true);
+    EXPECT_EQ(countAll(*courses[6]), before);
+    EXPECT_EQ(courseFilesRead(), 1);
+}
+
+TEST_F(Builder, StartPosesComeFromTheIndexAlone) {
+    for (int n : {1, 50, 100}) {
+        Pose p = startPose(n);
+        EXPECT_EQ(courseFilesRead(), 0);
+        const CourseData& c = courseData(n);
+        EXPECT_LT(glm::distance(p.position, c.startPos), 0.01f);
+        Vec3 fwd = p.rotation * Vec3(0, 0, 1);
+        float yaw = glm::radians(c.startYaw);
+        EXPECT_NEAR(fwd.x, std::sin(yaw), 1e-4f);
+        EXPECT_NEAR(fwd.z, std::cos(yaw), 1e-4f);
+        setCourseDirectory(TS_COURSE_DIR);
+    }
+    Pose none = startPose(0);
+    EXPECT_EQ(none.position, Vec3(0.0f));
+}
+
+TEST_F(Builder, AutopilotPathFollowsTheCourse) {
+    const CourseData& c = courseData(60);
+    const vehicle::AutopilotPath& path = autopilotPath(60);
+    ASSERT_EQ(path.points.size(), c.path.size());
+    bool reverse = false, waits = false;
+    for (size_t i = 0; i < c.path.size(); ++i) {
+        EXPECT_EQ(path.points[i].position, Vec3(c.path[i].pos.x, 0, c.path[i].pos.y));
+        EXPECT_EQ(path.points[i].reverse, c.path[i].reverse);
+        EXPECT_EQ(path.points[i].waitFor, c.path[i].waitFor);
+        reverse = reverse || c.path[i].reverse;
+        waits = waits || !c.path[i].waitFor.empty();
+    }
+    EXPECT_TRUE(reverse);
+    EXPECT_TRUE(waits);
+    EXPECT_EQ(&autopilotPath(60), &path);  // read once
+}
+
+TEST_F(Builder, BadCourseFileStopsLoadingWithFilePlaceAndReason) {
+    const fs::path dir = fs::temp_directory_path() / ("courses-bad-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    fs::copy_file(fs::path(TS_COURSE_DIR) / courseFileName(3), dir / courseFileName(3),
+                  fs::copy_options::overwrite_existing);
+    {
+        std::ofstream out(dir / courseFileName(2));
+        out << "{\"level\": 2, \"start\": {\"pos\": [0, 0, 0]}, \"path\": [[0, 5]], \"props\": []}";
+    }
+    setCourseDirectory(dir.string());
+    const std::string file = (dir / courseFileName(2)).string();
+    try {
+        courseData(2);
+        ADD_FAILURE() << "accepted";
+    } catch (const CourseError& e) {
+        EXPECT_EQ(std::string(e.what()), file + ": /props: no end point (a prop tagged \"EndPoint\")");
+    }
+    // A file that belongs to another level.
+    fs::copy_file(dir / courseFileName(3), dir / courseFileName(4));
+    try {
+        courseData(4);
+        ADD_FAILURE() << "accepted";
+    } catch (const CourseError& e) {
+        EXPECT_EQ(e.place(), "/level");
+    }
+    // And when the course is activated in a scene.
+    auto& course = createObject("Course2");
+    course.setActive(false);
+    attachCourse(course, 2);
+    EXPECT_THROW(course.setActive(true), CourseError);
+    fs::remove_all(dir);
+}
+
+// Runs the real fix-up pass on a live course and compares every prop with the
+// check's model of it.
+void expectAdjustedAsModelled(Builder& b, int level) {
+    SCOPED_TRACE("level " + std::to_string(level));
+    LevelSelection::Level_No = level;
+    auto& course = createObject("Course");
+    course.setActive(false);
+    attachCourse(course, level);
+    createObject("finditem").add<finditem>();
+    course.setActive(true);
+    b.runFor(0.05);
+    // Before the pass: the poles are still standing where they were authored.
+    b.runFor(0.2);
+
+    const CourseData model = adjusted(courseData(level));
+    int compared = 0;
+    std::function<void(const std::vector<PropData>&, const SceneObject&, Mat4)> walk =
+        [&](const std::vector<PropData>& props, const SceneObject& parent, Mat4 m) {
+            ASSERT_EQ(int(props.size()), parent.childCount()) << parent.path();
+            for (size_t i = 0; i < props.size(); ++i) {
+                const PropData& p = props[i];
+                const SceneObject& o = *parent.child(int(i));
+                Mat4 local = glm::translate(Mat4(1.0f), p.pos) * glm::mat4_cast(quatFromEuler({0, p.yaw, 0})) *
+                             glm::scale(Mat4(1.0f), p.scale);
+                Mat4 world = m * local;
+                ASSERT_EQ(o.name(), p.name);
+                if (!p.moveup && !p.plank) {  // moving props have started moving
+                    EXPECT_LT(glm::distance(o.position(), Vec3(world[3])), 2e-3f) << o.path();
+                    EXPECT_LT(glm::distance(o.localScale(), p.scale), 1e-5f) << o.path();
+                }
+                auto* box = o.get<BoxCollider>();
+                if (p.collider == ColliderKind::Box) {
+                    ASSERT_NE(box, nullptr) << o.path();
+                    EXPECT_LT(glm::distance(box->size(), p.boxSize), 1e-4f) << o.path();
+                    EXPECT_LT(glm::distance(box->center(), p.boxCenter), 1e-4f) << o.path();
+                } else if (o.activeInHierarchy()) {
+                    EXPECT_EQ(box, nullptr) << o.path();
+                    EXPECT_EQ(o.get<MeshCollider>() != nullptr, p.collider == ColliderKind::Mesh) << o.path();
+                }
+                if (p.moveup) {
+                    EXPECT_EQ(o.tag(), "pole");
+                }
+                ++compared;
+                walk(p.children, o, world);
+            }
+        };
+    walk(model.props, course, Mat4(1.0f));
+    EXPECT_GT(compared, 20);
+    destroy(course);
+    destroy(*findObject("finditem"));
+    b.rt.frame(kDt);
+}
+
+TEST_F(Builder, FixupsLandPropsWhereTheCheckExpects) {
+    // Barriers lowered at 45 and 100; not at 30 or 72. Every one has gates and a bay.
+    for (int level : {30, 45, 72, 100}) expectAdjustedAsModelled(*this, level);
+}
+
+}  // namespace

@@ -1,0 +1,242 @@
+// The committed courses, the generator that makes them, and the messages for bad files.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "tools/coursedata/CourseCheck.h"
+#include "tools/coursedata/CourseData.h"
+#include "vehicle/VehicleFactory.h"
+
+namespace fs = std::filesystem;
+using namespace ts::content;
+
+namespace {
+
+std::string readAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The biggest and the shortest of the real fleet.
+FleetLimits fleet() {
+    FleetLimits f;
+    f.width = f.length = f.height = 0;
+    f.shortest = 1e9f;
+    for (int i = 0; i < ts::vehicle::kVehicleCount; ++i) {
+        const auto& s = ts::vehicle::vehicleSpec(i);
+        f.width = std::max(f.width, s.width);
+        f.length = std::max(f.length, s.length);
+        f.height = std::max(f.height, s.height);
+        f.shortest = std::min(f.shortest, s.length);
+    }
+    return f;
+}
+
+TEST(Courses, GeneratorLimitsCoverTheFleet) {
+    // The generator and `coursegen --check` use the default limits.
+    FleetLimits d, real = fleet();
+    EXPECT_GE(d.width, real.width);
+    EXPECT_GE(d.length, real.length);
+    EXPECT_GE(d.height, real.height);
+    EXPECT_LE(d.shortest, real.shortest);
+}
+
+TEST(Courses, EveryCommittedCoursePassesTheCheck) {
+    const FleetLimits f = fleet();
+    const auto index = loadCourseIndex(std::string(TS_COURSE_DIR) + "/" + kCourseIndexFile, 100);
+    float hardest = 1e9f;
+    int reversing = 0, gated = 0;
+    for (int level = 1; level <= 100; ++level) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        const CourseData c = loadCourseFile(std::string(TS_COURSE_DIR) + "/" + courseFileName(level));
+        EXPECT_EQ(c.level, level);
+        EXPECT_LT(glm::distance(index[size_t(level - 1)].pos, c.startPos), 0.01f);
+        const CheckReport r = checkCourse(c, f);
+        for (const auto& e : r.errors) ADD_FAILURE() << e;
+        EXPECT_GE(r.minClearance, f.clearance);
+        if (level > 90) hardest = std::min(hardest, r.minClearance);
+        if (r.reverseLegs > 0) ++reversing;
+        if (r.gates > 0) ++gated;
+    }
+    // Harder levels mean backing into bays and waiting for gates, still with room.
+    EXPECT_GE(reversing, 40);
+    EXPECT_GE(gated, 90);
+    EXPECT_GE(hardest, 1.2f);
+}
+
+TEST(Courses, DifficultyRisesWithTheLevel) {
+    auto stats = [](int from, int to, float& clearance, float& gates, float& reverse) {
+        clearance = gates = reverse = 0;
+        for (int level = from; level <= to; ++level) {
+            const CourseData c = loadCourseFile(std::string(TS_COURSE_DIR) + "/" + courseFileName(level));
+            clearance += c.clearance;
+            bool backs = false;
+            for (const auto& p : c.path) {
+                gates += p.waitFor.empty() ? 0.0f : 1.0f;
+                backs = backs || p.reverse;
+            }
+            reverse += backs ? 1.0f : 0.0f;
+        }
+    };
+    float c1, g1, r1, c2, g2, r2;
+    stats(1, 20, c1, g1, r1);
+    stats(81, 100, c2, g2, r2);
+    EXPECT_LT(c2, c1);  // narrower
+    EXPECT_GT(g2, g1);  // more moving obstacles
+    EXPECT_GT(r2, r1);  // more reversing into bays
+}
+
+TEST(Courses, RegeneratingGivesTheCommittedBytes) {
+    const fs::path dir = fs::temp_directory_path() / ("coursegen-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    const std::string cmd = std::string(COURSEGEN_EXE) + " --out " + dir.string() + " > /dev/null";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    std::vector<std::string> names{kCourseIndexFile};
+    for (int level = 1; level <= 100; ++level) names.push_back(courseFileName(level));
+    for (const auto& n : names) {
+        SCOPED_TRACE(n);
+        const std::string committed = readAll(fs::path(TS_COURSE_DIR) / n);
+        ASSERT_FALSE(committed.empty());
+        EXPECT_TRUE(readAll(dir / n) == committed) << "regenerated file differs";
+    }
+    // Only what the generator writes lives in the course folder.
+    size_t files = 0;
+    for (const auto& e : fs::directory_iterator(TS_COURSE_DIR)) files += e.path().extension() == ".json";
+    EXPECT_EQ(files, names.size());
+    fs::remove_all(dir);
+}
+
+// A small valid course; the cases below break it in one place each.
+const char* kFixture = R"json({"level": 1, "start": {"pos": [0, 0, 0]},
+"path": [[0, 3, {"waitFor": "PoleGate (1)"}], [0, 10]],
+"props": [
+{"name": "Ground", "kind": "box", "size": [40, 0.2, 40], "pos": [0, -0.09, 0], "box": true},
+{"name": "EndPoint", "kind": "box", "size": [3, 1, 0.6], "tag": "EndPoint", "pos": [0, 0.5, 11.6], "box": true,
+ "children": [{"name": "EndMarker", "kind": "empty"}, {"name": "ArrivalEffect", "kind": "empty", "active": false}]},
+{"name": "PoleGate (1)", "kind": "empty", "pos": [0, 1, 8], "children": [
+ {"name": "pole (1)", "kind": "cylinder", "size": [0.3, 2, 0.3], "box": [0.3, 2.5, 0.3],
+  "moveup": {"movedownpoint": -9, "delay": 0}}]}
+]}
+)json";
+
+std::string edit(std::string text, const std::string& from, const std::string& to) {
+    auto at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+}
+
+TEST(Courses, FixtureIsValid) {
+    const CourseData c = parseCourse(kFixture, "fixture.json");
+    EXPECT_EQ(c.props.size(), 3u);
+    EXPECT_TRUE(c.props[2].children[0].moveup);
+    EXPECT_TRUE(checkCourse(c).ok()) << checkCourse(c).errors.front();
+}
+
+TEST(Courses, BadFilesSayWhereAndWhy) {
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string place, reason;
+    };
+    const std::string f = kFixture;
+    const std::vector<Case> cases = {
+        {"bad JSON", edit(f, "\"level\": 1,", "\"level\": 1"), "line 1, column 19", "syntax error"},
+        {"missing end point", edit(f, "\"tag\": \"EndPoint\", ", ""), "/props", "no end point"},
+        {"end point with one child", edit(f, "{\"name\": \"EndMarker\", \"kind\": \"empty\"}, ", ""),
+         "/props/1/children", "at least two children"},
+        {"arrival effect shown from the start", edit(f, ", \"active\": false", ""), "/props/1/children/1/active",
+         "starts inactive"},
+        {"pole collider too short", edit(f, "[0.3, 2.5, 0.3]", "[0.3, 0.5, 0.3]"), "/props/2/children/0/box/1",
+         "must be above 0.5"},
+        {"unknown prop kind", edit(f, "\"kind\": \"cylinder\"", "\"kind\": \"sphere\""), "/props/2/children/0/kind",
+         "unknown prop kind \"sphere\""},
+        {"unknown key", edit(f, "\"delay\": 0", "\"delay\": 0, \"body\": true"), "/props/2/children/0/moveup/body",
+         "unknown key"},
+        {"waiting for no gate", edit(f, "\"waitFor\": \"PoleGate (1)\"", "\"waitFor\": \"Gate\""), "/path/0/2/waitFor",
+         "no moving pole or plank named \"Gate\""},
+        {"pole in a collider group", edit(f, "\"pos\": [0, 1, 8], \"children\"", "\"pos\": [0, 1, 8], \"checkColliders\": true, \"children\""),
+         "/props/2/children/0/moveup", "cannot sit in a checkColliders group"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            parseCourse(c.text, "dir/level001.json");
+            ADD_FAILURE() << "accepted";
+        } catch (const CourseError& e) {
+            EXPECT_EQ(e.place(), c.place);
+            EXPECT_NE(e.reason().find(c.reason), std::string::npos) << e.reason();
+            EXPECT_EQ(std::string(e.what()), "dir/level001.json: " + c.place + ": " + e.reason());
+        }
+    }
+}
+
+// The check finds what would spoil a level, once the driving scene has adjusted it.
+TEST(Courses, CheckFindsFaults) {
+    const std::string file = std::string(TS_COURSE_DIR) + "/" + courseFileName(45);
+    const CourseData good = loadCourseFile(file);
+    ASSERT_TRUE(checkCourse(good).ok());
+    ASSERT_TRUE(barriersLowered(45));
+
+    struct Case {
+        const char* what;
+        std::function<void(CourseData&)> spoil;
+        std::string error;
+    };
+    auto each = [](CourseData& c, const std::function<void(PropData&)>& f) { forEachProp(c.props, f); };
+    const std::vector<Case> cases = {
+        {"rods not raised for the lowering",
+         [&](CourseData& c) { each(c, [](PropData& p) { if (p.name.find("kw_barriers_rod") == 0) p.pos.y -= 0.4f; }); },
+         "barrier rod"},
+        {"cone on the path",
+         [&](CourseData& c) {
+             PropData extra;
+             extra.name = "cone_01 (99)";
+             extra.place = "/props/extra";
+             extra.shape = Shape::Cone;
+             extra.size = {0.4f, 0.75f, 0.4f};
+             extra.tag = "fail";
+             extra.collider = ColliderKind::Box;
+             extra.boxSize = extra.size;
+             extra.boxCenter = {0, 0.375f, 0};
+             extra.pos = {c.path[3].pos.x, 0, c.path[3].pos.y};
+             c.props.push_back(extra);
+         },
+         "/props/extra: only 0.00 m"},
+        {"no wait before a gate",
+         [&](CourseData& c) {
+             for (auto& p : c.path) p.waitFor.clear();
+         },
+         "without waiting"},
+        {"pole that never sinks",
+         [&](CourseData& c) { each(c, [](PropData& p) { if (p.moveup) p.movedownpoint = 0.5f; }); },
+         "never sinks"},
+        {"path stops short of the end point",
+         [&](CourseData& c) {
+             auto& last = c.path.back();
+             auto& before = c.path[c.path.size() - 2];
+             last.pos = before.pos + (last.pos - before.pos) * 0.5f;
+         },
+         "ends short of the end point"},
+        {"cone_04 collider not authored smaller",
+         [&](CourseData& c) { each(c, [](PropData& p) { if (p.name.find("cone_04") == 0) p.boxSize = p.size; }); },
+         "does not fit the mesh"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        CourseData c = good;
+        k.spoil(c);
+        const CheckReport r = checkCourse(c);
+        bool found = false;
+        for (const auto& e : r.errors) found = found || e.find(k.error) != std::string::npos;
+        EXPECT_TRUE(found) << (r.errors.empty() ? std::string("no errors") : r.errors.front());
+    }
+}
+
+}  // namespace

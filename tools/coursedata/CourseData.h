@@ -1,0 +1,117 @@
+#pragma once
+// A course as data: the props of one level, its start pose and the way through it.
+// Read from and written to JSON; no engine needed, so the generator, the validator
+// and the game share it.
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+namespace ts::content {
+
+// A course file that cannot be used. what() is "FILE: PLACE: REASON", PLACE being a
+// JSON pointer into the file (or "line L, column C" for a syntax error).
+class CourseError : public std::runtime_error {
+public:
+    CourseError(const std::string& file, const std::string& place, const std::string& reason)
+        : std::runtime_error(file + ": " + (place.empty() ? std::string("/") : place) + ": " + reason),
+          file_(file), place_(place.empty() ? "/" : place), reason_(reason) {}
+    const std::string& file() const { return file_; }
+    const std::string& place() const { return place_; }
+    const std::string& reason() const { return reason_; }
+
+private:
+    std::string file_, place_, reason_;
+};
+
+// The mesh a prop shows. Sizes are full sizes in the prop's own space.
+enum class Shape {
+    Empty,     // no mesh
+    Box,       // centred on the origin
+    Cone,      // traffic cone: base disc of diameter size.x at y = 0, height size.y
+    Cylinder,  // upright, centred on the origin, diameter size.x, height size.y
+};
+
+enum class ColliderKind { None, Box, Mesh };
+
+struct PropData {
+    std::string name;
+    std::string place;  // where it is in its file, for messages
+    Shape shape = Shape::Empty;
+    glm::vec3 size{1.0f};
+    std::string colour;
+    std::string tag;  // empty: untagged
+    glm::vec3 pos{0.0f};  // local, relative to the parent prop (or the course)
+    float yaw = 0;        // degrees about +Y
+    glm::vec3 scale{1.0f};
+    bool active = true;
+
+    ColliderKind collider = ColliderKind::None;
+    glm::vec3 boxSize{0.0f};    // box collider size (own space)
+    glm::vec3 boxCenter{0.0f};  // box collider centre (own space)
+    bool trigger = false;
+
+    // Game components on the prop.
+    bool checkColliders = false;
+    bool plank = false;
+    bool moveup = false;
+    float movedownpoint = 0, delay = 0;
+
+    std::vector<PropData> children;
+};
+
+struct PathPoint {
+    glm::vec2 pos{0.0f};  // x, z of the car's origin
+    bool reverse = false;  // the leg ending here is driven backwards
+    std::string waitFor;   // moving gate to wait for at this point
+};
+
+struct CourseData {
+    std::string file;
+    int level = 0;
+    float difficulty = 0;  // 0 easiest .. 1 hardest, apart from the crash allowance
+    float clearance = 0;   // designed room each side of the widest vehicle, metres
+    glm::vec3 startPos{0.0f};
+    float startYaw = 0;  // degrees about +Y; 0 faces +Z
+    std::vector<PropData> props;
+    std::vector<PathPoint> path;
+};
+
+// Mesh bounds of a prop in its own space (before scale).
+void meshBounds(const PropData& p, glm::vec3& lo, glm::vec3& hi);
+
+// Parses and checks the layout rules of a course; throws CourseError.
+CourseData parseCourse(std::string_view text, const std::string& file);
+// Reads a course file; throws CourseError (an unreadable file included).
+CourseData loadCourseFile(const std::string& path);
+
+// Visits every prop depth first, parents before children.
+template <class F>
+void forEachProp(std::vector<PropData>& props, F&& f) {
+    for (auto& p : props) {
+        f(p);
+        forEachProp(p.children, f);
+    }
+}
+template <class F>
+void forEachProp(const std::vector<PropData>& props, F&& f) {
+    for (const auto& p : props) {
+        f(p);
+        forEachProp(p.children, f);
+    }
+}
+
+// File name of a level's course ("level007.json") and of the start pose index.
+std::string courseFileName(int level);
+constexpr const char* kCourseIndexFile = "index.json";
+
+struct StartPose {
+    glm::vec3 pos{0.0f};
+    float yaw = 0;
+};
+// Reads the start pose index (level n at entry n-1); throws CourseError.
+std::vector<StartPose> loadCourseIndex(const std::string& path, int levels);
+
+}  // namespace ts::content
