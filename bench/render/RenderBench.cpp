@@ -3,7 +3,11 @@
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
+#include <chrono>
+#include <ctime>
 #include <memory>
+#include <vector>
 
 #include "engine/core/Runtime.h"
 #include "engine/media/Offscreen.h"
@@ -12,7 +16,10 @@
 #include "platform/Widgets.h"
 #if defined(TS_BENCH_DRIVING)
 #include "content/Scenes.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/store/PreferenceStore.h"
+#include "gameplay/LevelSelection.h"
+#include "tween/TweenSystem.h"
 #endif
 
 using namespace ts;
@@ -96,7 +103,23 @@ void buildCourse() {
     }
 }
 
-void runFrames(benchmark::State& state, Runtime& rt) {
+double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
+    return v[v.size() / 2];
+}
+
+double threadCpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) * 1e-6;
+}
+
+// Each iteration is one frame: with `step`, the game's own frame (scripts, physics)
+// first, then the render and the wait for the rasteriser. Counters: medians of the
+// whole frame (frame_ms), of the CPU time our thread spent issuing the render
+// (submit_ms, the driver's vertex work on this thread included) and of the game step.
+void runFrames(benchmark::State& state, Runtime& rt, bool step) {
     std::string why;
     auto* r = render::Offscreen::renderer(W, H, &why);
     if (!r) {
@@ -105,17 +128,24 @@ void runFrames(benchmark::State& state, Runtime& rt) {
     }
     r->render();  // first frame uploads meshes and textures
     glFinish();
-    double submit = 0, calls = 0;
+    std::vector<double> frame, submit, game;
+    double calls = 0;
     for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        double c0 = threadCpuMs();
+        if (step) rt.frame(1.0 / 60);
+        game.push_back(threadCpuMs() - c0);
         r->render();
         glFinish();
-        submit += r->lastFrame().submitMs;
+        frame.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        submit.push_back(r->lastFrame().submitMs);
         calls += r->lastFrame().drawCalls;
     }
-    state.counters["submit_ms"] = submit / double(state.iterations());
+    state.counters["frame_ms"] = median(frame);
+    state.counters["submit_ms"] = median(submit);
+    if (step) state.counters["game_ms"] = median(game);
     state.counters["draw_calls"] = calls / double(state.iterations());
     state.counters["cameras"] = r->lastFrame().cameras;
-    (void)rt;
 }
 
 // Arguments: shadows on, mirror views on.
@@ -128,22 +158,28 @@ void BM_CourseFrame(benchmark::State& state) {
         for (auto* o : allObjects())
             if (auto* c = o->get<Camera>(); c && c->target) c->setEnabled(false);
     rt.frame(1.0 / 60);
-    runFrames(state, rt);
+    runFrames(state, rt, false);
     RenderSettings::reset();
 }
 BENCHMARK(BM_CourseFrame)->ArgNames({"shadows", "mirrors"})->Args({1, 1})->Args({0, 1})->Args({1, 0})
     ->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 #if defined(TS_BENCH_DRIVING)
-// The game's driving scene, level 1, after the car has settled.
+// The game's driving scene, level 1, on the real physics, once the loading cover has
+// lifted, with both mirror views showing.
 void BM_DrivingSceneFrame(benchmark::State& state) {
     RenderSettings::reset();
     Runtime rt;
     rt.setPrefs(std::make_unique<PreferenceStore>());
+    auto physics = PhysicsWorld::install(rt);
+    TweenSystem::install(rt);
     content::registerScenes();
+    LevelSelection::Level_No = 1;
     rt.loadSceneNow(content::kDrivingScene);
-    for (int i = 0; i < 30; ++i) rt.frame(1.0 / 60);
-    runFrames(state, rt);
+    for (int i = 0; i < 150; ++i) rt.frame(1.0 / 60);
+    for (SceneObject* o : allObjects())
+        if (o->name() == "mirrorBg" || o->name() == "mirrorFront" || o->name() == "mirrorBack") o->setActive(true);
+    runFrames(state, rt, true);
 }
 BENCHMARK(BM_DrivingSceneFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 #endif

@@ -56,6 +56,186 @@ void asphalt(int x, int y, uint8_t* p) {
 // Coverage of a signed distance (negative inside) with a one-pixel soft edge.
 float cover(float d, float px) { return std::clamp(0.5f - d / px, 0.0f, 1.0f); }
 
+float roundBoxAt(float u, float v, float hx, float hy, float rad) {
+    float qx = std::abs(u) - hx + rad, qy = std::abs(v) - hy + rad;
+    return std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f)) + std::min(std::max(qx, qy), 0.0f) - rad;
+}
+float segment(float u, float v, float ax, float ay, float bx, float by) {
+    float px = u - ax, py = v - ay, dx = bx - ax, dy = by - ay;
+    float t = std::clamp((px * dx + py * dy) / (dx * dx + dy * dy), 0.0f, 1.0f);
+    return std::hypot(px - dx * t, py - dy * t);
+}
+// Triangle pointing along +u (tip at u = 1), as a distance.
+float arrowHead(float u, float v) { return std::max(std::abs(v) * 1.1f + u * 0.9f - 0.75f, -u - 0.35f); }
+
+struct Rgb { float r, g, b; };
+Rgb mixRgb(Rgb a, Rgb b, float t) { return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t}; }
+
+// The driving scene's coloured pictures. u, v in -1..1 (y up); px one pixel in those units.
+void gamePicture(std::string_view name, float u, float v, float px, float& a, float& r, float& g, float& b) {
+    float len = std::hypot(u, v);
+    float e = px * 2;
+    Rgb c{1, 1, 1};
+    auto set = [&](Rgb k) { c = k; };
+    if (name == "coin") {
+        // Gold disc, a darker rim and a raised centre mark.
+        a = cover(len - 0.95f, e);
+        float rim = cover(std::abs(len - 0.78f) - 0.05f, e);
+        float mark = cover(std::max(std::abs(u) - 0.12f, std::abs(v) - 0.45f), e);
+        Rgb gold{0.98f, 0.78f, 0.18f}, dark{0.78f, 0.52f, 0.05f};
+        set(mixRgb(mixRgb(gold, dark, rim), dark, mark * 0.8f));
+        float shine = std::clamp(0.15f * (v + u * 0.3f), -0.1f, 0.15f);
+        c = {c.r + shine, c.g + shine, c.b + shine};
+    } else if (name == "crash" || name == "crashed") {
+        // A jagged burst; "crashed" is the big red one with a white heart.
+        float ang = std::atan2(v, u);
+        float spikes = 0.62f + 0.3f * std::abs(std::cos(ang * 4.5f));
+        float burst = len - spikes;
+        if (name == "crash") {
+            a = cover(burst, e);
+            float inner = cover(len - spikes * 0.55f, e);
+            set(mixRgb({0.95f, 0.35f, 0.1f}, {1, 0.85f, 0.2f}, inner));
+        } else {
+            a = cover(burst, e);
+            float edge = cover(-(burst + 0.08f), e);
+            float heart = cover(len - spikes * 0.45f, e);
+            set(mixRgb(mixRgb({0.55f, 0.05f, 0.05f}, {0.9f, 0.12f, 0.1f}, edge), {1, 0.95f, 0.85f}, heart * 0.9f));
+        }
+    } else if (name == "settings") {
+        // A cog on a dark round button.
+        float ang = std::atan2(v, u);
+        float teeth = 0.62f + 0.12f * (std::cos(ang * 8) > 0 ? 1.0f : 0.0f);
+        float cog = cover(len - teeth, e) * (1 - cover(len - 0.24f, e));
+        a = cover(len - 0.98f, e);
+        set(mixRgb({0.12f, 0.14f, 0.18f}, {1, 1, 1}, cog));
+        a = std::max(a * 0.85f, cog);
+    } else if (name == "mirrorframe") {
+        // A dark rounded frame with a thin light edge; the views sit inside.
+        float outer = roundBoxAt(u, v, 1, 1, 0.3f);
+        a = cover(outer, e);
+        float edge = cover(std::abs(outer + 0.05f) - 0.03f, e);
+        set(mixRgb({0.08f, 0.09f, 0.1f}, {0.75f, 0.78f, 0.82f}, edge));
+    } else if (name == "dropdown") {
+        float box = roundBoxAt(u, v, 1, 1, 0.35f);
+        a = cover(box, e);
+        float tri = std::max(std::abs(u - 0.68f) * 1.6f - 1.2f * (v + 0.1f) - 0.25f, v - 0.2f);  // pointing down
+        float arrow = cover(tri, e);
+        set(mixRgb({0.96f, 0.96f, 0.97f}, {0.2f, 0.22f, 0.26f}, arrow));
+    } else if (name == "gear_drive" || name == "gear_reverse") {
+        // The lever: a slot with the knob at the top (drive) or the bottom (reverse).
+        bool drive = name == "gear_drive";
+        float slot = roundBoxAt(u, v, 0.16f, 0.85f, 0.16f);
+        float ky = drive ? 0.5f : -0.5f;
+        float knob = std::hypot(u, v - ky) - 0.42f;
+        float stick = std::max(std::abs(u) - 0.07f, std::abs(v - ky * 0.5f) - std::abs(ky) * 0.5f);
+        a = std::max({cover(slot, e) * 0.9f, cover(knob, e), cover(stick, e)});
+        float letter = drive ? std::min(segment(u, v - ky, -0.12f, -0.2f, -0.12f, 0.2f),
+                                        std::abs(std::hypot(u + 0.12f, v - ky) - 0.2f) + (u < -0.12f ? 1.0f : 0.0f))
+                             : std::min({segment(u, v - ky, -0.12f, -0.2f, -0.12f, 0.2f),
+                                         std::abs(std::hypot(u + 0.02f, v - ky - 0.08f) - 0.12f) +
+                                             (u < -0.02f ? 1.0f : 0.0f),
+                                         segment(u, v - ky, -0.02f, -0.02f, 0.14f, -0.2f)});
+        float mark = cover(letter - 0.05f, e) * cover(knob, e);
+        Rgb knobColour = drive ? Rgb{0.2f, 0.7f, 0.3f} : Rgb{0.9f, 0.3f, 0.2f};
+        Rgb base = cover(knob, e) > 0.5f ? knobColour : Rgb{0.15f, 0.16f, 0.18f};
+        set(mixRgb(base, {1, 1, 1}, mark));
+    } else if (name == "gearbar") {
+        // The lever's track with its two stops.
+        float track = roundBoxAt(u, v, 0.35f, 0.95f, 0.3f);
+        a = cover(track, e) * 0.85f;
+        float stops = std::min(std::hypot(u, v - 0.7f), std::hypot(u, v + 0.7f)) - 0.16f;
+        set(mixRgb({0.12f, 0.13f, 0.15f}, {0.85f, 0.85f, 0.85f}, cover(stops, e)));
+    } else if (name == "left" || name == "right") {
+        float su = name == "left" ? -u : u;
+        float disc = len - 0.95f;
+        float arrow = std::min(arrowHead((su - 0.1f) * 1.6f, v * 1.6f) / 1.6f,
+                               std::max(std::abs(v) - 0.14f, std::max(su - 0.1f, -su - 0.55f)));
+        a = cover(disc, e) * 0.85f;
+        float w = cover(arrow, e);
+        a = std::max(a, w);
+        set(mixRgb({0.1f, 0.12f, 0.15f}, {1, 1, 1}, w));
+    } else if (name == "tilt") {
+        // A phone turned a little, with arrows either side.
+        float cs = std::cos(0.3f), sn = std::sin(0.3f);
+        float ru = u * cs - v * sn, rv = u * sn + v * cs;
+        float phone = roundBoxAt(ru, rv * 1.0f, 0.6f, 0.32f, 0.1f);
+        float screen = roundBoxAt(ru, rv, 0.48f, 0.22f, 0.04f);
+        float arrows = std::min(arrowHead((-u - 0.7f) * 3.0f, v * 3.0f) / 3.0f, arrowHead((u - 0.7f) * 3.0f, v * 3.0f) / 3.0f);
+        a = std::max(cover(phone, e), cover(arrows, e));
+        set(mixRgb({1, 1, 1}, {0.2f, 0.45f, 0.75f}, cover(screen, e)));
+    } else if (name == "joystick") {
+        float ring = std::abs(len - 0.85f) - 0.1f;
+        float base = len - 0.95f;
+        float knob = len - 0.35f;
+        a = std::max(cover(base, e) * 0.5f, std::max(cover(ring, e), cover(knob, e)));
+        set(mixRgb({0.2f, 0.22f, 0.26f}, {1, 1, 1}, std::max(cover(ring, e), cover(knob, e))));
+    } else if (name == "pedal_gas" || name == "pedal_brake") {
+        bool gas = name == "pedal_gas";
+        float pad = gas ? roundBoxAt(u, v, 0.55f, 0.92f, 0.22f) : roundBoxAt(u, v, 0.85f, 0.6f, 0.2f);
+        float groove = std::abs(std::fmod(v + 10.0f, 0.26f) - 0.13f) - 0.035f;
+        float inner = gas ? roundBoxAt(u, v, 0.42f, 0.8f, 0.15f) : roundBoxAt(u, v, 0.72f, 0.48f, 0.15f);
+        a = cover(pad, e);
+        float g2 = cover(std::max(groove, inner), e);
+        Rgb body = gas ? Rgb{0.25f, 0.27f, 0.3f} : Rgb{0.3f, 0.26f, 0.26f};
+        set(mixRgb(body, {0.08f, 0.08f, 0.09f}, g2 * 0.8f));
+        float edge = cover(std::abs(pad + 0.03f) - 0.025f, e);
+        set(mixRgb(c, gas ? Rgb{0.4f, 0.85f, 0.4f} : Rgb{0.95f, 0.35f, 0.3f}, edge));
+    } else if (name == "handbrake") {
+        // A red disc with a "P" inside a ring.
+        float disc = len - 0.95f;
+        float ring = std::abs(len - 0.62f) - 0.06f;
+        float stem = segment(u, v, -0.15f, -0.35f, -0.15f, 0.32f) - 0.07f;
+        float bowl = std::max(std::abs(std::hypot(u + 0.02f, v - 0.15f) - 0.17f) - 0.07f, -(u + 0.15f));
+        float mark = std::min({ring, stem, bowl});
+        a = cover(disc, e);
+        set(mixRgb({0.75f, 0.12f, 0.1f}, {1, 1, 1}, cover(mark, e)));
+    } else if (name == "cashpopup") {
+        // A green banner with a light edge.
+        float box = roundBoxAt(u, v, 1, 1, 0.45f);
+        a = cover(box, e);
+        float edge = cover(std::abs(box + 0.06f) - 0.03f, e);
+        set(mixRgb(mixRgb({0.1f, 0.55f, 0.25f}, {0.15f, 0.68f, 0.32f}, (v + 1) * 0.5f), {0.85f, 1, 0.85f}, edge));
+    } else if (name == "control0" || name == "control1" || name == "control2") {
+        // Control-type cards: a wheel, two arrows or a tilted phone on a blue card.
+        float card = roundBoxAt(u, v, 1, 1, 0.22f);
+        a = cover(card, e);
+        float icon = 1e9f;
+        float su = u / 0.6f, sv = (v - 0.15f) / 0.6f;
+        float sl = std::hypot(su, sv);
+        if (name == "control0") {
+            icon = std::min({std::abs(sl - 0.82f) - 0.12f, sl - 0.2f, std::max(std::abs(sv) - 0.07f, sl - 0.85f),
+                             std::max(std::abs(su) - 0.07f, std::max(-sv - 0.85f, sv))});
+        } else if (name == "control1") {
+            icon = std::min(arrowHead((-su - 0.35f) * 2, sv * 2), arrowHead((su - 0.35f) * 2, sv * 2)) / 2;
+        } else {
+            float cs = std::cos(0.3f), sn = std::sin(0.3f);
+            float ru = su * cs - sv * sn, rv = su * sn + sv * cs;
+            icon = roundBoxAt(ru, rv, 0.75f, 0.4f, 0.1f);
+        }
+        float ic = cover(icon * 0.6f, e);
+        set(mixRgb(mixRgb({0.13f, 0.33f, 0.62f}, {0.2f, 0.45f, 0.8f}, (v + 1) * 0.5f), {1, 1, 1}, ic));
+    } else if (name == "highlight") {
+        // A bright ring around a chosen card.
+        float box = roundBoxAt(u, v, 1, 1, 0.25f);
+        a = cover(std::abs(box + 0.06f) - 0.05f, e);
+        set({1, 0.85f, 0.2f});
+    } else if (name == "loading") {
+        // The loading cover: a dark road with a dashed centre line.
+        a = 1;
+        float road = std::abs(u) < 0.55f ? 1.0f : 0.0f;
+        float dash = (std::abs(u) < 0.03f && std::fmod(v + 10.0f, 0.3f) < 0.15f) ? 1.0f : 0.0f;
+        set(mixRgb(mixRgb({0.07f, 0.08f, 0.11f}, {0.13f, 0.14f, 0.17f}, road), {0.95f, 0.8f, 0.2f}, dash * 0.8f));
+    } else if (name == "panel") {
+        // Won and lost panels: a light card with a darker header band.
+        float box = roundBoxAt(u, v, 1, 1, 0.18f);
+        a = cover(box, e);
+        set(v > 0.62f ? Rgb{0.16f, 0.2f, 0.28f} : Rgb{0.95f, 0.96f, 0.98f});
+    }
+    r = c.r;
+    g = c.g;
+    b = c.b;
+}
+
 void drawPicture(std::string_view name, Pixels& out, int s) {
     out.resize(s, s);
     float px = 1.0f / float(s);
@@ -64,6 +244,7 @@ void drawPicture(std::string_view name, Pixels& out, int s) {
             // Centred coordinates, -1..1, y up.
             float u = (float(x) + 0.5f) / float(s) * 2 - 1, v = 1 - (float(y) + 0.5f) / float(s) * 2;
             float a = 0, shade = 1;
+            float r = -1, g = 0, b = 0;  // r >= 0: a coloured picture
             auto roundBox = [&](float hx, float hy, float r) {
                 float qx = std::abs(u) - hx + r, qy = std::abs(v) - hy + r;
                 float outside = std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f));
@@ -121,20 +302,27 @@ void drawPicture(std::string_view name, Pixels& out, int s) {
                 float pad = roundBox(0.6f, 0.9f, 0.2f);
                 float groove = std::abs(std::fmod(v + 10.0f, 0.3f) - 0.15f) - 0.04f;
                 a = cover(pad, px * 2) * (1 - 0.4f * cover(std::max(groove, std::abs(u) - 0.45f), px * 2));
+            } else {
+                gamePicture(name, u, v, px, a, r, g, b);
             }
-            put(out.at(x, y), shade, shade, shade, a);
+            if (r >= 0) put(out.at(x, y), r, g, b, a);
+            else put(out.at(x, y), shade, shade, shade, a);
         }
 }
 
 }  // namespace
 
 std::vector<std::string> surfaceTextureNames() {
-    return {"white", "asphalt", "lanes", "bays", "grass", "snow", "stripes", "concrete", "checker"};
+    return {"white",    "asphalt", "lanes", "bays", "grass", "snow", "stripes", "concrete",
+            "building", "tree",    "lamp",  "checker"};
 }
 
 std::vector<std::string> pictureNames() {
-    return {"white", "rounded", "button", "circle", "pause", "camera", "gear", "sound", "soundoff", "wheel", "arrow",
-            "pedal"};
+    return {"white",      "rounded",     "button",     "circle",    "pause",     "camera",       "gear",
+            "sound",      "soundoff",    "wheel",      "arrow",     "pedal",     "coin",         "crash",
+            "crashed",    "settings",    "mirrorframe", "dropdown", "gear_drive", "gear_reverse", "gearbar",
+            "left",       "right",       "tilt",       "joystick",  "pedal_gas", "pedal_brake",  "handbrake",
+            "cashpopup",  "control0",    "control1",   "control2",  "highlight", "loading",      "panel"};
 }
 
 bool surfaceTexture(std::string_view name, Pixels& out) {
@@ -181,6 +369,32 @@ bool surfaceTexture(std::string_view name, Pixels& out) {
             float n = fractal(x, y, 5);
             float v = 0.62f + 0.12f * n;
             put(p, v, v, v * 0.97f);
+        });
+    } else if (name == "building") {
+        // Facade: rows of windows in a plaster wall.
+        fill(out, [](int x, int y, uint8_t* p) {
+            float n = fractal(x, y, 13);
+            bool window = (x % 64) >= 14 && (x % 64) < 50 && (y % 64) >= 12 && (y % 64) < 44;
+            if (window) {
+                float lit = hash(x / 64, y / 64, 17) > 0.7f ? 1.0f : 0.0f;
+                put(p, 0.25f + 0.5f * lit, 0.3f + 0.45f * lit, 0.38f + 0.15f * lit);
+            } else {
+                float v = 0.78f + 0.1f * n;
+                put(p, v, v * 0.96f, v * 0.9f);
+            }
+        });
+    } else if (name == "tree") {
+        // Leaves: dark and light greens in clumps.
+        fill(out, [](int x, int y, uint8_t* p) {
+            float n = 0.6f * smoothNoise(float(x), float(y), 16, 21) + 0.4f * hash(x, y, 22);
+            put(p, 0.5f + 0.3f * n, 0.75f + 0.35f * n, 0.45f + 0.2f * n);
+        });
+    } else if (name == "lamp") {
+        // Painted metal with a light band at the top of each tile.
+        fill(out, [S](int x, int y, uint8_t* p) {
+            float n = fractal(x, y, 31);
+            if (y < S / 8) put(p, 1, 0.95f, 0.75f);
+            else put(p, 0.85f + 0.1f * n, 0.85f + 0.1f * n, 0.9f + 0.1f * n);
         });
     } else if (name == "checker") {
         fill(out, [](int x, int y, uint8_t* p) {

@@ -16,13 +16,18 @@ struct Pixels {
 
 // Surface textures for materials: "white", "asphalt", "lanes" (asphalt with a dashed
 // centre line), "bays" (asphalt with parking bay lines), "grass", "snow", "stripes"
-// (warning stripes), "concrete", "checker". False for an unknown name.
+// (warning stripes), "concrete", "building" (facade with windows), "tree" (leaves),
+// "lamp" (painted metal), "checker". False for an unknown name.
 bool surfaceTexture(std::string_view name, Pixels& out);
 std::vector<std::string> surfaceTextureNames();
 
 // Interface pictures: "white", "rounded" (panel), "button", "circle", "pause",
-// "camera", "gear", "sound", "soundoff", "wheel" (steering wheel), "arrow", "pedal".
-// Drawn white on transparent so an Image's colour tints them. False for an unknown name.
+// "camera", "gear", "sound", "soundoff", "wheel" (steering wheel), "arrow", "pedal",
+// drawn white on transparent so an Image's colour tints them; and the driving scene's
+// coloured ones: "coin", "crash", "crashed", "settings", "mirrorframe", "dropdown",
+// "gear_drive", "gear_reverse", "gearbar", "left", "right", "tilt", "joystick",
+// "pedal_gas", "pedal_brake", "handbrake", "cashpopup", "control0".."control2",
+// "highlight", "loading", "panel". False for an unknown name.
 bool picture(std::string_view name, Pixels& out, int size = 128);
 std::vector<std::string> pictureNames();
 
