@@ -17,6 +17,7 @@
 
 #ifdef HAVE_TS_MEDIA
 #include "app/Windowed.h"
+#include "engine/media/GlWindow.h"
 #include "engine/media/Offscreen.h"
 #endif
 
@@ -221,15 +222,11 @@ int runGame(const RunOptions& opt) {
     }
     if (opt.headless) return runHeadless(opt);
 #ifdef HAVE_TS_MEDIA
-    RunOptions windowed = opt;
-    if (windowed.level < 0 && windowed.script.empty()) {
-        // The menu comes with the front end; until then the window opens at the driving scene.
-        windowed.level = 1;
-        if (windowed.vehicle < 0) windowed.vehicle = 0;
-    }
-    int rc = runWindowedGame(windowed);
+    if (!media::displayAvailable()) return runOffscreenDemo(opt);
+    // The window opens at the boot scene, or at the driving scene with --level.
+    int rc = runWindowedGame(opt);
     if (rc != 3) return rc;
-    return runOffscreenDemo(windowed);
+    return runOffscreenDemo(opt);
 #else
     RunOptions demo = opt;
     std::fprintf(stderr, "tightspot: this build has no window; running the driving scene headless\n");

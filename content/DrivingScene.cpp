@@ -366,6 +366,7 @@ void buildDrivingScene() {
     auto& completeCam = createObject("lvlCompltCam");
     completeCam.add<Camera>().depth = 2;
     completeCam.get<Camera>()->clear = Camera::Clear::DepthOnly;
+    completeCam.get<Camera>()->cullingMask = 1u << 5;  // only the completion effects' layer
     refs.lvlCompltCam = &completeCam;
 
     auto& mirrors = createObject("mirrors");
