@@ -91,9 +91,9 @@ public:
         turnSide_ = rng_.chance(0.5) ? 1 : -1;
         straight(rng_.uniform(9, 12), Style::Cones);
 
-        int sections = 2 + level_ / 25 + rng_.range(0, 1);
-        int poles = level_ < 5 ? 0 : 1 + (level_ - 5) / 40;
-        int planks = level_ < 10 ? 0 : 1 + (level_ - 10) / 50;
+        int sections = 2 + level_ / 34 + rng_.range(0, 1);
+        int poles = level_ < 5 ? 0 : 1 + (level_ - 5) / 50;
+        int planks = level_ < 10 ? 0 : 1 + (level_ - 10) / 60;
         std::vector<int> plan;  // 0 straight, 1 turn, 2 s-bend, 3 pole gate, 4 plank gate
         for (int i = 0; i < sections; ++i) plan.push_back(rng_.chance(0.45) ? 1 : rng_.chance(0.4) ? 2 : 0);
         for (int i = 0; i < poles; ++i) plan.push_back(3);
@@ -102,7 +102,7 @@ public:
 
         for (int kind : plan) {
             switch (kind) {
-            case 0: straight(rng_.uniform(6, 12), style()); break;
+            case 0: straight(rng_.uniform(5, 10), style()); break;
             case 1: turn(); break;
             case 2: sbend(); break;
             case 3: poleGate(); break;
@@ -111,7 +111,7 @@ public:
                 plankGate();
                 break;
             }
-            straight(rng_.uniform(3, 5), style());
+            straight(rng_.uniform(2.5, 4), style());
         }
         bool reverse = level_ >= 60 || (level_ >= 20 && rng_.chance(0.3 + 0.7 * (level_ - 20) / 40.0));
         if (reverse) reverseBay();
@@ -219,7 +219,9 @@ private:
         std::string name = next("PoleGate");
         point(p_, false, name);
         dvec2 at = p_ + fwdOf(yaw_) * before;
-        double window = lerp(10, 7, d_) + rng_.uniform(0, 1);  // seconds sunk per cycle
+        // Seconds sunk per cycle: long enough to drive through from a standstill, and
+        // under the 8 s after which the driver takes a gate it has not seen move as open.
+        double window = lerp(7.2, 5.9, d_) + rng_.uniform(0, 0.4);
         double delay = r2(rng_.uniform(0, 2));
         json children = json::array();
         double reach = base_ - 0.35;
