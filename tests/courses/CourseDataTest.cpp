@@ -179,10 +179,21 @@ TEST(Courses, BadFilesSayWhereAndWhy) {
 
 // The check finds what would spoil a level, once the driving scene has adjusted it.
 TEST(Courses, CheckFindsFaults) {
-    const std::string file = std::string(TS_COURSE_DIR) + "/" + courseFileName(45);
-    const CourseData good = loadCourseFile(file);
+    // A level where the rods are lowered, with rods, drums and gates in it.
+    CourseData good;
+    for (int level = 40; level <= 100 && good.level == 0; ++level) {
+        if (!barriersLowered(level)) continue;
+        CourseData c = loadCourseFile(std::string(TS_COURSE_DIR) + "/" + courseFileName(level));
+        bool rods = false, drums = false, gates = false;
+        forEachProp(c.props, [&](const PropData& p) {
+            rods = rods || p.name.find("kw_barriers_rod") == 0;
+            drums = drums || p.name.find("cone_04") == 0;
+            gates = gates || p.moveup;
+        });
+        if (rods && drums && gates) good = std::move(c);
+    }
+    ASSERT_NE(good.level, 0) << "no course with all the props this test spoils";
     ASSERT_TRUE(checkCourse(good).ok());
-    ASSERT_TRUE(barriersLowered(45));
 
     struct Case {
         const char* what;
