@@ -1,5 +1,7 @@
 // The driving scene: every course, start pose and vehicle, the environment, the
 // cameras and the in-play interface, wired to the scene's controller.
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "ads/AllAdsSettings.h"
@@ -106,13 +108,71 @@ Button& button(SceneObject& parent, const std::string& name, Vec2 anchor, Vec2 p
     return b;
 }
 
+// ---- views and sound that follow the live car ----
+
+SceneObject* liveCar() {
+    SceneObject* car = GameManager::instance ? GameManager::instance->PlayerNew : nullptr;
+    return car && !car->destroyed() ? car : nullptr;
+}
+
+// The mirror cameras ride on the car; each draws only while its view is showing.
+class MirrorRig : public Component {
+public:
+    Camera* frontCam = nullptr;
+    Camera* backCam = nullptr;
+    SceneObject* frontView = nullptr;
+    SceneObject* backView = nullptr;
+    void lateUpdate() override {
+        if (SceneObject* car = liveCar()) {
+            object().setPosition(car->position());
+            object().setRotation(car->rotation());
+        }
+        if (frontCam) frontCam->setEnabled(frontView && frontView->activeInHierarchy());
+        if (backCam) backCam->setEnabled(backView && backView->activeInHierarchy());
+    }
+};
+
+// The finish view: circles the parked car slowly, looking down at it.
+class FinishView : public Component {
+public:
+    void onEnable() override { angle_ = 0; }
+    void lateUpdate() override {
+        SceneObject* car = liveCar();
+        if (!car) return;
+        angle_ += float(Time::deltaTime()) * 20.0f;
+        Vec3 target = car->position() + Vec3(0, 0.6f, 0);
+        float yaw = glm::radians(car->eulerAngles().y + 150.0f + angle_);
+        Vec3 eye = target + Vec3(std::sin(yaw) * 7.5f, 4.5f, std::cos(yaw) * 7.5f);
+        object().setPosition(eye);
+        object().setRotation(glm::quatLookAtLH(glm::normalize(target - eye), Vec3(0, 1, 0)));
+    }
+private:
+    float angle_ = 0;
+};
+
+// The engine's hum: pitch and loudness follow the live car's speed.
+class EngineSound : public Component {
+public:
+    void lateUpdate() override {
+        auto* source = sibling<AudioSource>();
+        SceneObject* car = liveCar();
+        auto* drive = car ? car->get<VehicleController>() : nullptr;
+        if (!source || !drive) return;
+        float k = std::clamp(std::abs(drive->currentSpeed) / std::max(drive->maxSpeed, 1.0f), 0.0f, 1.0f);
+        source->pitch = 0.6f + 1.2f * k;
+        source->volume = 0.35f + 0.4f * k;
+        if (!source->playing()) source->play();
+    }
+};
+
 // ---- the world ----
 
 void buildEnvironment(GameManager& gm) {
     // The yard around the courses; each course brings its own ground just above it.
     auto& ground = createObject("Yard");
     ground.setPosition({0, -0.55f, 0});
-    meshOn(ground, meshes::box({400, 1, 400}), material("asphalt", {0.32f, 0.33f, 0.35f, 1}, "asphalt"));
+    meshOn(ground, meshes::box({400, 1, 400}), material("asphalt", {0.5f, 0.51f, 0.53f, 1}, "asphalt"))
+        .castShadows = false;  // flat: it only receives
     ground.add<BoxCollider>().setSize({400, 1, 400});
 
     // Four decor sets around the yard: 0, 1 and 3 from level 41 on, 2 up to level 40.
@@ -224,7 +284,8 @@ void buildGameplayPanel(GameManager& gm, SceneObject& canvas, CarRefs& refs) {
     // Top bar: cash, level, crashes left on the left; settings and pause on the right.
     image(play, "CashIcon", kTopLeft, {30, -30}, {80, 80}, "coin");
     gm.TotalCash = &label(play, "TotalCash", kTopLeft, {120, -30}, {260, 80}, "0", 48);
-    gm.LevelNo = &label(play, "LevelNo", kTop, {-360, -30}, {240, 80}, "1", 48);
+    label(play, "LevelCaption", kTopLeft, {400, -30}, {150, 80}, "LEVEL", 36);
+    gm.LevelNo = &label(play, "LevelNo", kTopLeft, {540, -30}, {100, 80}, "1", 48);
     image(play, "CrashIcon", kTopLeft, {30, -130}, {80, 80}, "crash");
     refs.totalCrashes = &label(play, "totalCrashes", kTopLeft, {120, -130}, {160, 80}, "0", 48);
     auto& crash = image(play, "crashImgs0", kTop, {0, -180}, {260, 160}, "crashed").object();
@@ -236,11 +297,14 @@ void buildGameplayPanel(GameManager& gm, SceneObject& canvas, CarRefs& refs) {
 
     // Mirror view at the top centre: the frame with a front and a rear view, shown by
     // the car's sensors while an obstacle is close.
-    auto& mirrorBg = image(play, "mirrorBg", kTop, {0, -20}, {480, 150}, "mirrorframe").object();
-    for (const char* name : {"mirrorFront", "mirrorBack"}) {
-        auto& view = createObject(name, &mirrorBg);
-        rect(view, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-20, -20});
-        view.add<Image>().picture = "mirror";
+    auto& mirrorBg = image(play, "mirrorBg", kTop, {0, -20}, {600, 170}, "mirrorframe").object();
+    struct View { const char* name; Vec2 anchor; float x; const char* picture; const char* caption; };
+    for (const View& v : {View{"mirrorFront", kLeft, 14, "frontview", "FRONT"},
+                          View{"mirrorBack", kRight, -14, "rearview", "REAR"}}) {
+        auto& view = createObject(v.name, &mirrorBg);
+        at(view, v.anchor, {v.x, 0}, {280, 142});
+        view.add<Image>().picture = v.picture;
+        label(view, "Caption", kBottom, {0, 4}, {200, 30}, v.caption, 24).colour = {1, 1, 1, 0.8f};
         view.setActive(false);
     }
     mirrorBg.setActive(false);
@@ -290,34 +354,55 @@ void buildPanels(GameManager& gm, SceneObject& canvas, CarControlType& controlTy
     gm.CoinsCash = &coins;
 
     const Color dim{0, 0, 0, 0.6f};
+    const Color go{0.2f, 0.7f, 0.3f, 1}, again{0.95f, 0.55f, 0.15f, 1}, home{0.25f, 0.5f, 0.9f, 1},
+        video{0.6f, 0.3f, 0.85f, 1}, ink{0.12f, 0.14f, 0.2f, 1};
+    auto tint = [](Button& b, Color c) -> Button& {
+        b.object().get<Image>()->colour = c;
+        return b;
+    };
+    // A card behind a panel's contents: a dark header band over a light face.
+    auto card = [](SceneObject& panel, const std::string& name, Vec2 size, float y) {
+        image(panel, name, kCentre, {0, y}, size, "panel");
+    };
+
     auto& pause = panel(canvas, "PausePanel", false, dim);
-    label(pause, "Title", kCentre, {0, 260}, {800, 120}, "PAUSED", 80);
-    button(pause, "OnClickResume", kCentre, {0, 80}, {420, 120}, "RESUME", [&gm] { gm.OnClickResume(); });
-    button(pause, "OnClickRestart", kCentre, {0, -70}, {420, 120}, "RESTART", [&gm] { gm.OnClickRestart(); });
-    button(pause, "OnClickHome", kCentre, {0, -220}, {420, 120}, "HOME", [&gm] { gm.OnClickHome(); });
+    card(pause, "PauseCard", {700, 760}, 10);
+    label(pause, "Title", kCentre, {0, 300}, {600, 110}, "PAUSED", 72);
+    tint(button(pause, "OnClickResume", kCentre, {0, 110}, {420, 120}, "RESUME", [&gm] { gm.OnClickResume(); }), go);
+    tint(button(pause, "OnClickRestart", kCentre, {0, -50}, {420, 120}, "RESTART", [&gm] { gm.OnClickRestart(); }),
+         again);
+    tint(button(pause, "OnClickHome", kCentre, {0, -210}, {420, 120}, "HOME", [&gm] { gm.OnClickHome(); }), home);
     gm.PausePanel = &pause;
 
     auto& won = panel(canvas, "levelCompletePanel", false, dim);
-    label(won, "Title", kCentre, {0, 300}, {900, 120}, "LEVEL COMPLETE", 80);
+    card(won, "levelCompleteCard", {1000, 680}, 40);
+    label(won, "Title", kCentre, {0, 315}, {900, 110}, "LEVEL COMPLETE", 72);
     image(won, "CashIcon", kCentre, {-170, 150}, {90, 90}, "coin");
     gm.CoinsCompletetxt = &label(won, "CoinsCompletetxt", kCentre, {60, 150}, {340, 100}, "0", 60);
-    button(won, "OnClickNext", kCentre, {0, -20}, {420, 120}, "NEXT", [&gm] { gm.OnClickNext(); });
-    button(won, "OnClickRestart", kCentre, {-230, -180}, {400, 120}, "RESTART", [&gm] { gm.OnClickRestart(); });
-    button(won, "OnClickHome", kCentre, {230, -180}, {400, 120}, "HOME", [&gm] { gm.OnClickHome(); });
+    gm.CoinsCompletetxt->colour = ink;
+    tint(button(won, "OnClickNext", kCentre, {0, -20}, {420, 120}, "NEXT", [&gm] { gm.OnClickNext(); }), go);
+    tint(button(won, "OnClickRestart", kCentre, {-230, -180}, {400, 120}, "RESTART", [&gm] { gm.OnClickRestart(); }),
+         again);
+    tint(button(won, "OnClickHome", kCentre, {230, -180}, {400, 120}, "HOME", [&gm] { gm.OnClickHome(); }), home);
     gm.levelCompletePanel = &won;
 
     auto& lost = panel(canvas, "levelFailedPanel", false, dim);
-    label(lost, "Title", kCentre, {0, 300}, {900, 120}, "LEVEL FAILED", 80);
+    card(lost, "levelFailedCard", {1000, 680}, 40);
+    label(lost, "Title", kCentre, {0, 315}, {900, 110}, "LEVEL FAILED", 72);
     image(lost, "CashIcon", kCentre, {-170, 150}, {90, 90}, "coin");
     gm.coinsFailTxt = &label(lost, "coinsFailTxt", kCentre, {60, 150}, {340, 100}, "0", 60);
-    button(lost, "OnClickRestart", kCentre, {-230, -20}, {400, 120}, "RESTART", [&gm] { gm.OnClickRestart(); });
-    button(lost, "OnClickHome", kCentre, {230, -20}, {400, 120}, "HOME", [&gm] { gm.OnClickHome(); });
-    button(lost, "WatchVideoToContinu", kCentre, {0, -180}, {500, 120}, "WATCH VIDEO",
-           [&gm] { gm.WatchVideoToContinu(); });
+    gm.coinsFailTxt->colour = ink;
+    tint(button(lost, "OnClickRestart", kCentre, {-230, -20}, {400, 120}, "RESTART", [&gm] { gm.OnClickRestart(); }),
+         again);
+    tint(button(lost, "OnClickHome", kCentre, {230, -20}, {400, 120}, "HOME", [&gm] { gm.OnClickHome(); }), home);
+    tint(button(lost, "WatchVideoToContinu", kCentre, {0, -180}, {500, 120}, "WATCH VIDEO",
+                [&gm] { gm.WatchVideoToContinu(); }),
+         video);
     gm.levelFailedPanel = &lost;
 
     auto& settings = panel(canvas, "SettingsPanel", false, dim);
-    label(settings, "Title", kCentre, {0, 300}, {900, 120}, "CONTROLS", 80);
+    card(settings, "SettingsCard", {1400, 720}, 20);
+    label(settings, "Title", kCentre, {0, 315}, {900, 110}, "CONTROLS", 72);
     const char* captions[3] = {"WHEEL", "BUTTONS", "TILT"};
     for (int n = 0; n < 3; ++n) {
         auto& b = button(settings, "SelectControlType" + std::to_string(n), kCentre, {float(n - 1) * 420, 60},
@@ -329,12 +414,12 @@ void buildPanels(GameManager& gm, SceneObject& canvas, CarControlType& controlTy
         hl.setActive(false);
         controlType.highlights.push_back(&hl);
     }
-    button(settings, "SettingOff", kCentre, {0, -220}, {420, 120}, "CLOSE", [&gm] { gm.SettingOff(); });
+    tint(button(settings, "SettingOff", kCentre, {0, -220}, {420, 120}, "CLOSE", [&gm] { gm.SettingOff(); }), home);
     gm.SettingsPanel = &settings;
 
     auto& loading = panel(canvas, "loadingPanel", true, {0.05f, 0.05f, 0.08f, 1});
     loading.get<Image>()->picture = "loading";
-    label(loading, "Text", kBottom, {0, 120}, {600, 100}, "LOADING...", 60);
+    label(loading, "Text", kBottom, {0, 120}, {600, 100}, "LOADING...", 60).colour = {1, 0.85f, 0.3f, 1};
     gm.loadingPanel = &loading;
 }
 
@@ -360,6 +445,7 @@ void buildDrivingScene() {
 
     auto& finish = createObject("cameraFinishPoint");
     finish.add<Camera>().depth = 1;
+    finish.add<FinishView>();
     finish.setActive(false);
     refs.cameraFinishPoint = &finish;
 
@@ -369,23 +455,41 @@ void buildDrivingScene() {
     completeCam.get<Camera>()->cullingMask = 1u << 5;  // only the completion effects' layer
     refs.lvlCompltCam = &completeCam;
 
+    // Mirror views: two cameras on the car into small textures, near things only.
     auto& mirrors = createObject("mirrors");
-    auto& mirrorCam = mirrors.add<Camera>();
-    mirrorCam.depth = -1;
-    mirrorCam.target = std::make_shared<RenderTexture>(RenderTexture{"mirror", 512, 160});
+    auto& rig = mirrors.add<MirrorRig>();
+    for (int back = 0; back < 2; ++back) {
+        auto& eye = createObject(back ? "mirrorBackCam" : "mirrorFrontCam", &mirrors);
+        eye.setLocalPosition({0, 1.1f, back ? -2.4f : 2.4f});
+        eye.setLocalEulerAngles({14, back ? 180.0f : 0.0f, 0});
+        auto& cam = eye.add<Camera>();
+        cam.depth = -1;
+        cam.fieldOfView = 70;
+        cam.farClip = 45;
+        cam.target = std::make_shared<RenderTexture>(RenderTexture{back ? "rearview" : "frontview", 256, 128});
+        cam.setEnabled(false);
+        (back ? rig.backCam : rig.frontCam) = &cam;
+    }
     refs.mirrors = &mirrors;
 
     auto& glass = createObject("glassbreak");
     glass.add<AudioSource>().clip = "glassbreak";
     auto& coinSound = createObject("CoinsSound");
     auto& coinAudio = coinSound.add<AudioSource>();
-    coinAudio.clip = "coin";
+    coinAudio.clip = "cash";
     refs.CoinsSound = &coinAudio;
+    auto& engine = createObject("EngineSound");
+    auto& hum = engine.add<AudioSource>();
+    hum.clip = "engine";
+    hum.loop = true;
+    engine.add<EngineSound>();
 
     auto& canvas = createObject("Canvas");
     fill(canvas);
     buildGameplayPanel(gm, canvas, refs);
     buildPanels(gm, canvas, *refs.carcontrolbuttons->get<CarControlType>());
+    rig.frontView = refs.mirrorBg->child(0);
+    rig.backView = refs.mirrorBg->child(1);
 
     buildVehicles(gm, refs);
 }

@@ -751,7 +751,7 @@ void Renderer::Impl::drawSky(Camera& cam, const Mat4& viewProj) {
     MaterialRef mat = box && box->enabled() && box->material ? box->material : RenderSettings::skybox;
     if (mat) zenith = mat->colour;
     Vec3 z(zenith.r, zenith.g, zenith.b);
-    Vec3 horizon = glm::mix(z, Vec3(0.92f, 0.94f, 0.97f), 0.6f);
+    Vec3 horizon = glm::mix(z, Vec3(0.9f, 0.93f, 0.97f), 0.45f);
     Vec3 ground = horizon * 0.55f;
     Mat4 inv = glm::inverse(viewProj);
     glUseProgram(sky.id);

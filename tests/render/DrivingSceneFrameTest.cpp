@@ -1,0 +1,157 @@
+// The game's driving scene drawn offscreen: the course, the sky and the car in play,
+// and the won panel after a win. TS_TEST_PICTURES=dir keeps the frames as PNGs.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "content/Scenes.h"
+#include "engine/core/Runtime.h"
+#include "engine/media/Offscreen.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/render/UiLayout.h"
+#include "engine/store/PreferenceStore.h"
+#include "gameplay/GameManager.h"
+#include "gameplay/LevelSelection.h"
+#include "platform/Rendering.h"
+#include "platform/Widgets.h"
+#include "tween/TweenSystem.h"
+
+using namespace ts;
+
+namespace {
+
+constexpr int W = 640, H = 360;
+
+struct Rgb {
+    int r, g, b;
+};
+
+class DrivingSceneFrame : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string why;
+        if (!render::Offscreen::renderer(W, H, &why)) GTEST_SKIP() << "no GL context can be made: " << why;
+        RenderSettings::reset();
+        rt = std::make_unique<Runtime>();
+        rt->setPrefs(std::make_unique<PreferenceStore>());
+        physics = PhysicsWorld::install(*rt);
+        TweenSystem::install(*rt);
+        content::registerScenes();
+        LevelSelection::Level_No = 1;
+        rt->loadSceneNow(content::kDrivingScene);
+        run(2.5);  // the loading cover lifts after 2 s
+    }
+    void TearDown() override {
+        rt.reset();
+        physics.reset();
+        RenderSettings::reset();
+    }
+    void run(double seconds) {
+        for (int i = 0; i < int(seconds * 60 + 0.5); ++i) rt->frame(1.0 / 60);
+    }
+    SceneObject* named(const std::string& name) const {
+        for (SceneObject* o : rt->objects())
+            if (!o->destroyed() && o->name() == name) return o;
+        return nullptr;
+    }
+    std::vector<uint8_t> frame(const char* keepAs) {
+        std::vector<uint8_t> px;
+        std::string why;
+        EXPECT_TRUE(render::Offscreen::renderPixels(*rt, W, H, px, &why)) << why;
+        if (const char* dir = std::getenv("TS_TEST_PICTURES"))
+            render::writePng(std::string(dir) + "/" + keepAs + ".png", W, H, px);
+        return px;
+    }
+    static Rgb at(const std::vector<uint8_t>& px, int x, int y) {
+        const uint8_t* p = &px[(size_t(y) * W + size_t(x)) * 4];
+        return {p[0], p[1], p[2]};
+    }
+    // Share of the pixels in [x0, x1) x [y0, y1) (rows from the top) that pass `test`.
+    template <class F>
+    static double share(const std::vector<uint8_t>& px, int x0, int y0, int x1, int y1, F test) {
+        int hit = 0, all = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x, ++all) hit += test(at(px, x, y)) ? 1 : 0;
+        return all ? double(hit) / all : 0;
+    }
+    // The rect of an interface object in pixels (x, y from the top left).
+    struct PixelRect {
+        int x0, y0, x1, y1;
+    };
+    PixelRect pixelRect(SceneObject& o) const {
+        ui::Canvas cv = ui::Canvas::forScreen(W, H);
+        ui::Rect r = ui::rectOf(o, cv);
+        return {int(r.x * cv.scale), int((cv.height - r.y - r.h) * cv.scale), int((r.x + r.w) * cv.scale),
+                int((cv.height - r.y) * cv.scale)};
+    }
+
+    std::unique_ptr<Runtime> rt;
+    std::unique_ptr<PhysicsWorld> physics;
+};
+
+bool grey(Rgb c) {  // asphalt, concrete, kerbs: no strong hue
+    int hi = std::max({c.r, c.g, c.b}), lo = std::min({c.r, c.g, c.b});
+    return hi - lo < 28 && hi > 25 && hi < 210;
+}
+bool sky(Rgb c) { return c.b > 150 && c.b > c.r + 25; }
+
+TEST_F(DrivingSceneFrame, InPlayFrameShowsSkyCourseAndTheCar) {
+    ASSERT_TRUE(named("loadingPanel"));
+    ASSERT_FALSE(named("loadingPanel")->activeInHierarchy());
+    auto px = frame("driving-in-play");
+    // Sky above the horizon between the top bar's widgets, asphalt below it.
+    EXPECT_GT(share(px, W / 4, H / 7, 3 * W / 4, H / 3, sky), 0.3);
+    EXPECT_GT(share(px, W / 4, 2 * H / 3, 3 * W / 4, H, grey), 0.25);
+
+    // The car: switching its renderers off changes the middle of the picture.
+    SceneObject* car = findWithTag("Player");
+    ASSERT_TRUE(car);
+    std::vector<MeshRenderer*> parts;
+    for (SceneObject* o : rt->objects())
+        for (SceneObject* p = o; p; p = p->parent())
+            if (p == car) {
+                if (auto* r = o->get<MeshRenderer>(); r && r->enabled()) parts.push_back(r);
+                break;
+            }
+    ASSERT_FALSE(parts.empty());
+    for (auto* r : parts) r->setEnabled(false);
+    auto without = frame("driving-without-car");
+    for (auto* r : parts) r->setEnabled(true);
+    auto changed = [&](int x0, int y0, int x1, int y1) {
+        int n = 0, all = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x, ++all) {
+                Rgb a = at(px, x, y), b = at(without, x, y);
+                n += std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 60 ? 1 : 0;
+            }
+        return double(n) / all;
+    };
+    EXPECT_GT(changed(W * 3 / 8, H * 2 / 5, W * 5 / 8, H * 4 / 5), 0.25) << "the car is not near the centre";
+    EXPECT_LT(changed(0, 0, W / 8, H / 4), 0.01) << "the car's renderers changed the far corner";
+}
+
+TEST_F(DrivingSceneFrame, WonPanelShowsAfterAWin) {
+    SceneObject* won = named("levelCompletePanel");
+    SceneObject* card = named("levelCompleteCard");
+    ASSERT_TRUE(won && card);
+    PixelRect r = pixelRect(*card);
+    ASSERT_GT(r.x1 - r.x0, 50);
+    auto cardColour = [](Rgb c) { return c.r > 225 && c.g > 225 && c.b > 230; };
+    // The card's light face, below its header band and clear of the buttons' rows.
+    auto face = [&](const std::vector<uint8_t>& px) {
+        return share(px, r.x0 + 4, r.y0 + (r.y1 - r.y0) * 3 / 10, r.x0 + (r.x1 - r.x0) / 8, r.y1 - 4, cardColour);
+    };
+    EXPECT_LT(face(frame("driving-before-win")), 0.5);
+
+    GameManager::instance->showlevelComplete();
+    run(0.5);
+    ASSERT_TRUE(won->activeInHierarchy());
+    auto px = frame("driving-won");
+    EXPECT_GT(face(px), 0.8);
+    EXPECT_FALSE(named("GamePlayPanel")->activeInHierarchy());
+}
+
+}  // namespace
