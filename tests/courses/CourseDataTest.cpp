@@ -121,7 +121,7 @@ const char* kFixture = R"json({"level": 1, "start": {"pos": [0, 0, 0]},
  "children": [{"name": "EndMarker", "kind": "empty"}, {"name": "ArrivalEffect", "kind": "empty", "active": false}]},
 {"name": "PoleGate (1)", "kind": "empty", "pos": [0, 1, 8], "children": [
  {"name": "pole (1)", "kind": "cylinder", "size": [0.3, 2, 0.3], "box": [0.3, 2.5, 0.3],
-  "moveup": {"movedownpoint": -9, "delay": 0}}]}
+  "moveup": {"movedownpoint": -7, "delay": 0}}]}
 ]}
 )json";
 
@@ -225,6 +225,9 @@ TEST(Courses, CheckFindsFaults) {
              for (auto& p : c.path) p.waitFor.clear();
          },
          "without waiting"},
+        {"pole that sinks too briefly",
+         [&](CourseData& c) { each(c, [](PropData& p) { if (p.moveup) p.movedownpoint = -2.5f; }); },
+         "stays down 1.55 s"},
         {"pole that never sinks",
          [&](CourseData& c) { each(c, [](PropData& p) { if (p.moveup) p.movedownpoint = 0.5f; }); },
          "never sinks"},

@@ -195,9 +195,16 @@ CheckReport checkCourse(const CourseData& authored, const FleetLimits& fleet) {
         if (p.moveup) {
             Box2 col = worldBox(x.world, p.boxCenter, p.boxSize);
             float sunkTop = col.y1 - (x.world[3].y - p.movedownpoint);
+            // Seconds per cycle the pole's top is below the car, at 2 units/s each way.
+            float travel = x.world[3].y - p.movedownpoint;
+            float sunk = travel - (col.y1 - 0.05f);
             if (sunkTop > -0.05f)
                 error(p.place + "/moveup/movedownpoint",
                       "the pole never sinks below the ground (top at " + fmt(sunkTop) + ")");
+            else if (sunk < fleet.gateWindow || sunk >= 8.0f)
+                error(p.place + "/moveup/movedownpoint",
+                      "the pole stays down " + fmt(sunk) + " s a cycle; a car needs " + fmt(fleet.gateWindow) +
+                          " s to pass, and the driver takes a gate still for 8 s as open");
         }
     }
     for (const Placed& x : all) {

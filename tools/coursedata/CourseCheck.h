@@ -17,6 +17,7 @@ struct FleetLimits {
     float minTurnRadius = 7.0f;  // the path never bends tighter than this
     float clearance = 1.2f;      // room each side of the biggest car, metres
     float zoneClearance = 0.6f;  // room to a "gameover" zone
+    float gateWindow = 5.5f;     // seconds a pole stays down per cycle, at least
 };
 
 // Levels whose barrier rods and stands the driving scene lowers (by 0.4 and 0.5).
