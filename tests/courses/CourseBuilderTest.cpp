@@ -218,9 +218,25 @@ void expectAdjustedAsModelled(Builder& b, int level) {
     b.rt.frame(kDt);
 }
 
+bool hasRodsAndPlanks(const CourseData& c) {
+    bool rods = false, planks = false;
+    forEachProp(c.props, [&](const PropData& p) {
+        rods = rods || p.name.find("kw_barriers_rod") == 0;
+        planks = planks || p.plank;
+    });
+    return rods && planks;
+}
+
 TEST_F(Builder, FixupsLandPropsWhereTheCheckExpects) {
-    // Barriers lowered at 45 and 100; not at 30 or 72. Every one has gates and a bay.
-    for (int level : {30, 45, 72, 100}) expectAdjustedAsModelled(*this, level);
+    // One level where the barriers are lowered and one where they are not, both with
+    // barriers and planks in them.
+    int lowered = 0, kept = 0;
+    for (int level = 10; level <= kLevelCount && !(lowered && kept); ++level) {
+        int& slot = barriersLowered(level) ? lowered : kept;
+        if (!slot && hasRodsAndPlanks(courseData(level))) slot = level;
+    }
+    ASSERT_TRUE(lowered && kept);
+    for (int level : {lowered, kept}) expectAdjustedAsModelled(*this, level);
 }
 
 }  // namespace

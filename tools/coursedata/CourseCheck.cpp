@@ -310,8 +310,7 @@ CheckReport checkCourse(const CourseData& authored, const FleetLimits& fleet) {
     std::set<std::pair<const Placed*, int>> told;
     for (const auto& s : sweep.samples()) {
         for (const Obstacle& o : gates) {
-            if (glm::distance(o.box.c, s.at) > 25) continue;
-            if (std::min(distance(s.axle, o.box), distance(s.centre, o.box)) >= 0.3f) continue;
+            if (!PathSweep::within(s, o.box, 0.3f)) continue;
             const std::string wait = s.leg == 0 ? std::string() : c.path[size_t(s.leg - 1)].waitFor;
             bool covered = std::find(o.x->gates.begin(), o.x->gates.end(), wait) != o.x->gates.end();
             if (!covered && told.insert({o.x, s.leg}).second)

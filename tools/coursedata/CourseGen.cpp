@@ -18,7 +18,8 @@ using glm::dvec2;
 
 constexpr double kPi = 3.14159265358979323846;
 
-// splitmix64: the same numbers on every platform.
+// splitmix64: the same numbers on every platform. Draw one number per statement:
+// the order in which a call's arguments are worked out is not fixed.
 struct Rng {
     uint64_t s;
     uint64_t next() {
@@ -102,7 +103,11 @@ public:
 
         for (int kind : plan) {
             switch (kind) {
-            case 0: straight(rng_.uniform(5, 10), style()); break;
+            case 0: {
+                double len = rng_.uniform(5, 10);
+                straight(len, style());
+                break;
+            }
             case 1: turn(); break;
             case 2: sbend(); break;
             case 3: poleGate(); break;
@@ -111,7 +116,8 @@ public:
                 plankGate();
                 break;
             }
-            straight(rng_.uniform(2.5, 4), style());
+            double gap = rng_.uniform(2.5, 4);
+            straight(gap, style());
         }
         bool reverse = level_ >= 60 || (level_ >= 20 && rng_.chance(0.3 + 0.7 * (level_ - 20) / 40.0));
         if (reverse) reverseBay();
@@ -133,7 +139,6 @@ private:
         if (!wait.empty()) opt["waitFor"] = wait;
         if (!opt.empty()) pt.push_back(opt);
         path_.push_back(pt);
-        pathPts_.push_back(p);
     }
 
     void advance(double len, bool samples = true) {
@@ -196,7 +201,8 @@ private:
 
     void sbend() {
         double R = 14 + rng_.uniform(0, 3);
-        double phi = rng_.uniform(18, 28) * (rng_.chance(0.5) ? 1 : -1);
+        double phi = rng_.uniform(18, 28);
+        if (rng_.chance(0.5)) phi = -phi;
         Style st = style();
         arc(phi, R, st);
         arc(-phi, R, st);
@@ -244,7 +250,8 @@ private:
 
     void plankGate() {
         const double before = 5, after = 5, lead = 3;
-        Style st = style() == Style::Barriers ? Style::Cones : style();
+        Style st = style();
+        if (st == Style::Barriers) st = Style::Cones;  // keep stands clear of the swinging board
         double s0 = s_;
         advance(lead);
         std::string name = next("Cylinder");
@@ -306,20 +313,20 @@ private:
     }
 
     // Wall boxes from a to b.
-    void wallLine(dvec2 a, dvec2 b, double thick = 0.4) {
+    void wallLine(dvec2 a, dvec2 b) {
         double len = glm::distance(a, b);
         int n = std::max(1, int(std::ceil(len / 3)));
         for (int i = 0; i < n; ++i) {
             dvec2 p0 = a + (b - a) * (double(i) / n), p1 = a + (b - a) * (double(i + 1) / n);
-            wall(p0, p1, thick);
+            wall(p0, p1);
         }
     }
 
-    void wall(dvec2 p0, dvec2 p1, double thick) {
+    // A wall piece (0.4 thick) from p0 to p1.
+    void wall(dvec2 p0, dvec2 p1) {
         dvec2 m = (p0 + p1) * 0.5;
         double len = glm::distance(p0, p1) - 0.05;
         if (len < 0.3) return;
-        (void)thick;
         rows_["wall"].push_back(json::array({r2(m.x), r2(m.y), r2(yawOf(p1 - p0)), r2(len)}));
     }
 
@@ -345,7 +352,6 @@ private:
         double swing = swingExtra(R);
         double A = R + 0.5 * L_ + 2.5;
         dvec2 h = fwdOf(yaw_), n = rightOf(yaw_);
-        dvec2 start = p_;
         double s0 = s_;
         // The outer side of the alley leaves room for the front swinging out.
         double bayHalfOuter = base_ + swing;
@@ -398,7 +404,6 @@ private:
         dvec2 mouth = Q - dir * 1.0;
         wallLine(mouth - h * bayHalfOuter, face + dir * 0.8 - h * bayHalfOuter);
         wallLine(mouth + h * base_, face + dir * 0.8 + h * base_);
-        (void)start;
         endS_ = s_;
     }
 
@@ -440,12 +445,12 @@ private:
                 if ((side > 0 && !sp.right) || (side < 0 && !sp.left)) continue;
                 double spanExtra = side > 0 ? sp.extraRight : sp.extraLeft;
                 double spacing = sp.style == Style::Cones ? 2.2 : sp.style == Style::Drums ? 2.6 : sp.curved ? 2.0 : 4.0;
-                double half = sp.style == Style::Drums ? 0.35 : sp.style == Style::Walls ? 0.2 : 0.2;
+                double half = sp.style == Style::Drums ? 0.35 : 0.2;
                 int n = std::max(1, int(std::round((sp.s1 - sp.s0) / spacing)));
                 std::vector<dvec2> pts;
                 auto flush = [&] {
                     if (sp.style == Style::Walls)
-                        for (size_t i = 1; i < pts.size(); ++i) wall(pts[i - 1], pts[i], 0.4);
+                        for (size_t i = 1; i < pts.size(); ++i) wall(pts[i - 1], pts[i]);
                     if (sp.style == Style::Barriers && pts.size() >= 2) barrier(pts);
                     pts.clear();
                 };
@@ -651,7 +656,6 @@ private:
     std::vector<double> gateAt_;
     json props_;
     std::vector<json> path_;
-    std::vector<dvec2> pathPts_;
     std::map<std::string, int> counters_;
     std::map<std::string, json> rows_;
 };

@@ -120,16 +120,35 @@ float radius(const Box2& b) { return std::sqrt(b.hu * b.hu + b.hv * b.hv); }
 }  // namespace
 
 float PathSweep::distanceTo(const Box2& b, float reach) const {
-    float best = 1e30f;
     const float rb = radius(b);
+    // Start from the sample nearest the box, so most others are ruled out cheaply.
+    float best = 1e30f;
+    const Sample* nearest = nullptr;
+    float nearestLower = 1e30f;
+    for (const Sample& s : samples_) {
+        float lower = glm::distance(s.centre.c, b.c) - radius(s.centre) - rb;
+        if (lower < nearestLower) {
+            nearestLower = lower;
+            nearest = &s;
+        }
+    }
+    if (!nearest || nearestLower > reach) return best;
+    best = std::min(distance(nearest->axle, b), distance(nearest->centre, b));
     for (const Sample& s : samples_) {
         for (const Box2* car : {&s.axle, &s.centre}) {
             float lower = glm::distance(car->c, b.c) - radius(*car) - rb;
-            if (lower >= best || lower > reach) continue;
+            if (lower >= best) continue;
             best = std::min(best, distance(*car, b));
         }
     }
     return best;
+}
+
+bool PathSweep::within(const Sample& s, const Box2& b, float d) {
+    const float rb = radius(b);
+    for (const Box2* car : {&s.axle, &s.centre})
+        if (glm::distance(car->c, b.c) - radius(*car) - rb < d && distance(*car, b) < d) return true;
+    return false;
 }
 
 }  // namespace ts::content

@@ -47,6 +47,8 @@ public:
     bool endedEarly() const { return endedEarly_; }
     // Closest the car comes to a box (only samples within `reach` of it are looked at).
     float distanceTo(const Box2& b, float reach = 25) const;
+    // Whether the car at sample s comes closer than d to a box.
+    static bool within(const Sample& s, const Box2& b, float d);
 
 private:
     std::vector<Sample> samples_;
