@@ -1,4 +1,5 @@
 #include "engine/render/Textures.h"
+#include "engine/render/MenuPictures.h"
 
 #include <algorithm>
 #include <cmath>
@@ -318,11 +319,13 @@ std::vector<std::string> surfaceTextureNames() {
 }
 
 std::vector<std::string> pictureNames() {
-    return {"white",      "rounded",     "button",     "circle",    "pause",     "camera",       "gear",
+    std::vector<std::string> names{"white",      "rounded",     "button",     "circle",    "pause",     "camera",       "gear",
             "sound",      "soundoff",    "wheel",      "arrow",     "pedal",     "coin",         "crash",
             "crashed",    "settings",    "mirrorframe", "dropdown", "gear_drive", "gear_reverse", "gearbar",
             "left",       "right",       "tilt",       "joystick",  "pedal_gas", "pedal_brake",  "handbrake",
             "cashpopup",  "control0",    "control1",   "control2",  "highlight", "loading",      "panel"};
+    addMenuPictureNames(names);  // the menu screens' pictures
+    return names;
 }
 
 bool surfaceTexture(std::string_view name, Pixels& out) {
@@ -408,6 +411,7 @@ bool surfaceTexture(std::string_view name, Pixels& out) {
 }
 
 bool picture(std::string_view name, Pixels& out, int size) {
+    if (menuPicture(name, out, size)) return true;
     auto names = pictureNames();
     if (std::find(names.begin(), names.end(), name) == names.end()) return false;
     drawPicture(name, out, size);
