@@ -87,9 +87,9 @@ public:
     }
 
     std::string build() {
+        // Up the yard along +Z; turns go off to a side and back (see turn()), so the
+        // course never crosses itself.
         line_.push_back({p_, yaw_, 0});
-        // The staircase turns one way only, so the course never crosses itself.
-        turnSide_ = rng_.chance(0.5) ? 1 : -1;
         straight(rng_.uniform(9, 12), Style::Cones);
 
         int sections = 2 + level_ / 34 + rng_.range(0, 1);
