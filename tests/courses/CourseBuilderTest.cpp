@@ -218,6 +218,11 @@ void expectAdjustedAsModelled(Builder& b, int level) {
     b.rt.frame(kDt);
 }
 
+TEST(CourseModel, LowersBarriersInTheSameLevelsAsTheGame) {
+    for (int level = 0; level <= kLevelCount; ++level)
+        EXPECT_EQ(barriersLowered(level), finditem::barriersLowered(level)) << "level " << level;
+}
+
 bool hasRodsAndPlanks(const CourseData& c) {
     bool rods = false, planks = false;
     forEachProp(c.props, [&](const PropData& p) {
