@@ -16,6 +16,17 @@ namespace ts {
 namespace {
 Runtime* g_current = nullptr;
 constexpr double kDueSlack = 1e-6;  // a call due at T runs once game time reaches T - 1 µs
+
+// Marks a scene or deferred build in progress; the mark goes even when the build throws.
+class BuildScope {
+public:
+    explicit BuildScope(int& depth) : depth_(depth) { ++depth_; }
+    ~BuildScope() { --depth_; }
+    BuildScope(const BuildScope&) = delete;
+    BuildScope& operator=(const BuildScope&) = delete;
+private:
+    int& depth_;
+};
 }  // namespace
 
 Runtime::Runtime(DeviceConfig dev) : device(dev) {
@@ -93,9 +104,10 @@ void Runtime::buildScene(int buildIndex) {
     }
     scene_ = buildIndex;
     size_t first = list_.size();
-    ++building_;
-    entry->build();
-    --building_;
+    {
+        BuildScope building(building_);
+        entry->build();
+    }
     // Wake and enable every active object of the new scene in creation order.
     for (size_t i = first; i < list_.size(); ++i) {
         SceneObject* o = list_[i];
@@ -168,9 +180,8 @@ void Runtime::collectActivation(SceneObject& obj, bool parentActive, std::vector
         if (now && obj.deferred_) {
             auto build = std::move(obj.deferred_);
             obj.deferred_ = nullptr;
-            ++building_;
+            BuildScope building(building_);
             build(obj);
-            --building_;
         }
     }
     // Children made by deferred content already carry the right flag.
