@@ -14,6 +14,7 @@ void buildBootScene() {
     // A malformed configuration stops the game here, before anything is shown.
     const GameConfig& cfg = gameConfig();
     configureAds(createObject("AllAdsSettings").add<AllAdsSettings>(), cfg);
+    registerStorePictures(cfg);
 
     auto& cam = createObject("Main Camera");
     cam.add<Camera>();
@@ -21,26 +22,31 @@ void buildBootScene() {
     auto& canvas = createObject("Canvas");
     fill(canvas);
 
-    auto& bg = panel(&canvas, "BG", true, {0.16f, 0.22f, 0.34f, 1}, "white");
-    label(bg, "Title", kCentre, {0, 80}, {1200, 200}, "TIGHT SPOT", 120);
+    auto& bg = panel(&canvas, "BG", true, {1, 1, 1, 1}, "menu_bg");
+    label(bg, "Title", kCentre, {0, 90}, {1400, 200}, "TIGHT SPOT", 150, theme::kGold);
+    label(bg, "Tagline", kCentre, {0, -40}, {1200, 70}, "Park it. Perfectly.", 48, theme::kSoftText);
 
-    auto& privacy = panel(&canvas, "PrivacyPanel", false, {0.05f, 0.07f, 0.12f, 0.95f});
-    label(privacy, "Heading", kTop, {0, -140}, {1400, 120}, "Privacy Policy", 72);
-    label(privacy, "Body", kCentre, {0, 60}, {1400, 360},
-          "This game stores your progress on this device and shows advertisements. "
-          "Please accept the privacy policy to continue.",
-          40);
+    // The consent: a card over the backdrop, its text broken into lines that fit.
+    auto& privacy = panel(&canvas, "PrivacyPanel", false, {1, 1, 1, 1}, "menu_bg");
+    card(privacy, "Card", kCentre, {0, 0}, {1240, 720});
+    label(privacy, "Heading", kCentre, {0, 250}, {1100, 110}, "Privacy Policy", 72, theme::kGold);
+    const std::string body =
+        "This game stores your progress on this device and shows advertisements. "
+        "Please accept the privacy policy to continue.";
+    label(privacy, "Body", kCentre, {0, 50}, {1080, 260}, wrapped(body, 44, 1040), 44);
 
-    auto& loading = panel(&canvas, "loadingPanel", false, {0.02f, 0.02f, 0.04f, 1}, "white");
-    label(loading, "Text", kCentre, {0, 0}, {800, 120}, "Loading...", 64);
+    auto& loading = panel(&canvas, "loadingPanel", false, {1, 1, 1, 1}, "menu_bg");
+    loadingContent(loading, float(privacyPolicy::kLoadingSeconds));
 
     auto& boot = createObject("privacyPolicy");
     auto& pp = boot.add<privacyPolicy>();
     pp.BG = &bg;
     pp.PrivacyPanel = &privacy;
     pp.loadingPanel = &loading;
-    button(privacy, "OnAgreeButton", kBottom, {180, 140}, {320, 110}, "Accept", [&pp] { pp.OnAgreeButton(); });
-    button(privacy, "OnCloseButton", kBottom, {-180, 140}, {320, 110}, "Close", [&pp] { pp.OnCloseButton(); });
+    button(privacy, "OnAgreeButton", kCentre, {210, -220}, {360, 120}, "Accept", [&pp] { pp.OnAgreeButton(); },
+           "menu_button", theme::kGreen);
+    button(privacy, "OnCloseButton", kCentre, {-210, -220}, {360, 120}, "Close", [&pp] { pp.OnCloseButton(); },
+           "menu_button", theme::kSlate);
 }
 
 }  // namespace ts::content

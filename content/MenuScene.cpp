@@ -1,5 +1,6 @@
 // The main menu scene: the menu's panels, the level list, the vehicle store with its
 // turntable, the settings, the quit dialog, the privacy panel and the share button.
+#include <cmath>
 #include <string>
 
 #include "ads/AllAdsSettings.h"
@@ -52,7 +53,7 @@ SceneObject& buildTurntable(SceneObject& root, StoreManager& store, const GameCo
     disc.setLocalPosition({0, -0.05f, 0});
     auto& r = disc.add<MeshRenderer>();
     r.mesh = std::make_shared<const Mesh>(meshes::cylinder(3.2f, 0.1f, 48));
-    r.setSharedMaterial(material("turntable", {0.35f, 0.36f, 0.4f, 1}));
+    r.setSharedMaterial(material("turntable", {0.26f, 0.31f, 0.42f, 1}));
     Tween::rotateBy(table, {.y = 1.0f, .speed = 30, .loop = Loop::Restart});
 
     for (int i = 0; i < int(cfg.vehicles.size()); ++i) {
@@ -65,55 +66,75 @@ SceneObject& buildTurntable(SceneObject& root, StoreManager& store, const GameCo
         e._Price = float(cfg.vehicles[size_t(i)].price);
         const auto& a = cfg.vehicles[size_t(i)].attributes;
         // The card picture carries its four values: speed, acceleration, handling, braking.
-        e.Props = "attributes:" + std::to_string(a.speed) + "," + std::to_string(a.acceleration) + "," +
-                  std::to_string(a.handling) + "," + std::to_string(a.braking);
+        e.Props = attributesPicture(a);
         e._Element = &car;
         store.StoreElements.push_back(e);
     }
     return table;
 }
 
-void buildMainPanel(SceneObject& canvas, MenuManager& menu, StoreManager& store, ShareAppLink& share) {
-    auto& p = panel(&canvas, "MenuPanel", true, {0.1f, 0.13f, 0.22f, 1}, "rounded");
-    menu.MenuPanel = &p;
-    label(p, "Title", kTop, {0, -110}, {1200, 150}, "TIGHT SPOT", 110);
+// A cash counter: a dark pill with a coin, the label over it.
+TextLabel& cashPill(SceneObject& parent, const std::string& name, Vec2 anchor, Vec2 pos) {
+    auto& pill = image(parent, name + "Pill", anchor, pos, {340, 96}, "menu_button", theme::kPill);
+    image(pill.object(), "Coin", kLeft, {14, 2}, {72, 72}, "coin");
+    const float shift = anchor.x > 0.5f ? 0.0f : 80.0f;  // the label right of the coin
+    return label(parent, name, anchor, {pos.x + shift, pos.y}, {260, 96}, "0", 52, theme::kGold);
+}
 
-    auto& play = button(p, "OnclickPlay", kCentre, {0, 60}, {420, 140}, "Play", [&menu] {
+void buildMainPanel(SceneObject& canvas, MenuManager& menu, StoreManager& store, ShareAppLink& share) {
+    auto& p = panel(&canvas, "MenuPanel", true, {1, 1, 1, 1}, "menu_bg");
+    menu.MenuPanel = &p;
+    label(p, "Title", kTop, {0, -150}, {1400, 170}, "TIGHT SPOT", 140, theme::kGold);
+    label(p, "Tagline", kTop, {0, -320}, {1200, 60}, "Park it. Perfectly.", 42, theme::kSoftText);
+
+    // Left: the game mode; right: the free-cash offer.
+    card(p, "ModeCard", kCentre, {-640, -150}, {440, 400});
+    label(p, "ModeHeading", kCentre, {-640, -5}, {400, 60}, "GAME MODE", 36, theme::kSoftText);
+    card(p, "OfferCard", kCentre, {640, -150}, {440, 400});
+    image(p, "OfferCoin", kCentre, {640, -30}, {130, 130}, "coin");
+    label(p, "OfferText", kCentre, {640, -140}, {400, 60}, "Watch a video for cash", 32, theme::kSoftText);
+
+    auto& play = button(p, "OnclickPlay", kCentre, {0, -40}, {560, 170}, "PLAY", [&menu] {
         menu.OnclickPlay();
         menu.showSplashAd();
-    });
+    }, "menu_button", theme::kGreen);
     (void)play;
-    button(p, "OnclickStore", kCentre, {0, -110}, {420, 120}, "Garage", [&menu] {
+    button(p, "OnclickStore", kCentre, {0, -240}, {560, 120}, "GARAGE", [&menu] {
         menu.OnclickStore();
         menu.showMenuads();
     });
-    button(p, "OnClickSetting", kBottomLeft, {90, 80}, {120, 120}, "", [&menu] { menu.OnClickSetting(); }, "gear");
-    button(p, "OnClickPrivecyB", kBottomLeft, {240, 80}, {220, 100}, "Privacy", [&menu] { menu.OnClickPrivecyB(); });
-    button(p, "OnClickMoreGames", kBottomRight, {-560, 80}, {260, 100}, "More Games",
-           [&menu] { menu.OnClickMoreGames(); });
-    button(p, "OnClickRateUs", kBottomRight, {-290, 80}, {240, 100}, "Rate Us", [&menu] { menu.OnClickRateUs(); });
-    button(p, "shareText", kBottomRight, {-90, 80}, {140, 100}, "Share", [&share, &menu] {
+    button(p, "OnClickSetting", kBottomLeft, {40, 36}, {116, 116}, "", [&menu] { menu.OnClickSetting(); }, "settings",
+           {1, 1, 1, 1});
+    button(p, "OnClickPrivecyB", kBottomLeft, {186, 46}, {230, 96}, "Privacy", [&menu] { menu.OnClickPrivecyB(); },
+           "menu_button", theme::kSlate);
+    button(p, "OnClickMoreGames", kBottomRight, {-530, 46}, {280, 96}, "More Games",
+           [&menu] { menu.OnClickMoreGames(); }, "menu_button", theme::kSlate);
+    button(p, "OnClickRateUs", kBottomRight, {-280, 46}, {230, 96}, "Rate Us", [&menu] { menu.OnClickRateUs(); },
+           "menu_button", theme::kSlate);
+    button(p, "shareText", kBottomRight, {-40, 46}, {220, 96}, "Share", [&share, &menu] {
         menu.OnClickShare();
         share.shareText();
-    });
-    button(p, "ShowQuit", kTopLeft, {90, -80}, {140, 100}, "Quit", [&menu] {
+    }, "menu_button", theme::kSlate);
+    button(p, "ShowQuit", kTopLeft, {40, -40}, {200, 96}, "Quit", [&menu] {
         menu.ShowQuit();
         menu.showExitads();
-    });
-    button(p, "showWatchToVideoAd", kTopRight, {-260, -80}, {320, 100}, "Free Cash",
-           [&menu] { menu.showWatchToVideoAd(); });
-    store.totalcashMenu = &label(p, "totalcashMenu", kTopRight, {-600, -80}, {300, 100}, "0", 48);
+    }, "menu_button", theme::kRed);
+    button(p, "showWatchToVideoAd", kCentre, {640, -260}, {340, 110}, "Free Cash",
+           [&menu] { menu.showWatchToVideoAd(); }, "menu_button", theme::kOrange);
+    store.totalcashMenu = &cashPill(p, "totalcashMenu", kTopRight, {-40, -40});
 
-    // Two modes; each button's first child is its highlight.
+    // Two modes; each button's first child is its highlight, a ring around it.
     const char* modes[2] = {"Parking", "Challenge"};
     for (int m = 1; m <= 2; ++m) {
-        auto& b = button(p, "modeselectFunt" + std::to_string(m), kCentre, {-650, 160 - 150.0f * float(m)},
-                         {320, 110}, "", [&menu, m] { menu.modeselectFunt(m); });
-        auto& hl = image(b.object(), "Highlight", kCentre, {0, 0}, {340, 130}, "rounded", kHighlight);
+        auto& b = button(p, "modeselectFunt" + std::to_string(m), kCentre, {-640, -100 - 135.0f * float(m - 1)},
+                         {340, 110}, "", [&menu, m] { menu.modeselectFunt(m); }, "menu_button", theme::kSlate);
+        auto& hl = image(b.object(), "Highlight", kCentre, {0, 2}, {376, 140}, "menu_ring", theme::kGold);
         hl.object().setActive(m == 1);
         auto& text = createObject("Text", &b.object());
-        fill(text);
-        text.add<TextLabel>().text = modes[m - 1];
+        rect(text, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 4}, {0, 0});
+        auto& t = text.add<TextLabel>();
+        t.text = modes[m - 1];
+        t.fontSize = 42;
         menu.modebtns.push_back(&b.object());
     }
 }
@@ -130,7 +151,7 @@ void buildSelector(SceneObject& panel) {
     auto& items = createObject("swipe", &row);
     fill(items);
     auto& sel = items.add<swipe>();
-    sel.colors = {{0.7f, 0.7f, 0.75f, 1}, kHighlight};
+    sel.colors = {{0.55f, 0.6f, 0.7f, 1}, theme::kGold};
     view.content = &items;
 
     auto& images = createObject("imageContent", &row);
@@ -139,10 +160,17 @@ void buildSelector(SceneObject& panel) {
 
     for (int i = 0; i < 5; ++i) {
         auto& frame = button(items, "WhichBtnClicked" + std::to_string(i), kLeft, {60 + 200.0f * float(i), 0},
-                             {180, 220}, themes[i], nullptr, "rounded");
+                             {180, 220}, themes[i], nullptr, "menu_card", theme::kCard);
+        // The name under the swatch.
+        auto& caption = *frame.object().child(0)->get<UiRect>();
+        caption.anchorMax = {1, 0};
+        caption.pivot = {0.5f, 0};
+        caption.anchoredPosition = {0, 14};
+        caption.size = {0, 50};
+        frame.object().child(0)->get<TextLabel>()->fontSize = 32;
         frame.addListener([&sel, &frame] { sel.WhichBtnClicked(&frame); });
         frame.object().setLocalScale({0.8f, 0.8f, 0});
-        auto& img = image(images, "Image" + std::to_string(i), kLeft, {60 + 200.0f * float(i), 20}, {120, 120},
+        auto& img = image(images, "Image" + std::to_string(i), kLeft, {90 + 200.0f * float(i), 25}, {120, 120},
                           "circle", sel.colors[0]);
         img.object().setLocalScale({0.8f, 0.8f, 0});
     }
@@ -155,115 +183,215 @@ void buildSelector(SceneObject& panel) {
 }
 
 void buildSettings(SceneObject& canvas, MenuManager& menu) {
-    auto& p = panel(&canvas, "SettingPanel", false, kPanelTint, "rounded");
+    auto& p = panel(&canvas, "SettingPanel", false, {1, 1, 1, 1}, "menu_bg");
     menu.SettingPanel = &p;
-    label(p, "Heading", kTop, {0, -120}, {900, 120}, "Settings", 80);
+    label(p, "Heading", kTop, {0, -80}, {900, 120}, "Settings", 84, theme::kGold);
+    card(p, "ControlsCard", kCentre, {0, 170}, {1500, 300});
+    label(p, "ControlsHeading", kCentre, {0, 270}, {900, 60}, "CONTROLS", 36, theme::kSoftText);
     const char* kinds[3] = {"Steering Wheel", "Buttons", "Tilt"};
     for (int t = 0; t < 3; ++t) {
-        auto& b = button(p, "carsettingCntrols" + std::to_string(t), kCentre, {-450 + 450.0f * float(t), 120},
-                         {380, 140}, "", [&menu, t] { menu.carsettingCntrols(t); });
-        auto& hl = image(b.object(), "buttonHighlighter" + std::to_string(t), kCentre, {0, 0}, {400, 160}, "rounded",
-                         kHighlight);
+        auto& b = button(p, "carsettingCntrols" + std::to_string(t), kCentre, {-460 + 460.0f * float(t), 140},
+                         {400, 130}, "", [&menu, t] { menu.carsettingCntrols(t); }, "menu_button", theme::kBlue);
+        auto& hl = image(b.object(), "buttonHighlighter" + std::to_string(t), kCentre, {0, 2}, {440, 164},
+                         "menu_ring", theme::kGold);
         hl.object().setActive(false);
         auto& text = createObject("Text", &b.object());
-        fill(text);
-        text.add<TextLabel>().text = kinds[t];
+        rect(text, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 5}, {0, 0});
+        auto& tl = text.add<TextLabel>();
+        tl.text = kinds[t];
+        tl.fontSize = 44;
         menu.buttonHighlighter.push_back(&hl.object());
     }
-    auto& sound = button(p, "OnClickSound", kCentre, {-500, -250}, {150, 150}, "", [&menu] { menu.OnClickSound(); },
-                         "sound");
+
+    card(p, "SoundCard", kCentre, {-560, -215}, {340, 340});
+    label(p, "SoundHeading", kCentre, {-560, -85}, {300, 60}, "SOUND", 36, theme::kSoftText);
+    image(p, "SoundBack", kCentre, {-560, -250}, {170, 170}, "menu_disc", theme::kBlue);
+    auto& sound = button(p, "OnClickSound", kCentre, {-556, -244}, {120, 120}, "", [&menu] { menu.OnClickSound(); },
+                         "sound", {1, 1, 1, 1});
     menu.Soundbtn = sound.object().get<Image>();
     menu.SoundOnOff = {"sound", "soundoff"};
-    button(p, "ShowMenu", kBottomLeft, {140, 90}, {220, 100}, "Back", [&menu] { menu.ShowMenu(); });
+
+    card(p, "ThemeCard", kCentre, {300, -215}, {1100, 340});
+    label(p, "ThemeHeading", kCentre, {300, -85}, {900, 60}, "THEME", 36, theme::kSoftText);
+    button(p, "ShowMenu", kBottomLeft, {40, 40}, {230, 100}, "Back", [&menu] { menu.ShowMenu(); }, "menu_button",
+           theme::kSlate);
 }
 
+// Level buttons look locked, open or next by their state: the level list sets
+// interactable and marks only the next one with its own picture.
+class LevelLooks : public Component {
+public:
+    std::vector<SceneObject*> levels;
+    std::string nextPicture;
+    UiRect* marker = nullptr;
+    void update() override {
+        SceneObject* next = nullptr;
+        for (SceneObject* o : levels) {
+            auto* img = o->get<Image>();
+            auto* b = o->get<Button>();
+            if (!img || !b) continue;
+            bool isNext = img->picture == nextPicture;
+            if (!isNext) img->picture = b->interactable ? "level_open" : "level_locked";
+            if (SceneObject* l = o->child(0))
+                if (auto* t = l->get<TextLabel>()) t->colour = isNext ? theme::kInk : Color{1, 1, 1, 1};
+            if (isNext) next = o;
+        }
+        if (!marker) return;
+        marker->object().setActive(next != nullptr);
+        if (!next) return;
+        // A glow that beats around the next level.
+        marker->anchoredPosition = next->get<UiRect>()->anchoredPosition + Vec2{-14, 14};
+        float beat = 0.5f + 0.5f * float(std::sin(Time::realTime() * 4.0));
+        marker->size = {178 + 8 * beat, 178 + 8 * beat};
+        marker->anchoredPosition += Vec2{-4 * beat, 4 * beat};
+        if (auto* img = marker->object().get<Image>()) img->colour.a = 0.55f + 0.45f * beat;
+    }
+};
+
 void buildLevelList(SceneObject& canvas, MenuManager& menu, LevelSelection& levels, StoreManager& store) {
-    auto& p = panel(&canvas, "LevelSelectionPanel", false, kPanelTint, "rounded");
+    auto& p = panel(&canvas, "LevelSelectionPanel", false, {1, 1, 1, 1}, "menu_bg");
     menu.LevelSelectionPanel = &p;
-    label(p, "Heading", kTop, {0, -90}, {900, 110}, "Choose a Level", 72);
-    store.TotalcashSelection = &label(p, "TotalcashSelection", kTopRight, {-200, -90}, {300, 100}, "0", 48);
-    button(p, "onClickBack", kTopLeft, {140, -90}, {220, 100}, "Back", [&levels] { levels.onClickBack(); });
+    label(p, "Heading", kTop, {0, -40}, {900, 110}, "Choose a Level", 76, theme::kGold);
+    store.TotalcashSelection = &cashPill(p, "TotalcashSelection", kTopRight, {-40, -40});
+    button(p, "onClickBack", kTopLeft, {40, -40}, {230, 100}, "Back", [&levels] { levels.onClickBack(); },
+           "menu_button", theme::kSlate);
+
+    auto& back = createObject("ListCard", &p);
+    rect(back, {0.04f, 0.03f}, {0.96f, 0.84f}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+    auto& bi = back.add<Image>();
+    bi.picture = "menu_card";
+    bi.colour = theme::kCard;
 
     auto& list = createObject("LevelList", &p);
     rect(list, {0.05f, 0.05f}, {0.95f, 0.82f}, {0.5f, 0.5f}, {0, 0}, {0, 0});
     auto& view = list.add<ScrollView>();
     auto& content = createObject("Content", &list);
-    rect(content, {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 190.0f * (kLevelButtons / 10)});
+    constexpr float kStep = 170, kLeftEdge = 24, kTopEdge = 24;
+    rect(content, {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, kTopEdge * 2 + kStep * (kLevelButtons / 10)});
     view.content = &content;
 
+    auto& marker = image(content, "NextGlow", kTopLeft, {0, 0}, {178, 178}, "menu_disc", theme::kGold);
+    marker.object().setActive(false);
+
     levels.spriteUnlockedLevel = "level_next";
+    auto& looks = content.add<LevelLooks>();
+    looks.nextPicture = levels.spriteUnlockedLevel;
+    looks.marker = marker.object().get<UiRect>();
     for (int i = 0; i < kLevelButtons; ++i) {
         int row = i / 10, col = i % 10;
         std::string name = "levels";
         name += std::to_string(i);
         // Level 1 is open and labelled; the level list labels the others.
         const std::string caption = i == 0 ? std::string(1, '1') : std::string(1, ' ');
-        auto& b = button(content, name, kTopLeft, {95 + 170.0f * float(col), -95 - 190.0f * float(row)}, {150, 150},
-                         caption, nullptr, "level_locked");
+        auto& b = button(content, name, kTopLeft, {kLeftEdge + kStep * float(col), -kTopEdge - kStep * float(row)},
+                         {150, 150}, caption, nullptr, "level_locked", {1, 1, 1, 1});
+        b.object().child(0)->get<TextLabel>()->fontSize = 60;
         if (i > 0) b.object().child(0)->get<TextLabel>()->text.clear();
         b.interactable = i == 0;
         if (i == 0) b.object().get<Image>()->picture = "level_open";
         b.object().add<RotateSample>().setEnabled(false);
         levels.levels.push_back(&b.object());
+        looks.levels.push_back(&b.object());
     }
 }
 
-void buildStore(SceneObject& canvas, MenuManager& menu, StoreManager& store) {
+// The buy button's caption follows its picture: buy, or choose an owned vehicle.
+class StoreLooks : public Component {
+public:
+    StoreManager* store = nullptr;
+    TextLabel* caption = nullptr;
+    void update() override {
+        if (!store || !caption || !store->btnBuy) return;
+        auto* img = store->btnBuy->object().get<Image>();
+        caption->text = img && img->picture == store->BuyImage ? "Buy" : "Select";
+    }
+};
+
+void buildStore(SceneObject& canvas, MenuManager& menu, StoreManager& store, const GameConfig& cfg) {
     auto& p = createObject("StorePanel", &canvas);
     fill(p);
     p.add<Panel>();
     p.setActive(false);
     menu.StorePanel = &p;
 
-    store._NameText = &label(p, "_NameText", kTop, {0, -90}, {800, 110}, "", 72);
-    store._PriceText = &label(p, "_PriceText", kTop, {0, -190}, {500, 80}, "", 52);
-    store._Attributes = &image(p, "_Attributes", kLeft, {250, 0}, {380, 420}, "");
-    store.LockImage = &image(p, "LockImage", kCentre, {0, 60}, {160, 160}, "lock");
-    store.TotalCash = &label(p, "TotalCash", kTopRight, {-200, -90}, {300, 100}, "0", 48);
+    store._NameText = &label(p, "_NameText", kTop, {0, -50}, {900, 110}, "", 80, {1, 1, 1, 1});
+    auto& pricePill = image(p, "PricePill", kTop, {0, -170}, {300, 80}, "menu_button", theme::kPill);
+    image(pricePill.object(), "Coin", kLeft, {12, 2}, {58, 58}, "coin");
+    store._PriceText = &label(p, "_PriceText", kTop, {30, -170}, {240, 80}, "", 48, theme::kGold);
+
+    // The attribute card draws the bars; the names sit over it.
+    store._Attributes = &image(p, "_Attributes", kLeft, {60, 20}, {400, 440}, "");
+    const char* names[4] = {"Speed", "Acceleration", "Handling", "Braking"};
+    for (int i = 0; i < 4; ++i)
+        label(store._Attributes->object(), names[i], kCentre, {0, 163 - 101.2f * float(i)}, {360, 50}, names[i], 30,
+              theme::kSoftText);
+    registerStorePictures(cfg);
+
+    store.LockImage = &image(p, "LockImage", kCentre, {0, 60}, {170, 170}, "lock");
+    store.TotalCash = &cashPill(p, "TotalCash", kTopRight, {-40, -40});
 
     store.BuyImage = "button_buy";
     store.NextImage = "button_next";
-    store.btnBuy = &button(p, "Buy", kBottom, {0, 110}, {360, 130}, "", [&store] { store.Buy(); }, store.NextImage);
-    auto& playBtn = button(p, "playbutn", kBottomRight, {-200, 110}, {300, 130}, "Play", [&store] { store.Buy(); });
-    store.playbutn = &playBtn.object();
-    button(p, "Next", kRight, {-110, 0}, {140, 140}, ">", [&store] { store.Next(); }, "arrow");
-    button(p, "Previous", kLeft, {630, 0}, {140, 140}, "<", [&store] { store.Previous(); }, "arrow");
-    button(p, "BackToMenu", kTopLeft, {140, -90}, {220, 100}, "Back", [&store] { store.BackToMenu(); });
-    button(p, "AddCashWatchVideo", kBottomLeft, {200, 110}, {320, 110}, "Get Cash",
-           [&store] { store.AddCashWatchVideo(); });
-    button(p, "showWatchToVideoAd", kBottomLeft, {540, 110}, {320, 110}, "Watch Video",
-           [&menu] { menu.showWatchToVideoAd(); });
+    store.btnBuy = &button(p, "Buy", kBottom, {0, 40}, {440, 140}, "", [&store] { store.Buy(); }, store.NextImage,
+                           {1, 1, 1, 1});
+    auto& buyText = createObject("Text", &store.btnBuy->object());
+    rect(buyText, {0, 0}, {1, 1}, {0.5f, 0.5f}, {40, 6}, {0, 0});
+    auto& looks = p.add<StoreLooks>();
+    looks.store = &store;
+    looks.caption = &buyText.add<TextLabel>();
+    looks.caption->fontSize = 54;
 
-    auto& dialog = panel(&p, "_DialoguePanel", false, {0, 0, 0, 0.75f}, "rounded");
+    auto& playBtn = button(p, "playbutn", kBottomRight, {-40, 40}, {320, 140}, "Play", [&store] { store.Buy(); },
+                           "menu_button", theme::kGreen);
+    store.playbutn = &playBtn.object();
+    button(p, "Next", kBottom, {330, 35}, {150, 150}, "", [&store] { store.Next(); }, "right", {1, 1, 1, 1});
+    button(p, "Previous", kBottom, {-330, 35}, {150, 150}, "", [&store] { store.Previous(); }, "left", {1, 1, 1, 1});
+    button(p, "BackToMenu", kTopLeft, {40, -40}, {230, 100}, "Back", [&store] { store.BackToMenu(); }, "menu_button",
+           theme::kSlate);
+    button(p, "AddCashWatchVideo", kRight, {-40, 50}, {300, 110}, "Get Cash",
+           [&store] { store.AddCashWatchVideo(); }, "menu_button", theme::kOrange);
+    button(p, "showWatchToVideoAd", kRight, {-40, -80}, {300, 110}, "Watch Video",
+           [&menu] { menu.showWatchToVideoAd(); }, "menu_button", theme::kOrange);
+
+    auto& dialog = panel(&p, "_DialoguePanel", false, theme::kCard, "menu_card");
     auto& dr = *dialog.get<UiRect>();
     dr.anchorMin = dr.anchorMax = kCentre;
     dr.size = {760, 220};
-    label(dialog, "Text", kCentre, {0, 0}, {720, 180}, "", 56);
+    label(dialog, "Text", kCentre, {0, 0}, {720, 180}, "", 56, theme::kGold);
     store._DialoguePanel = &dialog;
 }
 
+// A dark veil over the screen with a card in the middle.
+SceneObject& dialogPanel(SceneObject& canvas, const std::string& name, Vec2 cardSize) {
+    auto& p = panel(&canvas, name, false, {1, 1, 1, 1}, "menu_bg");
+    card(p, "Card", kCentre, {0, 0}, cardSize);
+    return p;
+}
+
 void buildSmallPanels(SceneObject& canvas, MenuManager& menu) {
-    auto& quit = panel(&canvas, "QuitPanel", false, kPanelTint, "rounded");
+    auto& quit = dialogPanel(canvas, "QuitPanel", {1000, 480});
     menu.QuitPanel = &quit;
-    label(quit, "Question", kCentre, {0, 120}, {1000, 120}, "Do you want to quit?", 64);
-    button(quit, "OnClickYES", kCentre, {-200, -80}, {300, 120}, "Yes", [&menu] { menu.OnClickYES(); });
-    button(quit, "OnClickNO", kCentre, {200, -80}, {300, 120}, "No", [&menu] {
+    label(quit, "Question", kCentre, {0, 90}, {900, 120}, "Do you want to quit?", 64);
+    button(quit, "OnClickYES", kCentre, {-200, -110}, {320, 120}, "Yes", [&menu] { menu.OnClickYES(); },
+           "menu_button", theme::kRed);
+    button(quit, "OnClickNO", kCentre, {200, -110}, {320, 120}, "No", [&menu] {
         menu.OnClickNO();
         menu.HideExitAds();
-    });
+    }, "menu_button", theme::kSlate);
 
-    auto& loading = panel(&canvas, "LoadingPanel", false, {0.02f, 0.02f, 0.04f, 1}, "white");
+    auto& loading = panel(&canvas, "LoadingPanel", false, {1, 1, 1, 1}, "menu_bg");
     menu.LoadingPanel = &loading;
-    label(loading, "Text", kCentre, {0, 0}, {800, 120}, "Loading...", 64);
+    loadingContent(loading, float(MenuManager::kLoadDelaySeconds));
 
-    auto& privacy = panel(&canvas, "PrivecyPanel", false, kPanelTint, "rounded");
+    auto& privacy = dialogPanel(canvas, "PrivecyPanel", {1400, 700});
     menu.PrivecyPanel = &privacy;
-    label(privacy, "Heading", kTop, {0, -140}, {1400, 120}, "Privacy Policy", 72);
-    label(privacy, "Body", kCentre, {0, 40}, {1500, 500},
-          "Your progress, cash and settings are kept on this device only. The game shows "
-          "advertisements from its ad partners and counts won and lost levels to improve the game.",
-          40);
-    button(privacy, "cross", kTopRight, {-90, -90}, {110, 110}, "X", [&menu] { menu.cross(); }, "circle");
+    label(privacy, "Heading", kCentre, {0, 250}, {1200, 110}, "Privacy Policy", 72, theme::kGold);
+    const std::string body =
+        "Your progress, cash and settings are kept on this device only. The game shows "
+        "advertisements from its ad partners and counts won and lost levels to improve the game.";
+    label(privacy, "Body", kCentre, {0, -20}, {1240, 380}, wrapped(body, 44, 1200), 44);
+    button(privacy, "cross", kCentre, {640, 290}, {110, 110}, "X", [&menu] { menu.cross(); }, "menu_disc",
+           theme::kRed);
 }
 
 }  // namespace
@@ -279,7 +407,7 @@ void buildMenuScene() {
     cam.setEulerAngles({12, 0, 0});
     auto& camera = cam.add<Camera>();
     camera.clear = Camera::Clear::Colour;
-    camera.clearColour = {0.12f, 0.14f, 0.2f, 1};
+    camera.clearColour = {0.07f, 0.11f, 0.21f, 1};
 
     auto& sun = createObject("Directional Light");
     sun.setEulerAngles({45, -30, 0});
@@ -310,7 +438,7 @@ void buildMenuScene() {
     buildSettings(canvas, menu);
     buildSelector(*menu.SettingPanel);
     buildLevelList(canvas, menu, levels, store);
-    buildStore(canvas, menu, store);
+    buildStore(canvas, menu, store, cfg);
     buildSmallPanels(canvas, menu);
 }
 

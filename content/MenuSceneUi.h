@@ -1,9 +1,14 @@
 #pragma once
-// Small builders for interface objects shared by the boot and menu scenes.
-// Positions are in the 1920x1080 canvas, origin bottom left.
+// Small builders for interface objects shared by the boot and menu scenes, and
+// their colours. Positions are in the 1920x1080 canvas, origin bottom left.
+#include <algorithm>
 #include <functional>
 #include <string>
 
+#include "content/GameConfig.h"
+#include "engine/render/MenuPictures.h"
+#include "platform/Component.h"
+#include "platform/Engine.h"
 #include "platform/SceneObject.h"
 #include "platform/Widgets.h"
 
@@ -11,6 +16,20 @@ namespace ts::content::ui {
 
 constexpr Vec2 kTopLeft{0, 1}, kTop{0.5f, 1}, kTopRight{1, 1}, kLeft{0, 0.5f}, kCentre{0.5f, 0.5f},
     kRight{1, 0.5f}, kBottomLeft{0, 0}, kBottom{0.5f, 0}, kBottomRight{1, 0};
+
+// The screens' colours: white text on saturated buttons, navy panels, gold accents.
+namespace theme {
+constexpr Color kGreen{0.2f, 0.7f, 0.32f, 1};     // go: play, accept, yes
+constexpr Color kBlue{0.2f, 0.48f, 0.92f, 1};     // main actions
+constexpr Color kSlate{0.27f, 0.35f, 0.52f, 1};   // back, close, small links
+constexpr Color kRed{0.86f, 0.26f, 0.26f, 1};     // quit
+constexpr Color kOrange{0.95f, 0.52f, 0.12f, 1};  // cash offers
+constexpr Color kCard{0.2f, 0.29f, 0.5f, 0.94f};  // panel border; its face is darker
+constexpr Color kGold{1.0f, 0.8f, 0.22f, 1};
+constexpr Color kSoftText{0.72f, 0.79f, 0.92f, 1};
+constexpr Color kInk{0.08f, 0.1f, 0.18f, 1};  // text on gold
+constexpr Color kPill{0.02f, 0.04f, 0.1f, 0.7f};
+}  // namespace theme
 
 inline UiRect& rect(SceneObject& o, Vec2 anchorMin, Vec2 anchorMax, Vec2 pivot, Vec2 pos, Vec2 size) {
     auto& r = o.add<UiRect>();
@@ -40,12 +59,13 @@ inline SceneObject& panel(SceneObject* parent, const std::string& name, bool act
 }
 
 inline TextLabel& label(SceneObject& parent, const std::string& name, Vec2 anchor, Vec2 pos, Vec2 size,
-                        std::string text, float fontSize = 40) {
+                        std::string text, float fontSize = 40, Color colour = {}) {
     auto& o = createObject(name, &parent);
     at(o, anchor, pos, size);
     auto& t = o.add<TextLabel>();
     t.text = std::move(text);
     t.fontSize = fontSize;
+    t.colour = colour;
     return t;
 }
 
@@ -59,22 +79,105 @@ inline Image& image(SceneObject& parent, const std::string& name, Vec2 anchor, V
     return i;
 }
 
-// A button with a picture and, when the caption is not empty, a label as its first child.
+// A raised panel card behind a group of widgets.
+inline Image& card(SceneObject& parent, const std::string& name, Vec2 anchor, Vec2 pos, Vec2 size) {
+    return image(parent, name, anchor, pos, size, "menu_card", theme::kCard);
+}
+
+// A button with a picture and, when the caption is not empty, a label as its first
+// child. The caption is white and sized to the button.
 inline Button& button(SceneObject& parent, const std::string& name, Vec2 anchor, Vec2 pos, Vec2 size,
-                      const std::string& caption, std::function<void()> onClick, std::string picture = "button") {
+                      const std::string& caption, std::function<void()> onClick, std::string picture = "menu_button",
+                      Color tint = theme::kBlue) {
     auto& o = createObject(name, &parent);
     at(o, anchor, pos, size);
-    o.add<Image>().picture = std::move(picture);
+    auto& img = o.add<Image>();
+    img.picture = std::move(picture);
+    img.colour = tint;
     auto& b = o.add<Button>();
     if (onClick) b.addListener(std::move(onClick));
     if (!caption.empty()) {
         auto& text = createObject("Text", &o);
-        fill(text);
+        // A little above the middle: the button's lip is at the bottom.
+        rect(text, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, size.y * 0.04f}, {0, 0});
         auto& t = text.add<TextLabel>();
         t.text = caption;
-        t.fontSize = 36;
+        t.fontSize = std::clamp(size.y * 0.38f, 30.0f, 64.0f);
     }
     return b;
+}
+
+// Breaks `text` at spaces into lines of about `width` canvas units at `fontSize`
+// (the labels centre each line and do not wrap by themselves).
+inline std::string wrapped(const std::string& text, float fontSize, float width) {
+    const size_t perLine = std::max<size_t>(8, size_t(width / (fontSize * 0.56f)));
+    std::string out, line, word;
+    auto flushWord = [&] {
+        if (word.empty()) return;
+        if (!line.empty() && line.size() + 1 + word.size() > perLine) {
+            out += line + '\n';
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + word;
+        word.clear();
+    };
+    for (char c : text) {
+        if (c == ' ') {
+            flushWord();
+        } else if (c == '\n') {
+            flushWord();
+            out += line + '\n';
+            line.clear();
+        } else {
+            word += c;
+        }
+    }
+    flushWord();
+    return out + line;
+}
+
+// The store's attribute card of a vehicle: its picture name carries the four values.
+inline std::string attributesPicture(const VehicleAttributes& a) {
+    return "attributes:" + std::to_string(a.speed) + "," + std::to_string(a.acceleration) + "," +
+           std::to_string(a.handling) + "," + std::to_string(a.braking);
+}
+
+// Makes the store's attribute cards known to the renderer, which builds its
+// pictures when the window opens (after the first scene is built).
+inline void registerStorePictures(const GameConfig& cfg) {
+    for (const auto& v : cfg.vehicles) render::registerMenuPicture(attributesPicture(v.attributes));
+}
+
+// A bar filling from left to right over `seconds` of real time while its panel shows.
+class LoadingBar : public Component {
+public:
+    float seconds = 2;
+    UiRect* fillRect = nullptr;
+    float width = 0;
+    void onEnable() override { shown_ = 0; }
+    void update() override {
+        shown_ += float(Time::unscaledDeltaTime());
+        if (fillRect) fillRect->size.x = width * std::min(1.0f, shown_ / std::max(0.01f, seconds));
+    }
+
+private:
+    float shown_ = 0;
+};
+
+// A loading screen's content: backdrop tagline, "Loading..." and a bar that fills in
+// about `seconds`.
+inline void loadingContent(SceneObject& panel, float seconds) {
+    label(panel, "Text", kCentre, {0, 40}, {800, 120}, "Loading...", 72);
+    auto& track = image(panel, "Bar", kCentre, {0, -80}, {720, 44}, "menu_button", theme::kPill);
+    auto& fillObj = createObject("Fill", &track.object());
+    auto& fr = rect(fillObj, {0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {6, 0}, {0, 32});
+    auto& fi = fillObj.add<Image>();
+    fi.picture = "menu_button";
+    fi.colour = theme::kGold;
+    auto& bar = panel.add<LoadingBar>();
+    bar.seconds = seconds;
+    bar.fillRect = &fr;
+    bar.width = 708;
 }
 
 }  // namespace ts::content::ui
