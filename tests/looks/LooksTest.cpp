@@ -1,0 +1,188 @@
+// The boot and menu screens draw only pictures the renderer knows, and show the
+// level list's and the store's states.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "content/GameConfig.h"
+#include "content/MenuSceneUi.h"
+#include "engine/render/MenuPictures.h"
+#include "frontend/MenuManager.h"
+#include "frontend/StoreManager.h"
+#include "tests/frontend/FrontendFixture.h"
+
+namespace {
+
+using ts::render::Pixels;
+
+bool inAtlas(const std::string& name) {
+    auto names = ts::render::pictureNames();
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+struct Looks : FrontendFixture {
+    // Every picture of every image in the scene, shown or not, is in the atlas and drawn.
+    void expectPicturesKnown() {
+        for (auto* o : rt.objects()) {
+            auto* img = o->get<ts::Image>();
+            if (!img || img->picture.empty()) continue;  // empty draws plain white on purpose
+            SCOPED_TRACE(o->path());
+            EXPECT_TRUE(inAtlas(img->picture)) << img->picture;
+            Pixels p;
+            ASSERT_TRUE(ts::render::picture(img->picture, p, 32)) << img->picture;
+            int opaque = 0;
+            for (size_t i = 3; i < p.rgba.size(); i += 4) opaque += p.rgba[i] > 0 ? 1 : 0;
+            EXPECT_GT(opaque, 0) << img->picture << " is empty";
+        }
+    }
+    MenuManager& menu() { return *obj("MenuManager").get<MenuManager>(); }
+    StoreManager& store() { return *obj("MenuManager").get<StoreManager>(); }
+};
+
+TEST_F(Looks, BootAndMenuScenesDrawOnlyKnownPictures) {
+    rt.loadSceneNow(ts::content::kBootScene);
+    frames(1);
+    expectPicturesKnown();
+    rt.loadSceneNow(ts::content::kMenuScene);
+    frames(1);
+    expectPicturesKnown();
+    // The store's cards, one per vehicle, shown as the store pages through them.
+    ASSERT_TRUE(press("OnclickStore"));
+    for (size_t i = 0; i < store().StoreElements.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(inAtlas(picture("_Attributes")));
+        EXPECT_EQ(picture("_Attributes"), store().StoreElements[i].Props);
+        ASSERT_TRUE(press("StorePanel/Next"));
+    }
+}
+
+TEST_F(Looks, LevelTilesShowLockedOpenAndNext) {
+    ts::Prefs::setInt("level", 5);
+    rt.loadSceneNow(ts::content::kMenuScene);
+    frames(1);
+    menu().ShowLevelSelection();
+    frames(2);
+    for (int i = 0; i < 100; ++i) {
+        SCOPED_TRACE(i);
+        auto& b = obj("levels" + std::to_string(i));
+        const char* want = i < 5 ? "level_open" : i == 5 ? "level_next" : "level_locked";
+        ASSERT_EQ(b.get<ts::Image>()->picture, want);
+        // The next level's number is dark on its gold tile, the others white.
+        ts::Color ink = b.child(0)->get<ts::TextLabel>()->colour;
+        ASSERT_EQ(ink == ts::content::ui::theme::kInk, i == 5);
+    }
+    auto& glow = obj("NextGlow");
+    EXPECT_TRUE(glow.activeInHierarchy());
+    ts::Vec2 at = glow.get<ts::UiRect>()->anchoredPosition, tile = obj("levels5").get<ts::UiRect>()->anchoredPosition;
+    EXPECT_LT(glm::length(at - tile), 30.0f);
+
+    // Everything reached: no next level, no glow.
+    ts::Prefs::setInt("level", 150);
+    rt.loadSceneNow(ts::content::kMenuScene);
+    frames(1);
+    menu().ShowLevelSelection();
+    frames(2);
+    EXPECT_EQ(picture("levels99"), "level_open");
+    EXPECT_FALSE(active("NextGlow"));
+}
+
+TEST_F(Looks, BuyButtonCaptionFollowsOwnership) {
+    rt.loadSceneNow(ts::content::kMenuScene);
+    frames(1);
+    ASSERT_TRUE(press("OnclickStore"));
+    frames(1);
+    EXPECT_EQ(text("StorePanel/Buy/Text"), "Select");
+    ASSERT_TRUE(press("StorePanel/Next"));
+    frames(1);
+    EXPECT_EQ(text("StorePanel/Buy/Text"), "Buy");
+    ts::Prefs::setInt("TotalCash", 100000);
+    store()._TotalCash = 100000;
+    ASSERT_TRUE(press("StorePanel/Buy"));
+    frames(1);
+    EXPECT_EQ(text("StorePanel/Buy/Text"), "Select");
+}
+
+// Fraction of a card's bar that is filled, read along the middle of bar `row`.
+float filled(const Pixels& p, int row) {
+    float v = 0.54f - 0.46f * float(row);
+    int y = int((1 - v) * 0.5f * float(p.height));
+    int track = 0, fill = 0;
+    for (int x = 0; x < p.width; ++x) {
+        const uint8_t* c = &p.rgba[(size_t(y) * size_t(p.width) + size_t(x)) * 4];
+        // The empty track is a dark slate; the fill is bright in some channel.
+        bool isTrack = std::abs(c[0] - 41) < 12 && std::abs(c[1] - 51) < 12 && std::abs(c[2] - 77) < 12;
+        bool isFill = std::max({c[0], c[1], c[2]}) > 140;
+        track += isTrack ? 1 : 0;
+        fill += isFill ? 1 : 0;
+    }
+    return track + fill == 0 ? -1 : float(fill) / float(track + fill);
+}
+
+TEST(MenuPictures, AttributeCardBarsFollowTheValues) {
+    Pixels p;
+    ASSERT_TRUE(ts::render::menuPicture("attributes:100,0,50,25", p, 256));
+    const float want[4] = {1, 0, 0.5f, 0.25f};
+    for (int row = 0; row < 4; ++row) EXPECT_NEAR(filled(p, row), want[row], 0.06f) << "row " << row;
+    // Values beyond the scale are drawn clamped.
+    ASSERT_TRUE(ts::render::menuPicture("attributes:250,-5,0,100", p, 128));
+    EXPECT_NEAR(filled(p, 0), 1, 0.06f);
+    EXPECT_NEAR(filled(p, 1), 0, 0.06f);
+}
+
+TEST(MenuPictures, AttributeNamesParseOnlyFourIntegers) {
+    struct Case {
+        const char* name;
+        bool ok;
+    } cases[] = {{"attributes:40,45,70,50", true}, {"attributes:-1,0,0,100", true}, {"attributes:1,2,3", false},
+                 {"attributes:1,2,3,4,5", false},  {"attributes:1,2,x,4", false},   {"attributes:1,2,3,4 ", false},
+                 {"attributes:", false},           {"attribute:1,2,3,4", false}};
+    for (const Case& c : cases) {
+        int v[4];
+        EXPECT_EQ(ts::render::parseAttributes(c.name, v), c.ok) << c.name;
+        Pixels p;
+        EXPECT_EQ(ts::render::menuPicture(c.name, p, 16), c.ok) << c.name;
+    }
+}
+
+TEST(MenuPictures, NamesStopAtTheAtlasSize) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 60; ++i) names.push_back("p" + std::to_string(i));
+    ts::render::addMenuPictureNames(names);
+    EXPECT_EQ(names.size(), ts::render::kPictureAtlasCells);
+    EXPECT_EQ(names[60], "menu_button");
+    // No name twice, even when asked again.
+    std::vector<std::string> small{"menu_button"};
+    ts::render::addMenuPictureNames(small);
+    EXPECT_EQ(std::count(small.begin(), small.end(), "menu_button"), 1);
+}
+
+TEST(MenuText, WrappedKeepsEveryWordWithinTheWidth) {
+    struct Case {
+        std::string text;
+        float size, width;
+    } cases[] = {
+        {"This game stores your progress on this device and shows advertisements. Please accept.", 44, 1040},
+        {"short", 40, 1000},
+        {"averyveryverylongwordthatcannotbreak and more", 40, 200},
+        {"first line\nsecond line stays apart", 40, 2000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string out = ts::content::ui::wrapped(c.text, c.size, c.width);
+        size_t perLine = std::max<size_t>(8, size_t(c.width / (c.size * 0.56f)));
+        std::istringstream lines(out);
+        std::string line, words;
+        while (std::getline(lines, line)) {
+            if (line.find(' ') != std::string::npos) {
+                EXPECT_LE(line.size(), perLine) << line;
+            }
+            words += (words.empty() ? "" : " ") + line;
+        }
+        std::string flat = c.text;
+        std::replace(flat.begin(), flat.end(), '\n', ' ');
+        EXPECT_EQ(words, flat);
+    }
+    EXPECT_NE(ts::content::ui::wrapped("first line\nsecond", 40, 2000).find('\n'), std::string::npos);
+}
+
+}  // namespace
