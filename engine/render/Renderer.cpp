@@ -25,12 +25,15 @@ namespace {
 
 constexpr int kMaxLights = 8;
 constexpr int kShadowSize = 512;
-constexpr int kAtlasCell = 128, kAtlasSize = 1024;
+// Interface atlas: pictures in cells on top, the font's glyphs (white, alpha) below,
+// so one texture sample draws any widget.
+constexpr int kAtlasCell = 128, kAtlasSize = 1024, kFontRows = 512, kAtlasHeight = kAtlasSize + kFontRows;
 
 thread_local Renderer* gActive = nullptr;
 
 // Lit surfaces. Built in variants: LIGHTS point/spot lights per pixel (0..8), SHADOWS
-// sun shadows on or off, REFLECTION a planar mirror (the render texture projected from
+// sun shadows on or off, TEXTURED a main texture (plain colours skip the sampling),
+// REFLECTION a planar mirror (the render texture projected from
 // the viewing camera, unlit). Constant loop counts and no uniform branches keep the
 // software rasteriser fast.
 const char* kLitVs = R"(
@@ -112,7 +115,11 @@ float shadowAt(float ndl) {
 }
 #endif
 void main() {
+#if TEXTURED
     vec4 albedo = texture(uTex, vUv) * uColour;
+#else
+    vec4 albedo = uColour;
+#endif
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
     float ndl = max(dot(n, -uSunDir), 0.0);
@@ -180,31 +187,29 @@ const char* kUiVs = R"(
 layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColour;
-layout(location = 3) in float aMode;
 uniform vec2 uScreen;
 out vec2 vUv;
 out vec4 vColour;
-out float vMode;
 void main() {
     vUv = aUv;
     vColour = aColour;
-    vMode = aMode;
     gl_Position = vec4(aPos.x / uScreen.x * 2.0 - 1.0, 1.0 - aPos.y / uScreen.y * 2.0, 0.0, 1.0);
 }
 )";
 
+// EXTERNAL: a render texture, drawn opaque; otherwise the atlas. No branches: the
+// software rasteriser would run every side for every pixel.
 const char* kUiFs = R"(
 in vec2 vUv;
 in vec4 vColour;
-in float vMode;
-uniform sampler2D uAtlas;
-uniform sampler2D uFont;
-uniform sampler2D uExternal;
+uniform sampler2D uTex;
 out vec4 fragColour;
 void main() {
-    if (vMode < 0.5) fragColour = texture(uAtlas, vUv) * vColour;
-    else if (vMode < 1.5) fragColour = vec4(vColour.rgb, vColour.a * texture(uFont, vUv).r);
-    else fragColour = vec4(texture(uExternal, vUv).rgb, 1.0) * vColour;
+#if EXTERNAL
+    fragColour = vec4(texture(uTex, vUv).rgb, 1.0) * vColour;
+#else
+    fragColour = texture(uTex, vUv) * vColour;
+#endif
 }
 )";
 
@@ -259,7 +264,11 @@ struct DrawItem {
     const Material* material;
     Mat4 model;
     bool shadows;
+    float depth = 0;  // distance of the bounds' centre from the eye
+    float size = 0;   // bounding radius in the world
 };
+
+enum class Order { Any, FrontToBack, BackToFront };
 
 struct Light {
     Vec3 pos;
@@ -282,9 +291,9 @@ struct Renderer::Impl {
     const ui::Interaction* interaction = nullptr;
     FrameStats stats, last;
 
-    // Lit variants: [lights * 2 + shadows], the last one for planar mirrors.
-    LitProgram litVariants[2 * (kMaxLights + 1) + 1];
-    Program shadow, sky, uiProg;
+    // Lit variants: [(lights * 2 + shadows) * 2 + textured], the last one for planar mirrors.
+    LitProgram litVariants[4 * (kMaxLights + 1) + 1];
+    Program shadow, sky, uiProg, uiExternalProg;
     GLuint skyVao = 0;
     GLuint instanceVbo = 0;
     size_t instanceCapacity = 0;
@@ -296,7 +305,7 @@ struct Renderer::Impl {
     bool shadowValid = false;
 
     // Interface.
-    GLuint atlasTex = 0, fontTex = 0, uiVao = 0, uiVbo = 0;
+    GLuint atlasTex = 0, uiVao = 0, uiVbo = 0;
     std::map<std::string, Vec4> atlasRects;  // uv0.xy, uv1.xy
     FontAtlas font;
     bool fontTried = false;
@@ -312,7 +321,7 @@ struct Renderer::Impl {
     int depthOfNesting = 0;
     struct Scratch {
         std::vector<MeshRenderer*> visible;
-        std::vector<DrawItem> items, mirrorItems;
+        std::vector<DrawItem> items, plainItems, mirrorItems, blendItems;
         std::vector<Light> lights;
     };
     std::deque<Scratch> scratch;  // per camera nesting level; a deque keeps references valid
@@ -320,7 +329,7 @@ struct Renderer::Impl {
     std::set<std::string> warned;
 
     GLuint compile(const char* vs, const char* fs, const char* what, const std::string& defines = {});
-    LitProgram& litProgram(int lights, bool shadows, bool reflection);
+    LitProgram& litProgram(int lights, bool shadows, bool textured, bool reflection);
     void init();
     void collect();
     GpuMesh* gpuMesh(const MeshRef& m);
@@ -336,7 +345,12 @@ struct Renderer::Impl {
     void renderShadowMap(const Camera* main);
     void renderCamera(Camera& cam);
     // prog: the lit program whose material uniforms to set; nullptr for the shadow pass.
-    void drawItems(std::vector<DrawItem>& items, const LitProgram* prog);
+    void drawItems(std::vector<DrawItem>& items, const LitProgram* prog, Order order = Order::Any);
+    struct Group {
+        size_t first, count;
+        float key;
+    };
+    std::vector<Group> groups;
     void drawSky(Camera& cam, const Mat4& viewProj);
     void drawUi();
     void uiObject(SceneObject& o, const ui::Rect& parent, const ui::Canvas& canvas, const ui::Rect* clip);
@@ -347,6 +361,12 @@ struct Renderer::Impl {
     void uiText(const ui::Rect& r, const std::string& text, float size, Color c, const ui::Canvas& canvas,
                 const ui::Rect* clip);
     void flushUi(const ui::Canvas& canvas);
+    // Glyph texture coordinates (in the font's own atlas) to the interface atlas.
+    Vec4 fontUv(Vec2 uv0, Vec2 uv1) const {
+        float sx = float(font.width()) / kAtlasSize, sy = float(font.height()) / kAtlasHeight;
+        float y0 = float(kAtlasSize) / kAtlasHeight;
+        return {uv0.x * sx, y0 + uv0.y * sy, uv1.x * sx, y0 + uv1.y * sy};
+    }
     void warnOnce(const std::string& msg) {
         if (warned.insert(msg).second) Log::warning(msg);
     }
@@ -391,13 +411,15 @@ GLuint Renderer::Impl::compile(const char* vs, const char* fs, const char* what,
     return p;
 }
 
-LitProgram& Renderer::Impl::litProgram(int lights, bool shadows, bool reflection) {
+LitProgram& Renderer::Impl::litProgram(int lights, bool shadows, bool textured, bool reflection) {
     lights = std::clamp(lights, 0, kMaxLights);
-    size_t index = reflection ? std::size(litVariants) - 1 : size_t(lights * 2 + (shadows ? 1 : 0));
+    size_t index = reflection ? std::size(litVariants) - 1
+                              : size_t((lights * 2 + (shadows ? 1 : 0)) * 2 + (textured ? 1 : 0));
     LitProgram& p = litVariants[index];
     if (p.id) return p;
     std::string defines = "#define LIGHTS " + std::to_string(reflection ? 0 : lights) + "\n#define SHADOWS " +
-                          std::to_string(shadows && !reflection ? 1 : 0) + "\n#define REFLECTION " +
+                          std::to_string(shadows && !reflection ? 1 : 0) + "\n#define TEXTURED " +
+                          std::to_string(textured || reflection ? 1 : 0) + "\n#define REFLECTION " +
                           std::to_string(reflection ? 1 : 0) + "\n";
     p.id = compile(kLitVs, kLitFs, "lit", defines);
     auto at = [&](const char* name) { return glGetUniformLocation(p.id, name); };
@@ -422,10 +444,13 @@ LitProgram& Renderer::Impl::litProgram(int lights, bool shadows, bool reflection
 }
 
 void Renderer::Impl::init() {
-    litProgram(0, true, false);  // the common case, ready before the first frame
+    // The common cases, ready before the first frame.
+    litProgram(0, true, true, false);
+    litProgram(0, true, false, false);
     shadow.id = compile(kShadowVs, kShadowFs, "shadow");
     sky.id = compile(kSkyVs, kSkyFs, "sky");
-    uiProg.id = compile(kUiVs, kUiFs, "ui");
+    uiProg.id = compile(kUiVs, kUiFs, "ui", "#define EXTERNAL 0\n");
+    uiExternalProg.id = compile(kUiVs, kUiFs, "ui", "#define EXTERNAL 1\n");
     glGenVertexArrays(1, &skyVao);
     glGenBuffers(1, &instanceVbo);
 
@@ -449,7 +474,7 @@ void Renderer::Impl::init() {
     glReadBuffer(GL_NONE);
 
     // Interface atlas: every picture in a cell.
-    std::vector<uint8_t> atlas(size_t(kAtlasSize) * kAtlasSize * 4, 0);
+    std::vector<uint8_t> atlas(size_t(kAtlasSize) * kAtlasHeight * 4, 0);
     int cell = 0, perRow = kAtlasSize / kAtlasCell;
     for (auto& name : pictureNames()) {
         Pixels p;
@@ -459,13 +484,13 @@ void Renderer::Impl::init() {
             std::copy_n(p.at(0, y), size_t(p.width) * 4, &atlas[(size_t(cy + y) * kAtlasSize + size_t(cx)) * 4]);
         // Half a texel inside, so filtering never reaches the neighbour.
         float inset = 0.5f;
-        atlasRects[name] = Vec4((float(cx) + inset) / kAtlasSize, (float(cy) + inset) / kAtlasSize,
-                                (float(cx + p.width) - inset) / kAtlasSize, (float(cy + p.height) - inset) / kAtlasSize);
+        atlasRects[name] = Vec4((float(cx) + inset) / kAtlasSize, (float(cy) + inset) / kAtlasHeight,
+                                (float(cx + p.width) - inset) / kAtlasSize, (float(cy + p.height) - inset) / kAtlasHeight);
         ++cell;
     }
     glGenTextures(1, &atlasTex);
     glBindTexture(GL_TEXTURE_2D, atlasTex);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kAtlasSize, kAtlasSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, atlas.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kAtlasSize, kAtlasHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, atlas.data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -655,14 +680,35 @@ float maxScale(const Mat4& m) {
 }
 }  // namespace
 
-void Renderer::Impl::drawItems(std::vector<DrawItem>& items, const LitProgram* prog) {
+void Renderer::Impl::drawItems(std::vector<DrawItem>& items, const LitProgram* prog, Order order) {
     bool shadowPass = prog == nullptr;
     if (items.empty()) return;
     std::sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
         return a.material != b.material ? a.material < b.material : a.mesh < b.mesh;
     });
+    // One instanced draw per mesh and material. Front to back lets the depth test skip
+    // shading what is hidden; very large things (grounds) go last, smallest first.
+    groups.clear();
+    for (size_t i = 0; i < items.size();) {
+        size_t j = i + 1;
+        float nearest = items[i].depth, largest = items[i].size;
+        while (j < items.size() && items[j].mesh == items[i].mesh && items[j].material == items[i].material) {
+            nearest = std::min(nearest, items[j].depth);
+            largest = std::max(largest, items[j].size);
+            ++j;
+        }
+        float key = 0;
+        if (order == Order::FrontToBack) key = largest > 25 ? 1e6f + largest : nearest;
+        else if (order == Order::BackToFront) key = -nearest;
+        groups.push_back({i, j - i, key});
+        i = j;
+    }
+    if (order != Order::Any)
+        std::stable_sort(groups.begin(), groups.end(), [](const Group& a, const Group& b) { return a.key < b.key; });
     instanceData.resize(items.size() * 16);
-    for (size_t i = 0; i < items.size(); ++i) std::memcpy(&instanceData[i * 16], &items[i].model[0][0], 64);
+    size_t at = 0;
+    for (auto& g : groups)
+        for (size_t k = 0; k < g.count; ++k, ++at) std::memcpy(&instanceData[at * 16], &items[g.first + k].model[0][0], 64);
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
     size_t bytes = instanceData.size() * sizeof(float);
     if (bytes > instanceCapacity) {
@@ -671,10 +717,9 @@ void Renderer::Impl::drawItems(std::vector<DrawItem>& items, const LitProgram* p
     }
     glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), instanceData.data());
     const Material* boundMat = reinterpret_cast<const Material*>(1);
-    for (size_t i = 0; i < items.size();) {
-        size_t j = i + 1;
-        while (j < items.size() && items[j].mesh == items[i].mesh && items[j].material == items[i].material) ++j;
-        const DrawItem& it = items[i];
+    at = 0;
+    for (auto& g : groups) {
+        const DrawItem& it = items[g.first];
         if (!shadowPass && it.material != boundMat) {
             boundMat = it.material;
             static const Material kDefault{};
@@ -696,9 +741,9 @@ void Renderer::Impl::drawItems(std::vector<DrawItem>& items, const LitProgram* p
         glBindVertexArray(it.mesh->vao);
         glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
         for (int k = 0; k < 4; ++k)
-            glVertexAttribPointer(GLuint(3 + k), 4, GL_FLOAT, GL_FALSE, 64, (void*)(i * 64 + size_t(k) * 16));
-        draw(GL_TRIANGLES, it.mesh->count, GLsizei(j - i));
-        i = j;
+            glVertexAttribPointer(GLuint(3 + k), 4, GL_FLOAT, GL_FALSE, 64, (void*)(at * 64 + size_t(k) * 16));
+        draw(GL_TRIANGLES, it.mesh->count, GLsizei(g.count));
+        at += g.count;
     }
     glBindVertexArray(0);
     glDisable(GL_BLEND);
@@ -787,6 +832,10 @@ void Renderer::Impl::renderCamera(Camera& cam) {
     std::vector<MeshRenderer*>& visible = scratch[level].visible;
     std::vector<DrawItem>& items = scratch[level].items;
     std::vector<DrawItem>& mirrorItems = scratch[level].mirrorItems;
+    std::vector<DrawItem>& plainItems = scratch[level].plainItems;
+    std::vector<DrawItem>& blendItems = scratch[level].blendItems;
+    plainItems.clear();
+    blendItems.clear();
     visible.clear();
     items.clear();
     mirrorItems.clear();
@@ -813,10 +862,16 @@ void Renderer::Impl::renderCamera(Camera& cam) {
         GpuMesh* g = gpuMesh(mr->mesh);
         if (!g) continue;
         const Material* mat = mr->drawn().get();
-        DrawItem item{g, mat, modelOf(mr->object()), mr->castShadows};
-        (mat && reflectionOf(*mat) ? mirrorItems : items).push_back(item);
+        Mat4 m = modelOf(mr->object());
+        DrawItem item{g, mat, m, mr->castShadows, glm::length(Vec3(m * Vec4(g->centre, 1)) - eye),
+                      g->radius * maxScale(m)};
+        // Plain colours, textured, planar mirrors and see-through ones each draw on their own.
+        if (mat && reflectionOf(*mat)) mirrorItems.push_back(item);
+        else if (mat && mat->colour.a < 0.999f) blendItems.push_back(item);
+        else if (!mat || mat->mainTexture.empty() || mat->mainTexture == "white") plainItems.push_back(item);
+        else items.push_back(item);
     }
-    stats.objectsDrawn += int(items.size() + mirrorItems.size());
+    stats.objectsDrawn += int(items.size() + plainItems.size() + mirrorItems.size() + blendItems.size());
 
     glBindFramebuffer(GL_FRAMEBUFFER, tgt ? tgt->fbo : screenFbo);
     glViewport(0, 0, w, h);
@@ -875,31 +930,44 @@ void Renderer::Impl::renderCamera(Camera& cam) {
         col[i] = Vec4(local[size_t(i)].colour, 1);
         dir[i] = Vec4(local[size_t(i)].dir, local[size_t(i)].cosHalf);
     }
-    const LitProgram& lit = litProgram(n, sunShadows, false);
-    glUseProgram(lit.id);
-    glUniformMatrix4fv(lit.viewProj, 1, GL_FALSE, &viewProj[0][0]);
-    glUniformMatrix4fv(lit.lightViewProj, 1, GL_FALSE, &lightViewProj[0][0]);
-    Color amb = RenderSettings::ambient;
-    glUniform3f(lit.ambient, amb.r, amb.g, amb.b);
-    glUniform3f(lit.sunDir, sunDir.x, sunDir.y, sunDir.z);
-    glUniform3f(lit.sunColour, sunColour.x, sunColour.y, sunColour.z);
-    if (n > 0) {
-        glUniform4fv(lit.lightPos, n, &pos[0][0]);
-        glUniform4fv(lit.lightColour, n, &col[0][0]);
-        glUniform4fv(lit.lightDir, n, &dir[0][0]);
-    }
+    auto useLit = [&](bool textured) -> const LitProgram& {
+        const LitProgram& lit = litProgram(n, sunShadows, textured, false);
+        glUseProgram(lit.id);
+        glUniformMatrix4fv(lit.viewProj, 1, GL_FALSE, &viewProj[0][0]);
+        glUniformMatrix4fv(lit.lightViewProj, 1, GL_FALSE, &lightViewProj[0][0]);
+        Color amb = RenderSettings::ambient;
+        glUniform3f(lit.ambient, amb.r, amb.g, amb.b);
+        glUniform3f(lit.sunDir, sunDir.x, sunDir.y, sunDir.z);
+        glUniform3f(lit.sunColour, sunColour.x, sunColour.y, sunColour.z);
+        if (n > 0) {
+            glUniform4fv(lit.lightPos, n, &pos[0][0]);
+            glUniform4fv(lit.lightColour, n, &col[0][0]);
+            glUniform4fv(lit.lightDir, n, &dir[0][0]);
+        }
+        return lit;
+    };
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadowTex);
-    drawItems(items, &lit);
+    // Near plain things first (the car, cones), then textured ones, grounds last.
+    if (!plainItems.empty()) drawItems(plainItems, &useLit(false), Order::FrontToBack);
+    if (!items.empty()) drawItems(items, &useLit(true), Order::FrontToBack);
     if (!mirrorItems.empty()) {
-        const LitProgram& mirror = litProgram(0, false, true);
+        const LitProgram& mirror = litProgram(0, false, true, true);
         glUseProgram(mirror.id);
         glUniformMatrix4fv(mirror.viewProj, 1, GL_FALSE, &viewProj[0][0]);
-        drawItems(mirrorItems, &mirror);
+        drawItems(mirrorItems, &mirror, Order::FrontToBack);
+    }
+    // The sky on the far plane, only where nothing was drawn: no shading of hidden sky.
+    if (cam.clear == Camera::Clear::Sky) drawSky(cam, viewProj);
+    // See-through things over everything, far to near, without writing depth.
+    if (!blendItems.empty()) {
+        glEnable(GL_CULL_FACE);
+        glFrontFace(invert ? GL_CCW : GL_CW);
+        glDepthMask(GL_FALSE);
+        drawItems(blendItems, &useLit(true), Order::BackToFront);
+        glDepthMask(GL_TRUE);
     }
     glFrontFace(GL_CW);
-    // The sky last, on the far plane, only where nothing was drawn: no shading of hidden sky.
-    if (cam.clear == Camera::Clear::Sky) drawSky(cam, viewProj);
     glActiveTexture(GL_TEXTURE0);
 }
 
@@ -954,17 +1022,16 @@ void Renderer::Impl::uiText(const ui::Rect& r, const std::string& text, float si
     if (text.empty()) return;
     if (!fontTried) {
         fontTried = true;
-        if (font.load(findFontFile())) {
-            glGenTextures(1, &fontTex);
-            glBindTexture(GL_TEXTURE_2D, fontTex);
-            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, font.width(), font.height(), 0, GL_RED, GL_UNSIGNED_BYTE,
-                         font.alpha().data());
-            glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        if (font.load(findFontFile()) && font.width() <= kAtlasSize && font.height() <= kFontRows) {
+            // Glyphs into the atlas's lower part, white with the font's coverage as alpha.
+            std::vector<uint8_t> rgba(size_t(font.width()) * size_t(font.height()) * 4, 255);
+            for (size_t i = 0; i < font.alpha().size(); ++i) rgba[i * 4 + 3] = font.alpha()[i];
+            glBindTexture(GL_TEXTURE_2D, atlasTex);
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, kAtlasSize, font.width(), font.height(), GL_RGBA, GL_UNSIGNED_BYTE,
+                            rgba.data());
+        } else if (font.ok()) {
+            Log::error("interface text is not drawn: the font atlas does not fit");
+            font = FontAtlas{};
         } else {
             Log::error("interface text is not drawn: " + font.error());
         }
@@ -990,7 +1057,7 @@ void Renderer::Impl::uiText(const ui::Rect& r, const std::string& text, float si
         for (auto& q : quads) {
             // Glyph offsets are y down from the baseline; the canvas is y up.
             ui::Rect g{x + q.p0.x * k, baseline - q.p1.y * k, (q.p1.x - q.p0.x) * k, (q.p1.y - q.p0.y) * k};
-            uiQuad(g, Vec4(q.uv0.x, q.uv0.y, q.uv1.x, q.uv1.y), c, 1, 0, cv, clip);
+            uiQuad(g, fontUv(q.uv0, q.uv1), c, 1, 0, cv, clip);
         }
     }
 }
@@ -1054,22 +1121,24 @@ void Renderer::Impl::flushUi(const ui::Canvas& cv) {
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glUseProgram(uiProg.id);
-    glUniform2f(uiProg.loc("uScreen"), float(screenW), float(screenH));
-    glUniform1i(uiProg.loc("uAtlas"), 0);
-    glUniform1i(uiProg.loc("uFont"), 1);
-    glUniform1i(uiProg.loc("uExternal"), 2);
+    for (Program* p : {&uiExternalProg, &uiProg}) {
+        glUseProgram(p->id);
+        glUniform2f(p->loc("uScreen"), float(screenW), float(screenH));
+        glUniform1i(p->loc("uTex"), 0);
+    }
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, atlasTex);
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, fontTex);
+    GLuint bound = 0;
     glBindVertexArray(uiVao);
     glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(uiVerts.size() * sizeof(UiVertex)), uiVerts.data(), GL_STREAM_DRAW);
     for (auto& b : uiBatches) {
         if (!b.count) continue;
-        glActiveTexture(GL_TEXTURE2);
-        glBindTexture(GL_TEXTURE_2D, b.external);
+        if (b.external != bound) {
+            glUseProgram(b.external ? uiExternalProg.id : uiProg.id);
+            glBindTexture(GL_TEXTURE_2D, b.external ? b.external : atlasTex);
+            bound = b.external;
+        }
         if (b.clipped) {
             glEnable(GL_SCISSOR_TEST);
             glScissor(GLint(b.clip.x * cv.scale), GLint(b.clip.y * cv.scale), GLsizei(b.clip.w * cv.scale + 0.5f),
