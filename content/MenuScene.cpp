@@ -240,11 +240,11 @@ public:
         marker->object().setActive(next != nullptr);
         if (!next) return;
         // A glow that beats around the next level.
-        marker->anchoredPosition = next->get<UiRect>()->anchoredPosition + Vec2{-14, 14};
         float beat = 0.5f + 0.5f * float(std::sin(Time::realTime() * 4.0));
-        marker->size = {178 + 8 * beat, 178 + 8 * beat};
-        marker->anchoredPosition += Vec2{-4 * beat, 4 * beat};
-        if (auto* img = marker->object().get<Image>()) img->colour.a = 0.55f + 0.45f * beat;
+        float size = 250 + 30 * beat, grow = (size - 150) * 0.5f;
+        marker->size = {size, size};
+        marker->anchoredPosition = next->get<UiRect>()->anchoredPosition + Vec2{-grow, grow};
+        if (auto* img = marker->object().get<Image>()) img->colour.a = 0.6f + 0.4f * beat;
     }
 };
 
@@ -270,7 +270,7 @@ void buildLevelList(SceneObject& canvas, MenuManager& menu, LevelSelection& leve
     rect(content, {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, kTopEdge * 2 + kStep * (kLevelButtons / 10)});
     view.content = &content;
 
-    auto& marker = image(content, "NextGlow", kTopLeft, {0, 0}, {178, 178}, "menu_disc", theme::kGold);
+    auto& marker = image(content, "NextGlow", kTopLeft, {0, 0}, {250, 250}, "menu_glow", theme::kGold);
     marker.object().setActive(false);
 
     levels.spriteUnlockedLevel = "level_next";

@@ -44,7 +44,7 @@ Raised raised(const At& p, float radius) {
     float full = roundBox(p.x, p.y, hx, 0.97f, radius);
     float face = roundBox(p.x, p.y - 0.1f, hx, 0.87f, radius * 0.92f);
     float gloss = roundBox(p.x, p.y - 0.52f, hx - 0.12f, 0.32f, radius * 0.5f);
-    return {cover(full, p.e), cover(face, p.e), cover(gloss, p.e * 3) * 0.6f,
+    return {cover(full, p.e), cover(face, p.e), cover(gloss + 0.1f, 0.35f) * 0.8f,
             std::clamp((p.y + 0.77f) / 1.74f, 0.0f, 1.0f)};
 }
 // Colours a raised shape: face from `bottom` to `top`, lip `lip`, a soft gloss.
@@ -139,6 +139,10 @@ Rgba shade(std::string_view name, float u, float v, float e) {
         return {c.r + stripe, c.g + stripe, c.b + stripe, 1};
     }
     if (name == "menu_dim") return {0.01f, 0.02f, 0.05f, 0.72f};
+    if (name == "menu_glow") {
+        float t = std::max(0.0f, 1 - std::hypot(u, v));
+        return grey(1, t * t * (3 - 2 * t));
+    }
     if (name == "button_buy" || name == "button_next") {
         At p = at(3.2f);
         Raised s = raised(p, 0.55f);
@@ -191,7 +195,7 @@ Rgba shade(std::string_view name, float u, float v, float e) {
 }
 
 const char* const kFixed[] = {"menu_button", "menu_ring",    "menu_card",  "menu_disc",    "menu_bg",
-                              "menu_dim",    "button_buy",   "button_next", "lock",        "level_locked",
+                              "menu_dim",    "menu_glow",   "button_buy",   "button_next", "lock",        "level_locked",
                               "level_open",  "level_next"};
 
 bool isMenuPicture(std::string_view name) {

@@ -4,7 +4,7 @@
 // wide button with a lip, made for about 3:1), "menu_ring" (an outline around
 // such a button), "menu_card" (a panel, about 1.6:1, its border brighter than its
 // face), "menu_disc" (a round button). Coloured ones: "menu_bg" (screen backdrop),
-// "menu_dim" (a dark veil), "button_buy", "button_next", "lock", "level_locked",
+// "menu_dim" (a dark veil), "menu_glow" (a soft round glow, white), "button_buy", "button_next", "lock", "level_locked",
 // "level_open", "level_next", and "attributes:S,A,H,B", a card of four bars
 // (speed, acceleration, handling, braking, each 0..100).
 //

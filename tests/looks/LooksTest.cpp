@@ -73,8 +73,11 @@ TEST_F(Looks, LevelTilesShowLockedOpenAndNext) {
     }
     auto& glow = obj("NextGlow");
     EXPECT_TRUE(glow.activeInHierarchy());
-    ts::Vec2 at = glow.get<ts::UiRect>()->anchoredPosition, tile = obj("levels5").get<ts::UiRect>()->anchoredPosition;
-    EXPECT_LT(glm::length(at - tile), 30.0f);
+    // Centred on the tile (both pinned by their top left corners), larger than it.
+    auto centre = [](const ts::UiRect& r) { return r.anchoredPosition + ts::Vec2{r.size.x, -r.size.y} * 0.5f; };
+    const auto& g = *glow.get<ts::UiRect>();
+    EXPECT_LT(glm::length(centre(g) - centre(*obj("levels5").get<ts::UiRect>())), 1.0f);
+    EXPECT_GT(g.size.x, 150);
 
     // Everything reached: no next level, no glow.
     ts::Prefs::setInt("level", 150);
