@@ -143,7 +143,7 @@ void buildMainPanel(SceneObject& canvas, MenuManager& menu, StoreManager& store,
 void buildSelector(SceneObject& panel) {
     const char* themes[5] = {"City", "Park", "Harbour", "Snow", "Night"};
     auto& row = createObject("ThemeRow", &panel);
-    at(row, kCentre, {300, -250}, {1040, 300});
+    at(row, kCentre, {300, -290}, {1040, 300});
     auto& view = row.add<ScrollView>();
     view.horizontal = true;
     view.vertical = false;
@@ -171,7 +171,7 @@ void buildSelector(SceneObject& panel) {
         frame.addListener([&sel, &frame] { sel.WhichBtnClicked(&frame); });
         frame.object().setLocalScale({0.8f, 0.8f, 0});
         auto& img = image(images, "Image" + std::to_string(i), kLeft, {90 + 200.0f * float(i), 25}, {120, 120},
-                          "circle", sel.colors[0]);
+                          "menu_disc", sel.colors[0]);
         img.object().setLocalScale({0.8f, 0.8f, 0});
     }
 
@@ -186,11 +186,11 @@ void buildSettings(SceneObject& canvas, MenuManager& menu) {
     auto& p = panel(&canvas, "SettingPanel", false, {1, 1, 1, 1}, "menu_bg");
     menu.SettingPanel = &p;
     label(p, "Heading", kTop, {0, -80}, {900, 120}, "Settings", 84, theme::kGold);
-    card(p, "ControlsCard", kCentre, {0, 170}, {1500, 300});
-    label(p, "ControlsHeading", kCentre, {0, 270}, {900, 60}, "CONTROLS", 36, theme::kSoftText);
+    card(p, "ControlsCard", kCentre, {0, 140}, {1500, 300});
+    label(p, "ControlsHeading", kCentre, {0, 240}, {900, 60}, "CONTROLS", 36, theme::kSoftText);
     const char* kinds[3] = {"Steering Wheel", "Buttons", "Tilt"};
     for (int t = 0; t < 3; ++t) {
-        auto& b = button(p, "carsettingCntrols" + std::to_string(t), kCentre, {-460 + 460.0f * float(t), 140},
+        auto& b = button(p, "carsettingCntrols" + std::to_string(t), kCentre, {-460 + 460.0f * float(t), 110},
                          {400, 130}, "", [&menu, t] { menu.carsettingCntrols(t); }, "menu_button", theme::kBlue);
         auto& hl = image(b.object(), "buttonHighlighter" + std::to_string(t), kCentre, {0, 2}, {440, 164},
                          "menu_ring", theme::kGold);
@@ -203,17 +203,17 @@ void buildSettings(SceneObject& canvas, MenuManager& menu) {
         menu.buttonHighlighter.push_back(&hl.object());
     }
 
-    card(p, "SoundCard", kCentre, {-560, -215}, {340, 340});
-    label(p, "SoundHeading", kCentre, {-560, -85}, {300, 60}, "SOUND", 36, theme::kSoftText);
-    image(p, "SoundBack", kCentre, {-560, -250}, {170, 170}, "menu_disc", theme::kBlue);
-    auto& sound = button(p, "OnClickSound", kCentre, {-556, -244}, {120, 120}, "", [&menu] { menu.OnClickSound(); },
+    card(p, "SoundCard", kCentre, {-560, -255}, {340, 340});
+    label(p, "SoundHeading", kCentre, {-560, -125}, {300, 60}, "SOUND", 36, theme::kSoftText);
+    image(p, "SoundBack", kCentre, {-560, -290}, {170, 170}, "menu_disc", theme::kBlue);
+    auto& sound = button(p, "OnClickSound", kCentre, {-556, -284}, {120, 120}, "", [&menu] { menu.OnClickSound(); },
                          "sound", {1, 1, 1, 1});
     menu.Soundbtn = sound.object().get<Image>();
     menu.SoundOnOff = {"sound", "soundoff"};
 
-    card(p, "ThemeCard", kCentre, {300, -215}, {1100, 340});
-    label(p, "ThemeHeading", kCentre, {300, -85}, {900, 60}, "THEME", 36, theme::kSoftText);
-    button(p, "ShowMenu", kBottomLeft, {40, 40}, {230, 100}, "Back", [&menu] { menu.ShowMenu(); }, "menu_button",
+    card(p, "ThemeCard", kCentre, {300, -255}, {1100, 340});
+    label(p, "ThemeHeading", kCentre, {300, -125}, {900, 60}, "THEME", 36, theme::kSoftText);
+    button(p, "ShowMenu", kTopLeft, {40, -40}, {230, 100}, "Back", [&menu] { menu.ShowMenu(); }, "menu_button",
            theme::kSlate);
 }
 
@@ -353,7 +353,7 @@ void buildStore(SceneObject& canvas, MenuManager& menu, StoreManager& store, con
     button(p, "showWatchToVideoAd", kRight, {-40, -80}, {300, 110}, "Watch Video",
            [&menu] { menu.showWatchToVideoAd(); }, "menu_button", theme::kOrange);
 
-    auto& dialog = panel(&p, "_DialoguePanel", false, theme::kCard, "menu_card");
+    auto& dialog = panel(&p, "_DialoguePanel", false, {theme::kCard.r, theme::kCard.g, theme::kCard.b, 1}, "menu_card");
     auto& dr = *dialog.get<UiRect>();
     dr.anchorMin = dr.anchorMax = kCentre;
     dr.size = {760, 220};

@@ -164,8 +164,7 @@ private:
     float shown_ = 0;
 };
 
-// A loading screen's content: backdrop tagline, "Loading..." and a bar that fills in
-// about `seconds`.
+// A loading screen's content: "Loading...", a bar that fills in about `seconds` and a tip.
 inline void loadingContent(SceneObject& panel, float seconds) {
     label(panel, "Text", kCentre, {0, 40}, {800, 120}, "Loading...", 72);
     auto& track = image(panel, "Bar", kCentre, {0, -80}, {720, 44}, "menu_button", theme::kPill);
@@ -174,6 +173,7 @@ inline void loadingContent(SceneObject& panel, float seconds) {
     auto& fi = fillObj.add<Image>();
     fi.picture = "menu_button";
     fi.colour = theme::kGold;
+    label(panel, "Tip", kCentre, {0, -170}, {1200, 60}, "Tip: slow and steady parks best.", 36, theme::kSoftText);
     auto& bar = panel.add<LoadingBar>();
     bar.seconds = seconds;
     bar.fillRect = &fr;
