@@ -30,7 +30,14 @@ int main(int argc, char** argv) {
     cli.add_option("--jobs", opt.jobs, "With --all-levels: levels played at once (default: cores)")
         ->check(CLI::Range(1, 64));
     cli.add_flag("--stats", opt.stats, "Print frame-time and memory figures at exit");
-    CLI11_PARSE(cli, argc, argv);
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::Success& e) {
+        return cli.exit(e);  // --help
+    } catch (const CLI::ParseError& e) {
+        cli.exit(e);
+        return 2;
+    }
     opt.program = argv[0];
     try {
         return ts::runGame(opt);
