@@ -28,7 +28,8 @@ TEST(Drive, TheBuiltInDriverWinsLevelOne) {
 }
 
 TEST(Drive, TwoCrashesLoseLevelOne) {
-    // Straight on into the course's walls, back off, and in again: two counted crashes.
+    // Full lock into the obstacles beside the lane, back off, and in again: two counted
+    // crashes (either side of the lane has them, so the turn's direction does not matter).
     DataDir dir;
     auto r = run(dir, R"(
 set-int TotalCash 100
@@ -36,7 +37,7 @@ level 1
 load 2
 frames 1
 wait 2.5
-drive 1 0 7
+drive 1 1 5
 drive -1 0 1
 press gearbtn
 wait 0.5
@@ -44,7 +45,7 @@ drive 1 0 1.5
 drive -1 0 1
 press gearbtn
 wait 0.5
-drive 1 0 3
+drive 1 1 4
 wait 3
 dump
 )");
