@@ -116,6 +116,8 @@ SceneObject* liveCar() {
 }
 
 // The mirror cameras ride on the car; each draws only while its view is showing.
+// With both showing they take turns (each view at half the frame rate); a view that
+// has just appeared draws at once.
 class MirrorRig : public Component {
 public:
     Camera* frontCam = nullptr;
@@ -127,9 +129,16 @@ public:
             object().setPosition(car->position());
             object().setRotation(car->rotation());
         }
-        if (frontCam) frontCam->setEnabled(frontView && frontView->activeInHierarchy());
-        if (backCam) backCam->setEnabled(backView && backView->activeInHierarchy());
+        bool front = frontView && frontView->activeInHierarchy();
+        bool back = backView && backView->activeInHierarchy();
+        turn_ = !turn_;
+        if (frontCam) frontCam->setEnabled(front && (!back || !frontShown_ || turn_));
+        if (backCam) backCam->setEnabled(back && (!front || !backShown_ || !turn_));
+        frontShown_ = front;
+        backShown_ = back;
     }
+private:
+    bool turn_ = false, frontShown_ = false, backShown_ = false;
 };
 
 // The finish view: circles the parked car slowly, looking down at it.

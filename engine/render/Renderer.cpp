@@ -310,6 +310,8 @@ struct Renderer::Impl {
     FontAtlas font;
     bool fontTried = false;
     std::vector<UiVertex> uiVerts;
+    std::vector<std::string_view> textLines;
+    std::vector<GlyphQuad> textQuads;
     struct UiBatch { size_t first, count; GLuint external; ui::Rect clip; bool clipped; };
     std::vector<UiBatch> uiBatches;
 
@@ -760,9 +762,10 @@ void Renderer::Impl::renderShadowMap(const Camera* main) {
         }
     if (!sun) return;
     Vec3 dir = glm::normalize(sun->object().forward());
-    // A box of the scene around the point 20 m ahead of the main camera.
-    Vec3 focus = main->object().position() + main->object().forward() * 20.0f;
-    float half = 40;
+    // A box of the scene around the point 14 m ahead of the main camera: from behind
+    // the car to 40 m ahead, 11 cm a texel.
+    Vec3 focus = main->object().position() + main->object().forward() * 14.0f;
+    float half = 28;
     Vec3 up = std::abs(dir.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
     Mat4 view = glm::lookAt(focus - dir * 100.0f, focus, up);
     Mat4 proj = glm::ortho(-half, half, -half, half, 1.0f, 250.0f);
@@ -871,7 +874,10 @@ void Renderer::Impl::renderCamera(Camera& cam) {
         else if (!mat || mat->mainTexture.empty() || mat->mainTexture == "white") plainItems.push_back(item);
         else items.push_back(item);
     }
-    stats.objectsDrawn += int(items.size() + plainItems.size() + mirrorItems.size() + blendItems.size());
+    size_t drawn = items.size() + plainItems.size() + mirrorItems.size() + blendItems.size();
+    stats.objectsDrawn += int(drawn);
+    // A depth-only camera with nothing to draw leaves the picture as it is.
+    if (drawn == 0 && cam.clear == Camera::Clear::DepthOnly) return;
 
     glBindFramebuffer(GL_FRAMEBUFFER, tgt ? tgt->fbo : screenFbo);
     glViewport(0, 0, w, h);
@@ -1038,17 +1044,18 @@ void Renderer::Impl::uiText(const ui::Rect& r, const std::string& text, float si
     }
     if (!font.ok()) return;
     // Lines centred in the rect; the font size is in canvas units.
-    std::vector<std::string> lines;
+    std::vector<std::string_view>& lines = textLines;
+    lines.clear();
     size_t start = 0;
     for (size_t i = 0; i <= text.size(); ++i)
         if (i == text.size() || text[i] == '\n') {
-            lines.push_back(text.substr(start, i - start));
+            lines.push_back(std::string_view(text).substr(start, i - start));
             start = i + 1;
         }
     float k = size / font.pixelHeight();
     float lineH = size * 1.15f;
     float top = r.y + r.h * 0.5f + lineH * float(lines.size()) * 0.5f;
-    std::vector<GlyphQuad> quads;
+    std::vector<GlyphQuad>& quads = textQuads;
     for (size_t li = 0; li < lines.size(); ++li) {
         quads.clear();
         float width = font.shape(lines[li], quads) * k;
@@ -1063,7 +1070,8 @@ void Renderer::Impl::uiText(const ui::Rect& r, const std::string& text, float si
 }
 
 void Renderer::Impl::uiObject(SceneObject& o, const ui::Rect& parent, const ui::Canvas& cv, const ui::Rect* clip) {
-    if (!o.activeInHierarchy() || o.destroyed()) return;
+    // Called for roots, then for the children of drawn objects: the object's own flag is enough.
+    if (!o.activeSelf() || o.destroyed()) return;
     auto* rect = o.get<UiRect>();
     ui::Rect r = parent;
     if (rect) {
