@@ -285,6 +285,7 @@ Mat4 modelOf(const SceneObject& o) { return o.localToWorld(); }
 
 struct Renderer::Impl {
     bool gles = false;
+    bool baseInstance = false;  // draws can start at an instance (GL 4.2, or the extension)
     bool ready = false;
     GLuint screenFbo = 0;
     int screenW = 1280, screenH = 720;
@@ -446,6 +447,8 @@ LitProgram& Renderer::Impl::litProgram(int lights, bool shadows, bool textured, 
 }
 
 void Renderer::Impl::init() {
+    baseInstance = gles ? epoxy_has_gl_extension("GL_EXT_base_instance")
+                        : (epoxy_gl_version() >= 42 || epoxy_has_gl_extension("GL_ARB_base_instance"));
     // The common cases, ready before the first frame.
     litProgram(0, true, true, false);
     litProgram(0, true, false, false);
@@ -576,11 +579,14 @@ GpuMesh* Renderer::Impl::gpuMesh(const MeshRef& m) {
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 32, (void*)24);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m->indices.size() * 4), m->indices.data(), GL_STATIC_DRAW);
-    // Per-instance model matrix, from the shared instance buffer.
+    // Per-instance model matrix, from the shared instance buffer (with base instances
+    // the pointers stay put and each draw names its first instance).
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
     for (int k = 0; k < 4; ++k) {
         glEnableVertexAttribArray(GLuint(3 + k));
         glVertexAttribDivisor(GLuint(3 + k), 1);
+        if (baseInstance)
+            glVertexAttribPointer(GLuint(3 + k), 4, GL_FLOAT, GL_FALSE, 64, (void*)(size_t(k) * 16));
     }
     glBindVertexArray(0);
     g.count = GLsizei(m->indices.size());
@@ -741,10 +747,20 @@ void Renderer::Impl::drawItems(std::vector<DrawItem>& items, const LitProgram* p
             else glDisable(GL_BLEND);
         }
         glBindVertexArray(it.mesh->vao);
-        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-        for (int k = 0; k < 4; ++k)
-            glVertexAttribPointer(GLuint(3 + k), 4, GL_FLOAT, GL_FALSE, 64, (void*)(at * 64 + size_t(k) * 16));
-        draw(GL_TRIANGLES, it.mesh->count, GLsizei(g.count));
+        if (baseInstance) {
+            if (gles)
+                glDrawElementsInstancedBaseInstanceEXT(GL_TRIANGLES, it.mesh->count, GL_UNSIGNED_INT, nullptr,
+                                                       GLsizei(g.count), GLuint(at));
+            else
+                glDrawElementsInstancedBaseInstance(GL_TRIANGLES, it.mesh->count, GL_UNSIGNED_INT, nullptr,
+                                                    GLsizei(g.count), GLuint(at));
+            ++stats.drawCalls;
+        } else {
+            glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+            for (int k = 0; k < 4; ++k)
+                glVertexAttribPointer(GLuint(3 + k), 4, GL_FLOAT, GL_FALSE, 64, (void*)(at * 64 + size_t(k) * 16));
+            draw(GL_TRIANGLES, it.mesh->count, GLsizei(g.count));
+        }
         at += g.count;
     }
     glBindVertexArray(0);
