@@ -115,9 +115,8 @@ SceneObject* liveCar() {
     return car && !car->destroyed() ? car : nullptr;
 }
 
-// The mirror cameras ride on the car; each draws only while its view is showing.
-// With both showing they take turns (each view at half the frame rate); a view that
-// has just appeared draws at once.
+// The mirror cameras ride on the car; each draws only while its view is showing
+// (every other frame, taking turns: see Camera::refreshEvery).
 class MirrorRig : public Component {
 public:
     Camera* frontCam = nullptr;
@@ -129,16 +128,9 @@ public:
             object().setPosition(car->position());
             object().setRotation(car->rotation());
         }
-        bool front = frontView && frontView->activeInHierarchy();
-        bool back = backView && backView->activeInHierarchy();
-        turn_ = !turn_;
-        if (frontCam) frontCam->setEnabled(front && (!back || !frontShown_ || turn_));
-        if (backCam) backCam->setEnabled(back && (!front || !backShown_ || !turn_));
-        frontShown_ = front;
-        backShown_ = back;
+        if (frontCam) frontCam->setEnabled(frontView && frontView->activeInHierarchy());
+        if (backCam) backCam->setEnabled(backView && backView->activeInHierarchy());
     }
-private:
-    bool turn_ = false, frontShown_ = false, backShown_ = false;
 };
 
 // The finish view: circles the parked car slowly, looking down at it.
@@ -297,7 +289,7 @@ void buildGameplayPanel(GameManager& gm, SceneObject& canvas, CarRefs& refs) {
     gm.LevelNo = &label(play, "LevelNo", kTopLeft, {540, -30}, {100, 80}, "1", 48);
     image(play, "CrashIcon", kTopLeft, {30, -130}, {80, 80}, "crash");
     refs.totalCrashes = &label(play, "totalCrashes", kTopLeft, {120, -130}, {160, 80}, "0", 48);
-    auto& crash = image(play, "crashImgs0", kTop, {0, -180}, {260, 160}, "crashed").object();
+    auto& crash = image(play, "crashImgs0", kTop, {0, -195}, {240, 150}, "crashed").object();
     crash.setActive(false);
     refs.crashImg = &crash;
     button(play, "OnClickSettings", kTopRight, {-170, -30}, {120, 120}, "", [&gm] { gm.OnClickSettings(); },
@@ -356,7 +348,7 @@ void buildGameplayPanel(GameManager& gm, SceneObject& canvas, CarRefs& refs) {
 
 void buildPanels(GameManager& gm, SceneObject& canvas, CarControlType& controlType) {
     auto& coins = createObject("CoinsCash", &canvas);
-    at(coins, kCentre, {0, 220}, {420, 140});
+    at(coins, kCentre, {0, 100}, {420, 140});
     coins.add<Image>().picture = "cashpopup";
     label(coins, "Amount", kCentre, {0, 0}, {400, 120}, "+250", 64);
     coins.setActive(false);
@@ -417,6 +409,11 @@ void buildPanels(GameManager& gm, SceneObject& canvas, CarControlType& controlTy
         auto& b = button(settings, "SelectControlType" + std::to_string(n), kCentre, {float(n - 1) * 420, 60},
                          {360, 240}, captions[n], [&controlType, n] { controlType.SelectControlType(n); },
                          std::string("control") + std::to_string(n));
+        if (SceneObject* caption = b.object().findChild("Text")) {  // under the card's picture
+            auto* r = caption->get<UiRect>();
+            r->anchorMin = {0, 0};
+            r->anchorMax = {1, 0.3f};
+        }
         auto& hl = createObject("highlights" + std::to_string(n), &b.object());
         rect(hl, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {24, 24});
         hl.add<Image>().picture = "highlight";
@@ -426,7 +423,7 @@ void buildPanels(GameManager& gm, SceneObject& canvas, CarControlType& controlTy
     tint(button(settings, "SettingOff", kCentre, {0, -220}, {420, 120}, "CLOSE", [&gm] { gm.SettingOff(); }), home);
     gm.SettingsPanel = &settings;
 
-    auto& loading = panel(canvas, "loadingPanel", true, {0.05f, 0.05f, 0.08f, 1});
+    auto& loading = panel(canvas, "loadingPanel", true, {1, 1, 1, 1});
     loading.get<Image>()->picture = "loading";
     label(loading, "Text", kBottom, {0, 120}, {600, 100}, "LOADING...", 60).colour = {1, 0.85f, 0.3f, 1};
     gm.loadingPanel = &loading;
@@ -475,6 +472,7 @@ void buildDrivingScene() {
         cam.depth = -1;
         cam.fieldOfView = 70;
         cam.farClip = 45;
+        cam.refreshEvery = 2;
         cam.target = std::make_shared<RenderTexture>(RenderTexture{back ? "rearview" : "frontview", 256, 128});
         cam.setEnabled(false);
         (back ? rig.backCam : rig.frontCam) = &cam;

@@ -70,6 +70,9 @@ public:
     uint32_t cullingMask = 0xffffffffu;
     float depth = 0;          // lower draws first
     RenderTextureRef target;  // nullptr: the screen
+    // With a target: draws every N-th frame (cameras that share N take turns), and at
+    // once in the first frame it is enabled or its texture is new.
+    int refreshEvery = 1;
     bool invertCulling = false;
     bool useObliquePlane = false;
     Vec4 obliquePlane{0, 1, 0, 0};  // camera-space clip plane

@@ -328,6 +328,18 @@ struct Renderer::Impl {
         std::vector<Light> lights;
     };
     std::deque<Scratch> scratch;  // per camera nesting level; a deque keeps references valid
+    // Cameras that draw every few frames: the frame each was last enabled in.
+    long frameNo = 0;
+    std::unordered_map<const Camera*, long> refresh;
+    bool dueNow(const Camera& cam, int turn) {
+        long& seen = refresh[&cam];
+        bool appeared = seen != frameNo - 1;
+        seen = frameNo;
+        auto t = targets.find(cam.target.get());
+        bool fresh = t == targets.end() || t->second.source.expired() || t->second.width != cam.target->width ||
+                     t->second.height != cam.target->height;
+        return appeared || fresh || (frameNo + turn) % cam.refreshEvery == 0;
+    }
     std::vector<DrawItem> shadowItems;
     std::set<std::string> warned;
 
@@ -1257,11 +1269,16 @@ void Renderer::render() {
         if (!c->target) main = c;  // the last screen camera is the one seen
     d.renderShadowMap(main);
     bool screenCleared = false;
+    ++d.frameNo;
+    int turn = 0;  // among cameras that draw every few frames
     for (auto* c : d.cameras) {
         if (!c->activeAndEnabled()) continue;
+        if (c->target && c->refreshEvery > 1 && !d.dueNow(*c, turn++)) continue;
         d.renderCamera(*c);
         if (!c->target) screenCleared = true;
     }
+    for (auto it = d.refresh.begin(); it != d.refresh.end();)
+        it = it->second < d.frameNo ? d.refresh.erase(it) : std::next(it);
     if (!screenCleared) {
         glBindFramebuffer(GL_FRAMEBUFFER, d.screenFbo);
         glViewport(0, 0, d.screenW, d.screenH);

@@ -264,6 +264,56 @@ TEST_F(RenderScene, RenderTextureCameraFeedsAPicture) {
     EXPECT_TRUE(reddish(at(W / 2, H / 2)));
 }
 
+TEST_F(RenderScene, CamerasDrawingEveryOtherFrameTakeTurnsAndDrawAtOnceWhenEnabled) {
+    // Two views into textures, left and right halves of the screen, each every other frame.
+    Camera* views[2];
+    for (int i = 0; i < 2; ++i) {
+        auto tex = std::make_shared<RenderTexture>();
+        tex->name = i ? "RightView" : "LeftView";
+        tex->width = tex->height = 32;
+        auto& o = createObject(tex->name + "Cam");
+        o.setPosition({2, 0.5f, -3});  // looking at the blue box
+        auto& c = o.add<Camera>();
+        c.target = tex;
+        c.clear = Camera::Clear::Colour;
+        c.clearColour = {0, 0, 0, 1};
+        c.depth = -1;
+        c.refreshEvery = 2;
+        views[i] = &c;
+        auto& frame = createObject(tex->name + "Frame");
+        auto& r = frame.add<UiRect>();
+        r.anchorMin = {i * 0.5f, 0};
+        r.anchorMax = {i * 0.5f + 0.5f, 1};
+        r.size = {0, 0};
+        frame.add<Image>().picture = tex->name;
+    }
+    auto* renderer = render::Renderer::active();
+    ASSERT_TRUE(renderer);
+    frame();  // both are new: both draw
+    EXPECT_EQ(renderer->lastFrame().cameras, 3);
+    EXPECT_TRUE(bluish(at(W / 4, H / 2)));
+    EXPECT_TRUE(bluish(at(3 * W / 4, H / 2)));
+
+    // Now they take turns: the one that draws shows the red box, the other still the blue.
+    for (auto* v : views) v->object().setPosition({-2, 0.5f, -3});
+    frame();
+    EXPECT_EQ(renderer->lastFrame().cameras, 2);
+    bool leftFirst = reddish(at(W / 4, H / 2));
+    EXPECT_NE(leftFirst, reddish(at(3 * W / 4, H / 2)));
+    frame();
+    EXPECT_EQ(renderer->lastFrame().cameras, 2);
+    EXPECT_TRUE(reddish(at(W / 4, H / 2)));
+    EXPECT_TRUE(reddish(at(3 * W / 4, H / 2)));
+
+    // Switched off and on again: it draws in its first frame back.
+    views[0]->setEnabled(false);
+    frame();
+    views[0]->object().setPosition({2, 0.5f, -3});
+    views[0]->setEnabled(true);
+    frame();
+    EXPECT_TRUE(bluish(at(W / 4, H / 2)));
+}
+
 TEST_F(RenderScene, ReflectionCameraWithObliquePlaneAndInvertedCulling) {
     // A camera mirrored in the ground plane, drawn on request from a render hook.
     // The oblique near plane must cut away what lies below the ground, and the
