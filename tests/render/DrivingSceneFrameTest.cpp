@@ -9,6 +9,7 @@
 
 #include "content/Scenes.h"
 #include "engine/core/Runtime.h"
+#include "engine/media/AudioSystem.h"
 #include "engine/media/Offscreen.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/UiLayout.h"
@@ -16,6 +17,7 @@
 #include "gameplay/GameManager.h"
 #include "gameplay/LevelSelection.h"
 #include "platform/Rendering.h"
+#include "platform/Vehicle.h"
 #include "platform/Widgets.h"
 #include "tween/TweenSystem.h"
 
@@ -152,6 +154,32 @@ TEST_F(DrivingSceneFrame, WonPanelShowsAfterAWin) {
     auto px = frame("driving-won");
     EXPECT_GT(face(px), 0.8);
     EXPECT_FALSE(named("GamePlayPanel")->activeInHierarchy());
+}
+
+TEST_F(DrivingSceneFrame, SoundsAreSynthesisedAndTheEngineFollowsSpeed) {
+    int sources = 0;
+    for (SceneObject* o : rt->objects())
+        for (auto* src : o->getAll<AudioSource>()) {
+            ++sources;
+            std::vector<float> samples;
+            EXPECT_TRUE(media::synthesiseClip(src->clip, media::AudioSystem::kRate, samples))
+                << o->path() << " plays \"" << src->clip << "\", which is not a sound";
+        }
+    EXPECT_GE(sources, 3);  // crash, cash, engine
+    ASSERT_TRUE(named("CoinsSound") && named("glassbreak") && named("EngineSound"));
+    EXPECT_EQ(named("CoinsSound")->get<AudioSource>()->clip, "cash");
+    EXPECT_EQ(named("glassbreak")->get<AudioSource>()->clip, "glassbreak");
+
+    auto* hum = named("EngineSound")->get<AudioSource>();
+    auto* drive = findWithTag("Player")->get<VehicleController>();
+    ASSERT_TRUE(drive);
+    EXPECT_TRUE(hum->playing() && hum->loop);
+    drive->currentSpeed = 0;
+    rt->frame(1.0 / 60);
+    float idle = hum->pitch;
+    drive->currentSpeed = drive->maxSpeed;
+    rt->frame(1.0 / 60);
+    EXPECT_GT(hum->pitch, idle + 0.5f);
 }
 
 }  // namespace
