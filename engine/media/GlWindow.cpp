@@ -62,13 +62,27 @@ std::unique_ptr<GlWindow> GlWindow::open(const WindowOptions& opt, std::string& 
 }
 
 GlWindow::~GlWindow() {
-    if (context_) SDL_GL_DeleteContext(context_);
+    if (context_) {
+        makeCurrent();
+        for (void* f : fences_)
+            if (f) glDeleteSync(static_cast<GLsync>(f));
+        SDL_GL_DeleteContext(context_);
+    }
     if (window_) SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 void GlWindow::drawableSize(int& w, int& h) const { SDL_GL_GetDrawableSize(window_, &w, &h); }
 void GlWindow::makeCurrent() { SDL_GL_MakeCurrent(window_, context_); }
-void GlWindow::swap() { SDL_GL_SwapWindow(window_); }
+void GlWindow::swap() {
+    SDL_GL_SwapWindow(window_);
+    if (fences_[0]) {
+        auto oldest = static_cast<GLsync>(fences_[0]);
+        glClientWaitSync(oldest, GL_SYNC_FLUSH_COMMANDS_BIT, 1'000'000'000);  // 1 s at most
+        glDeleteSync(oldest);
+    }
+    fences_[0] = fences_[1];
+    fences_[1] = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+}
 
 }  // namespace ts::media

@@ -35,6 +35,8 @@ public:
     const std::string& description() const { return description_; }
     void drawableSize(int& w, int& h) const;
     void makeCurrent();
+    // Shows the frame. At most two frames are in flight: a driver that does not wait at
+    // the swap (no vsync, offscreen) cannot queue frames without bound.
     void swap();
 
 private:
@@ -44,6 +46,7 @@ private:
     bool gles_ = false;
     bool offscreen_ = false;
     std::string description_;
+    void* fences_[2] = {nullptr, nullptr};  // GLsync of the last two frames, oldest first
 };
 
 }  // namespace ts::media

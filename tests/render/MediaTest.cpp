@@ -160,3 +160,30 @@ TEST_F(Media, SoundsPlayStopAndMuteByListenerOrFocus) {
     audio.render();
     EXPECT_EQ(audio.voiceCount(), 0);
 }
+
+#include <epoxy/gl.h>
+
+#include "engine/media/GlWindow.h"
+#include "engine/media/Offscreen.h"
+
+TEST(GlWindowTest, FencedSwapsRaiseNoErrorsAndTheOffscreenContextSurvivesTheWindow) {
+    // A window on the offscreen driver does not wait at the swap; its fences do, and go
+    // with the window.
+    media::WindowOptions opt;
+    opt.width = 64;
+    opt.height = 64;
+    opt.hidden = true;
+    opt.offscreen = true;
+    std::string why;
+    auto window = media::GlWindow::open(opt, why);
+    if (!window) GTEST_SKIP() << why;
+    for (int i = 0; i < 20; ++i) {
+        glClearColor(float(i % 2), 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        window->swap();
+    }
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    window.reset();
+    // The shared offscreen context still works afterwards.
+    EXPECT_TRUE(render::Offscreen::renderer(32, 32, &why)) << why;
+}
