@@ -331,6 +331,29 @@ struct Renderer::Impl {
     // Cameras that draw every few frames: the frame each was last enabled in.
     long frameNo = 0;
     std::unordered_map<const Camera*, long> refresh;
+    // Frees the buffers of meshes and render textures that are gone.
+    void sweep() {
+        for (auto it = meshes.begin(); it != meshes.end();) {
+            if (!it->second.source.expired()) {
+                ++it;
+                continue;
+            }
+            glDeleteVertexArrays(1, &it->second.vao);
+            glDeleteBuffers(1, &it->second.vbo);
+            glDeleteBuffers(1, &it->second.ibo);
+            it = meshes.erase(it);
+        }
+        for (auto it = targets.begin(); it != targets.end();) {
+            if (!it->second.source.expired()) {
+                ++it;
+                continue;
+            }
+            glDeleteFramebuffers(1, &it->second.fbo);
+            glDeleteTextures(1, &it->second.colour);
+            glDeleteRenderbuffers(1, &it->second.depth);
+            it = targets.erase(it);
+        }
+    }
     bool dueNow(const Camera& cam, int turn) {
         long& seen = refresh[&cam];
         bool appeared = seen != frameNo - 1;
@@ -1249,6 +1272,7 @@ int Renderer::textureWidth(const std::string& name) {
     return it != impl_->textures.end() ? it->second.width : 0;
 }
 Renderer* Renderer::active() { return gActive; }
+size_t Renderer::meshesOnGpu() const { return impl_->meshes.size(); }
 
 namespace {
 double threadCpuMs() {
@@ -1279,6 +1303,7 @@ void Renderer::render() {
     }
     for (auto it = d.refresh.begin(); it != d.refresh.end();)
         it = it->second < d.frameNo ? d.refresh.erase(it) : std::next(it);
+    if (d.frameNo % 120 == 0) d.sweep();
     if (!screenCleared) {
         glBindFramebuffer(GL_FRAMEBUFFER, d.screenFbo);
         glViewport(0, 0, d.screenW, d.screenH);

@@ -47,6 +47,8 @@ public:
     // Width of the base level of a generated texture as uploaded now (after the
     // texture-quality limit), making it if needed; 0 for an unknown name.
     int textureWidth(const std::string& name);
+    // Meshes with buffers on the GPU now (those of gone meshes are freed now and then).
+    size_t meshesOnGpu() const;
     // The renderer of the current thread's context, or nullptr.
     static Renderer* active();
 

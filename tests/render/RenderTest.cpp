@@ -314,6 +314,22 @@ TEST_F(RenderScene, CamerasDrawingEveryOtherFrameTakeTurnsAndDrawAtOnceWhenEnabl
     EXPECT_TRUE(bluish(at(W / 4, H / 2)));
 }
 
+TEST_F(RenderScene, BuffersOfGoneMeshesAreFreed) {
+    auto* renderer = render::Renderer::active();
+    ASSERT_TRUE(renderer);
+    for (int i = 0; i < 121; ++i) renderer->render();  // earlier tests' meshes are gone too
+    size_t before = renderer->meshesOnGpu();
+    // Objects with meshes of their own, drawn once, then gone with their meshes.
+    std::vector<SceneObject*> made;
+    for (int i = 0; i < 10; ++i) made.push_back(&box("Temp" + std::to_string(i), {float(i) - 5, 2, 2}, colour(1, 1, 0)));
+    frame();
+    EXPECT_EQ(renderer->meshesOnGpu(), before + 10);
+    for (auto* o : made) destroy(*o);
+    rt->frame(1.0 / 60);
+    for (int i = 0; i < 130; ++i) renderer->render();
+    EXPECT_EQ(renderer->meshesOnGpu(), before);
+}
+
 TEST_F(RenderScene, ReflectionCameraWithObliquePlaneAndInvertedCulling) {
     // A camera mirrored in the ground plane, drawn on request from a render hook.
     // The oblique near plane must cut away what lies below the ground, and the
