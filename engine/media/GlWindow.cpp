@@ -28,7 +28,11 @@ std::unique_ptr<GlWindow> GlWindow::open(const WindowOptions& opt, std::string& 
     flags |= opt.hidden ? Uint32(SDL_WINDOW_HIDDEN) : Uint32(SDL_WINDOW_SHOWN);
     if (opt.resizable) flags |= Uint32(SDL_WINDOW_RESIZABLE);
     std::string reasons;
-    for (int es = 0; es < 2 && !w->context_; ++es) {
+    // TS_GL=es tries OpenGL ES 3.0 first (to check the ES shaders on a desktop).
+    const char* prefer = std::getenv("TS_GL");
+    int first = prefer && std::string(prefer) == "es" ? 1 : 0;
+    for (int n = 0; n < 2 && !w->context_; ++n) {
+        int es = (first + n) % 2;
         SDL_GL_ResetAttributes();
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, es ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
