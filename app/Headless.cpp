@@ -26,6 +26,7 @@ namespace ts {
 namespace {
 
 constexpr double kAutopilotLimit = 600;  // seconds of game time before a level counts as lost
+std::chrono::steady_clock::time_point g_processStart = std::chrono::steady_clock::now();
 
 void startScene(Runtime& rt, const RunOptions& opt) {
     if (opt.level >= 0) {
@@ -72,6 +73,8 @@ struct Stats {
 };
 
 }  // namespace
+
+void markProcessStart() { g_processStart = std::chrono::steady_clock::now(); }
 
 int runHeadless(const RunOptions& opt) {
     game::Setup setup;
@@ -151,7 +154,10 @@ int runWindowedGame(const RunOptions& opt) {
     if (opt.frames >= 0) w.maxFrames = opt.frames;
     bool scriptDone = false;
     if (script && !script->runLines(rt)) scriptDone = true;
+    double firstFrameMs = -1;
     w.afterFrame = [&] {
+        if (firstFrameMs < 0)
+            firstFrameMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - g_processStart).count();
         if (engage) {
             engage = false;
             std::string why;
@@ -166,7 +172,7 @@ int runWindowedGame(const RunOptions& opt) {
     };
     RunStats stats;
     int rc = runWindowed(rt, w, &stats);
-    if (rc == 0 && opt.stats) std::printf("%s\n", stats.line().c_str());
+    if (rc == 0 && opt.stats) std::printf("%s, start to first frame %.0f ms\n", stats.line().c_str(), firstFrameMs);
     return rc;
 }
 

@@ -25,6 +25,9 @@ struct RunOptions {
     std::string program;
 };
 
+// When the process started, for the start-to-first-frame figure of --stats.
+void markProcessStart();
+
 int runGame(const RunOptions& opt);
 
 }  // namespace ts

@@ -9,6 +9,7 @@
 #include "app/ScriptPlayer.h"
 
 int main(int argc, char** argv) {
+    ts::markProcessStart();
     ts::RunOptions opt;
     CLI::App cli{"Tight Spot, a car-parking game"};
     cli.add_flag("--headless", opt.headless, "Run without a window on a fixed frame time");
