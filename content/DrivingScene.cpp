@@ -7,6 +7,7 @@
 #include "ads/AllAdsSettings.h"
 #include "content/CourseBuilder.h"
 #include "content/Scenes.h"
+#include "content/UiRects.h"
 #include "engine/render/Meshes.h"
 #include "gameplay/CarControlType.h"
 #include "gameplay/GameManager.h"
@@ -40,26 +41,9 @@ MeshRenderer& meshOn(SceneObject& o, Mesh mesh, MaterialRef mat) {
     return r;
 }
 
-// ---- interface helpers: positions in the 1920x1080 canvas, origin bottom left ----
+// ---- interface helpers ----
 
-UiRect& rect(SceneObject& o, Vec2 anchorMin, Vec2 anchorMax, Vec2 pivot, Vec2 pos, Vec2 size) {
-    auto& r = o.add<UiRect>();
-    r.anchorMin = anchorMin;
-    r.anchorMax = anchorMax;
-    r.pivot = pivot;
-    r.anchoredPosition = pos;
-    r.size = size;
-    return r;
-}
-
-// A rect pinned at one anchor point of its parent.
-UiRect& at(SceneObject& o, Vec2 anchor, Vec2 pos, Vec2 size) { return rect(o, anchor, anchor, anchor, pos, size); }
-
-// Fills its parent.
-UiRect& fill(SceneObject& o) { return rect(o, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}); }
-
-constexpr Vec2 kTopLeft{0, 1}, kTop{0.5f, 1}, kTopRight{1, 1}, kLeft{0, 0.5f}, kCentre{0.5f, 0.5f},
-    kRight{1, 0.5f}, kBottomLeft{0, 0}, kBottom{0.5f, 0}, kBottomRight{1, 0};
+using namespace ui;
 
 SceneObject& panel(SceneObject& parent, const std::string& name, bool active, Color tint) {
     auto& o = createObject(name, &parent);

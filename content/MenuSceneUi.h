@@ -6,6 +6,7 @@
 #include <string>
 
 #include "content/GameConfig.h"
+#include "content/UiRects.h"
 #include "engine/render/MenuPictures.h"
 #include "platform/Component.h"
 #include "platform/Engine.h"
@@ -13,9 +14,6 @@
 #include "platform/Widgets.h"
 
 namespace ts::content::ui {
-
-constexpr Vec2 kTopLeft{0, 1}, kTop{0.5f, 1}, kTopRight{1, 1}, kLeft{0, 0.5f}, kCentre{0.5f, 0.5f},
-    kRight{1, 0.5f}, kBottomLeft{0, 0}, kBottom{0.5f, 0}, kBottomRight{1, 0};
 
 // The screens' colours: white text on saturated buttons, navy panels, gold accents.
 namespace theme {
@@ -31,20 +29,6 @@ constexpr Color kInk{0.08f, 0.1f, 0.18f, 1};  // text on gold
 constexpr Color kPill{0.02f, 0.04f, 0.1f, 0.7f};
 }  // namespace theme
 
-inline UiRect& rect(SceneObject& o, Vec2 anchorMin, Vec2 anchorMax, Vec2 pivot, Vec2 pos, Vec2 size) {
-    auto& r = o.add<UiRect>();
-    r.anchorMin = anchorMin;
-    r.anchorMax = anchorMax;
-    r.pivot = pivot;
-    r.anchoredPosition = pos;
-    r.size = size;
-    return r;
-}
-
-// A rect pinned at one anchor point of its parent.
-inline UiRect& at(SceneObject& o, Vec2 anchor, Vec2 pos, Vec2 size) { return rect(o, anchor, anchor, anchor, pos, size); }
-
-inline UiRect& fill(SceneObject& o) { return rect(o, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}); }
 
 inline SceneObject& panel(SceneObject* parent, const std::string& name, bool active, Color tint,
                           std::string picture = {}) {
