@@ -308,6 +308,34 @@ struct Renderer::Impl {
     // Interface.
     GLuint atlasTex = 0, uiVao = 0, uiVbo = 0;
     std::map<std::string, Vec4> atlasRects;  // uv0.xy, uv1.xy
+    static constexpr int kAtlasCells = (kAtlasSize / kAtlasCell) * (kAtlasSize / kAtlasCell);
+    int atlasCells = 0;
+    std::set<std::string> notPictures;
+    // The next free cell for a picture: its top-left pixel and its rect.
+    void takeCell(const std::string& name, const Pixels& p, int& cx, int& cy) {
+        int perRow = kAtlasSize / kAtlasCell;
+        cx = (atlasCells % perRow) * kAtlasCell + 2;
+        cy = (atlasCells / perRow) * kAtlasCell + 2;
+        ++atlasCells;
+        // Half a texel inside, so filtering never reaches the neighbour.
+        float inset = 0.5f;
+        atlasRects[name] = Vec4((float(cx) + inset) / kAtlasSize, (float(cy) + inset) / kAtlasHeight,
+                                (float(cx + p.width) - inset) / kAtlasSize, (float(cy + p.height) - inset) / kAtlasHeight);
+    }
+    // A picture whose name became known after the atlas was made (registered later).
+    bool addPicture(const std::string& name) {
+        if (atlasCells >= kAtlasCells || notPictures.count(name)) return false;
+        Pixels p;
+        if (!picture(name, p, kAtlasCell - 4)) {
+            notPictures.insert(name);
+            return false;
+        }
+        int cx = 0, cy = 0;
+        takeCell(name, p, cx, cy);
+        glBindTexture(GL_TEXTURE_2D, atlasTex);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, cx, cy, p.width, p.height, GL_RGBA, GL_UNSIGNED_BYTE, p.rgba.data());
+        return true;
+    }
     FontAtlas font;
     bool fontTried = false;
     std::vector<UiVertex> uiVerts;
@@ -515,18 +543,14 @@ void Renderer::Impl::init() {
 
     // Interface atlas: every picture in a cell.
     std::vector<uint8_t> atlas(size_t(kAtlasSize) * kAtlasHeight * 4, 0);
-    int cell = 0, perRow = kAtlasSize / kAtlasCell;
     for (auto& name : pictureNames()) {
+        if (atlasCells >= kAtlasCells) break;
         Pixels p;
         picture(name, p, kAtlasCell - 4);
-        int cx = (cell % perRow) * kAtlasCell + 2, cy = (cell / perRow) * kAtlasCell + 2;
+        int cx = 0, cy = 0;
+        takeCell(name, p, cx, cy);
         for (int y = 0; y < p.height; ++y)
             std::copy_n(p.at(0, y), size_t(p.width) * 4, &atlas[(size_t(cy + y) * kAtlasSize + size_t(cx)) * 4]);
-        // Half a texel inside, so filtering never reaches the neighbour.
-        float inset = 0.5f;
-        atlasRects[name] = Vec4((float(cx) + inset) / kAtlasSize, (float(cy) + inset) / kAtlasHeight,
-                                (float(cx + p.width) - inset) / kAtlasSize, (float(cy + p.height) - inset) / kAtlasHeight);
-        ++cell;
     }
     glGenTextures(1, &atlasTex);
     glBindTexture(GL_TEXTURE_2D, atlasTex);
@@ -1067,6 +1091,7 @@ void Renderer::Impl::uiPicture(const ui::Rect& r, const std::string& pic, Color 
         }
     }
     auto it = atlasRects.find(pic.empty() ? "white" : pic);
+    if (it == atlasRects.end() && addPicture(pic)) it = atlasRects.find(pic);
     if (it == atlasRects.end()) {
         warnOnce("no picture named \"" + pic + "\"; drawing a plain rectangle");
         it = atlasRects.find("white");

@@ -8,6 +8,7 @@
 
 #include "engine/core/Runtime.h"
 #include "engine/media/Offscreen.h"
+#include "engine/render/MenuPictures.h"
 #include "engine/render/Meshes.h"
 #include "platform/Rendering.h"
 #include "platform/Widgets.h"
@@ -328,6 +329,31 @@ TEST_F(RenderScene, BuffersOfGoneMeshesAreFreed) {
     rt->frame(1.0 / 60);
     for (int i = 0; i < 130; ++i) renderer->render();
     EXPECT_EQ(renderer->meshesOnGpu(), before);
+}
+
+TEST_F(RenderScene, PictureNamedAfterTheAtlasWasMadeIsDrawn) {
+    frame();  // the atlas exists
+    const std::string name = "attributes:90,10,60,30";  // a name known only from now on
+    render::registerMenuPicture(name);
+    auto& o = createObject("Card");
+    auto& r = o.add<UiRect>();
+    r.anchorMin = {0, 0};
+    r.anchorMax = {1, 1};
+    r.size = {0, 0};
+    o.add<Image>().picture = name;
+    frame();
+    render::Pixels p;
+    ASSERT_TRUE(render::picture(name, p, 124));
+    int matching = 0, all = 0;
+    for (int y = 8; y < H - 8; y += 9)
+        for (int x = 8; x < W - 8; x += 9) {
+            const uint8_t* want = p.at(x * p.width / W, y * p.height / H);
+            Px got = at(x, y);
+            if (want[3] < 250) continue;
+            ++all;
+            matching += std::abs(got.r - want[0]) + std::abs(got.g - want[1]) + std::abs(got.b - want[2]) < 60 ? 1 : 0;
+        }
+    EXPECT_GT(matching, all * 9 / 10) << "the card is not drawn from its own picture";
 }
 
 TEST_F(RenderScene, ReflectionCameraWithObliquePlaneAndInvertedCulling) {
