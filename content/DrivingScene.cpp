@@ -65,16 +65,6 @@ TextLabel& label(SceneObject& parent, const std::string& name, Vec2 anchor, Vec2
     return t;
 }
 
-Image& image(SceneObject& parent, const std::string& name, Vec2 anchor, Vec2 pos, Vec2 size, std::string picture,
-             Color colour = {}) {
-    auto& o = createObject(name, &parent);
-    at(o, anchor, pos, size);
-    auto& i = o.add<Image>();
-    i.picture = std::move(picture);
-    i.colour = colour;
-    return i;
-}
-
 Button& button(SceneObject& parent, const std::string& name, Vec2 anchor, Vec2 pos, Vec2 size,
                const std::string& caption, std::function<void()> onClick, std::string picture = "button") {
     auto& o = createObject(name, &parent);

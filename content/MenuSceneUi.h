@@ -53,16 +53,6 @@ inline TextLabel& label(SceneObject& parent, const std::string& name, Vec2 ancho
     return t;
 }
 
-inline Image& image(SceneObject& parent, const std::string& name, Vec2 anchor, Vec2 pos, Vec2 size,
-                    std::string picture, Color colour = {}) {
-    auto& o = createObject(name, &parent);
-    at(o, anchor, pos, size);
-    auto& i = o.add<Image>();
-    i.picture = std::move(picture);
-    i.colour = colour;
-    return i;
-}
-
 // A raised panel card behind a group of widgets.
 inline Image& card(SceneObject& parent, const std::string& name, Vec2 anchor, Vec2 pos, Vec2 size) {
     return image(parent, name, anchor, pos, size, "menu_card", theme::kCard);

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "engine/render/Shapes.h"
 #include "platform/Log.h"
 
 namespace ts::render {
@@ -16,18 +17,7 @@ Rgba mix(Rgba x, Rgba y, float t) {
 }
 Rgba grey(float v, float a = 1) { return {v, v, v, a}; }
 
-// Coverage of a signed distance (negative inside) over an edge `e` wide.
-float cover(float d, float e) { return std::clamp(0.5f - d / e, 0.0f, 1.0f); }
-
-float roundBox(float x, float y, float hx, float hy, float r) {
-    float qx = std::abs(x) - hx + r, qy = std::abs(y) - hy + r;
-    return std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f)) + std::min(std::max(qx, qy), 0.0f) - r;
-}
-float segment(float x, float y, float ax, float ay, float bx, float by) {
-    float px = x - ax, py = y - ay, dx = bx - ax, dy = by - ay;
-    float t = std::clamp((px * dx + py * dy) / (dx * dx + dy * dy), 0.0f, 1.0f);
-    return std::hypot(px - dx * t, py - dy * t);
-}
+using namespace shapes;
 
 // A point of a picture: x scaled by the aspect it is shown at, y in -1..1 up.
 struct At {

@@ -1,5 +1,6 @@
 #include "engine/render/Textures.h"
 #include "engine/render/MenuPictures.h"
+#include "engine/render/Shapes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -54,18 +55,9 @@ void asphalt(int x, int y, uint8_t* p) {
     put(p, v, v, v * 1.03f);
 }
 
-// Coverage of a signed distance (negative inside) with a one-pixel soft edge.
-float cover(float d, float px) { return std::clamp(0.5f - d / px, 0.0f, 1.0f); }
-
-float roundBoxAt(float u, float v, float hx, float hy, float rad) {
-    float qx = std::abs(u) - hx + rad, qy = std::abs(v) - hy + rad;
-    return std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f)) + std::min(std::max(qx, qy), 0.0f) - rad;
-}
-float segment(float u, float v, float ax, float ay, float bx, float by) {
-    float px = u - ax, py = v - ay, dx = bx - ax, dy = by - ay;
-    float t = std::clamp((px * dx + py * dy) / (dx * dx + dy * dy), 0.0f, 1.0f);
-    return std::hypot(px - dx * t, py - dy * t);
-}
+using shapes::cover;
+using shapes::segment;
+using shapes::roundBox;
 // Triangle pointing along +u (tip at u = 1), as a distance.
 float arrowHead(float u, float v) { return std::max(std::abs(v) * 1.1f + u * 0.9f - 0.75f, -u - 0.35f); }
 
@@ -112,12 +104,12 @@ void gamePicture(std::string_view name, float u, float v, float px, float& a, fl
         a = std::max(a * 0.85f, cog);
     } else if (name == "mirrorframe") {
         // A dark rounded frame with a thin light edge; the views sit inside.
-        float outer = roundBoxAt(u, v, 1, 1, 0.3f);
+        float outer = roundBox(u, v, 1, 1, 0.3f);
         a = cover(outer, e);
         float edge = cover(std::abs(outer + 0.05f) - 0.03f, e);
         set(mixRgb({0.08f, 0.09f, 0.1f}, {0.75f, 0.78f, 0.82f}, edge));
     } else if (name == "dropdown") {
-        float box = roundBoxAt(u, v, 1, 1, 0.35f);
+        float box = roundBox(u, v, 1, 1, 0.35f);
         a = cover(box, e);
         float tri = std::max(std::abs(u - 0.68f) * 1.6f - 1.2f * (v + 0.1f) - 0.25f, v - 0.2f);  // pointing down
         float arrow = cover(tri, e);
@@ -125,7 +117,7 @@ void gamePicture(std::string_view name, float u, float v, float px, float& a, fl
     } else if (name == "gear_drive" || name == "gear_reverse") {
         // The lever: a slot with the knob at the top (drive) or the bottom (reverse).
         bool drive = name == "gear_drive";
-        float slot = roundBoxAt(u, v, 0.16f, 0.85f, 0.16f);
+        float slot = roundBox(u, v, 0.16f, 0.85f, 0.16f);
         float ky = drive ? 0.5f : -0.5f;
         float knob = std::hypot(u, v - ky) - 0.42f;
         float stick = std::max(std::abs(u) - 0.07f, std::abs(v - ky * 0.5f) - std::abs(ky) * 0.5f);
@@ -142,7 +134,7 @@ void gamePicture(std::string_view name, float u, float v, float px, float& a, fl
         set(mixRgb(base, {1, 1, 1}, mark));
     } else if (name == "gearbar") {
         // The lever's track with its two stops.
-        float track = roundBoxAt(u, v, 0.35f, 0.95f, 0.3f);
+        float track = roundBox(u, v, 0.35f, 0.95f, 0.3f);
         a = cover(track, e) * 0.85f;
         float stops = std::min(std::hypot(u, v - 0.7f), std::hypot(u, v + 0.7f)) - 0.16f;
         set(mixRgb({0.12f, 0.13f, 0.15f}, {0.85f, 0.85f, 0.85f}, cover(stops, e)));
@@ -159,8 +151,8 @@ void gamePicture(std::string_view name, float u, float v, float px, float& a, fl
         // A phone turned a little, with arrows either side.
         float cs = std::cos(0.3f), sn = std::sin(0.3f);
         float ru = u * cs - v * sn, rv = u * sn + v * cs;
-        float phone = roundBoxAt(ru, rv * 1.0f, 0.6f, 0.32f, 0.1f);
-        float screen = roundBoxAt(ru, rv, 0.48f, 0.22f, 0.04f);
+        float phone = roundBox(ru, rv * 1.0f, 0.6f, 0.32f, 0.1f);
+        float screen = roundBox(ru, rv, 0.48f, 0.22f, 0.04f);
         float arrows = std::min(arrowHead((-u - 0.7f) * 3.0f, v * 3.0f) / 3.0f, arrowHead((u - 0.7f) * 3.0f, v * 3.0f) / 3.0f);
         a = std::max(cover(phone, e), cover(arrows, e));
         set(mixRgb({1, 1, 1}, {0.2f, 0.45f, 0.75f}, cover(screen, e)));
@@ -172,9 +164,9 @@ void gamePicture(std::string_view name, float u, float v, float px, float& a, fl
         set(mixRgb({0.2f, 0.22f, 0.26f}, {1, 1, 1}, std::max(cover(ring, e), cover(knob, e))));
     } else if (name == "pedal_gas" || name == "pedal_brake") {
         bool gas = name == "pedal_gas";
-        float pad = gas ? roundBoxAt(u, v, 0.55f, 0.92f, 0.22f) : roundBoxAt(u, v, 0.85f, 0.6f, 0.2f);
+        float pad = gas ? roundBox(u, v, 0.55f, 0.92f, 0.22f) : roundBox(u, v, 0.85f, 0.6f, 0.2f);
         float groove = std::abs(std::fmod(v + 10.0f, 0.26f) - 0.13f) - 0.035f;
-        float inner = gas ? roundBoxAt(u, v, 0.42f, 0.8f, 0.15f) : roundBoxAt(u, v, 0.72f, 0.48f, 0.15f);
+        float inner = gas ? roundBox(u, v, 0.42f, 0.8f, 0.15f) : roundBox(u, v, 0.72f, 0.48f, 0.15f);
         a = cover(pad, e);
         float g2 = cover(std::max(groove, inner), e);
         Rgb body = gas ? Rgb{0.25f, 0.27f, 0.3f} : Rgb{0.3f, 0.26f, 0.26f};
@@ -192,13 +184,13 @@ void gamePicture(std::string_view name, float u, float v, float px, float& a, fl
         set(mixRgb({0.75f, 0.12f, 0.1f}, {1, 1, 1}, cover(mark, e)));
     } else if (name == "cashpopup") {
         // A green banner with a light edge.
-        float box = roundBoxAt(u, v, 1, 1, 0.45f);
+        float box = roundBox(u, v, 1, 1, 0.45f);
         a = cover(box, e);
         float edge = cover(std::abs(box + 0.06f) - 0.03f, e);
         set(mixRgb(mixRgb({0.1f, 0.55f, 0.25f}, {0.15f, 0.68f, 0.32f}, (v + 1) * 0.5f), {0.85f, 1, 0.85f}, edge));
     } else if (name == "control0" || name == "control1" || name == "control2") {
         // Control-type cards: a wheel, two arrows or a tilted phone on a blue card.
-        float card = roundBoxAt(u, v, 1, 1, 0.22f);
+        float card = roundBox(u, v, 1, 1, 0.22f);
         a = cover(card, e);
         float icon = 1e9f;
         float su = u / 0.6f, sv = (v - 0.15f) / 0.6f;
@@ -211,13 +203,13 @@ void gamePicture(std::string_view name, float u, float v, float px, float& a, fl
         } else {
             float cs = std::cos(0.3f), sn = std::sin(0.3f);
             float ru = su * cs - sv * sn, rv = su * sn + sv * cs;
-            icon = roundBoxAt(ru, rv, 0.75f, 0.4f, 0.1f);
+            icon = roundBox(ru, rv, 0.75f, 0.4f, 0.1f);
         }
         float ic = cover(icon * 0.6f, e);
         set(mixRgb(mixRgb({0.13f, 0.33f, 0.62f}, {0.2f, 0.45f, 0.8f}, (v + 1) * 0.5f), {1, 1, 1}, ic));
     } else if (name == "highlight") {
         // A bright ring around a chosen card.
-        float box = roundBoxAt(u, v, 1, 1, 0.25f);
+        float box = roundBox(u, v, 1, 1, 0.25f);
         a = cover(std::abs(box + 0.06f) - 0.05f, e);
         set({1, 0.85f, 0.2f});
     } else if (name == "loading") {
@@ -228,7 +220,7 @@ void gamePicture(std::string_view name, float u, float v, float px, float& a, fl
         set(mixRgb(mixRgb({0.07f, 0.08f, 0.11f}, {0.13f, 0.14f, 0.17f}, road), {0.95f, 0.8f, 0.2f}, dash * 0.8f));
     } else if (name == "panel") {
         // Won and lost panels: a light card with a darker header band.
-        float box = roundBoxAt(u, v, 1, 1, 0.18f);
+        float box = roundBox(u, v, 1, 1, 0.18f);
         a = cover(box, e);
         set(v > 0.62f ? Rgb{0.16f, 0.2f, 0.28f} : Rgb{0.95f, 0.96f, 0.98f});
     }
