@@ -1,9 +1,6 @@
 #pragma once
-// The built-in driver's runs: one level (a line saying how it went) or all of them,
-// several levels at once in child processes with data folders of their own.
+// The built-in driver on the live vehicle, and how the level it plays went.
 #include <string>
-
-#include "app/Headless.h"
 
 namespace ts {
 
@@ -23,7 +20,5 @@ bool engageAutopilot(Runtime& rt, int level, std::string& why);
 void disengageAutopilot(Runtime& rt);
 // Reads the outcome of the level being played.
 LevelOutcome levelOutcome(Runtime& rt, int level);
-
-int runAllLevels(const RunOptions& opt);
 
 }  // namespace ts

@@ -4,4 +4,6 @@ namespace ts {
 class ScriptPlayer;
 class Runtime;
 void addGameCommands(ScriptPlayer& player, Runtime& rt);
+// Offscreen screenshots and the built-in driver, for headless runs.
+void addHeadlessCommands(ScriptPlayer& player, Runtime& rt);
 }  // namespace ts

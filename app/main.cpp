@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <iostream>
 
-#include "app/Headless.h"
+#include "app/RunGame.h"
 #include "app/ScriptPlayer.h"
 
 int main(int argc, char** argv) {

@@ -1,5 +1,6 @@
 #pragma once
-// Runs the game: headless on a fixed frame time, or in a window when there is one.
+// Runs the game as the command line asks: headless on a fixed frame time, in a window
+// when there is one, the offscreen demo when there is none, or every level in turn.
 #include <filesystem>
 #include <string>
 

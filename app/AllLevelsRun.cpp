@@ -1,0 +1,122 @@
+// Every level with the built-in driver: each level a child process of this program
+// with a data folder of its own, several at once; the result lines in level order.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "app/Runners.h"
+#include "content/CourseBuilder.h"
+
+namespace ts {
+
+namespace {
+
+struct Child {
+    int level = 0;
+    pid_t pid = -1;
+    int fd = -1;
+    std::string out;
+    std::filesystem::path dataDir;
+};
+
+Child spawnLevel(const RunOptions& opt, int level, const std::filesystem::path& base) {
+    Child c;
+    c.level = level;
+    c.dataDir = base / ("level" + std::to_string(level));
+    std::filesystem::create_directories(c.dataDir);
+    int pipefd[2];
+    if (pipe(pipefd) != 0) throw std::runtime_error(std::string("pipe: ") + std::strerror(errno));
+    std::vector<std::string> args = {"/proc/self/exe", "--headless", "--autopilot", "--level", std::to_string(level),
+                                     "--data-dir", c.dataDir.string()};
+    if (opt.device.developmentBuild) args.push_back("--dev-build");
+    char dt[32];
+    std::snprintf(dt, sizeof dt, "%.17g", opt.dt);
+    args.push_back("--dt");
+    args.push_back(dt);
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = fork();
+    if (pid < 0) throw std::runtime_error(std::string("fork: ") + std::strerror(errno));
+    if (pid == 0) {
+        dup2(pipefd[1], 1);
+        int devnull = open("/dev/null", O_WRONLY);
+        if (devnull >= 0) dup2(devnull, 2);
+        close(pipefd[0]);
+        close(pipefd[1]);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(pipefd[1]);
+    c.pid = pid;
+    c.fd = pipefd[0];
+    return c;
+}
+
+// Reads the child's output to its end and waits for it; returns its exit code.
+int finish(Child& c) {
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(c.fd, buf, sizeof buf)) > 0) c.out.append(buf, size_t(n));
+    close(c.fd);
+    int status = 0;
+    waitpid(c.pid, &status, 0);
+    std::error_code ec;
+    std::filesystem::remove_all(c.dataDir, ec);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+}
+
+}  // namespace
+
+int runAllLevels(const RunOptions& opt) {
+    auto started = std::chrono::steady_clock::now();
+    int jobs = opt.jobs > 0 ? opt.jobs : int(std::max(1u, std::thread::hardware_concurrency()));
+    std::random_device rd;
+    auto base = std::filesystem::temp_directory_path() / ("tightspot-levels-" + std::to_string(getpid()) + "-" +
+                                                          std::to_string(rd()));
+    std::filesystem::create_directories(base);
+    std::map<int, std::string> lines;
+    int won = 0, lost = 0;
+    std::vector<Child> running;
+    int next = 1;
+    auto reap = [&](Child& c) {
+        int rc = finish(c);
+        std::string line = c.out;
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+        if (auto nl = line.rfind('\n'); nl != std::string::npos) line = line.substr(nl + 1);
+        if (rc == 0) ++won;
+        else {
+            ++lost;
+            if (line.empty() || rc > 1) line = "level " + std::to_string(c.level) + ": lost (run failed, exit " + std::to_string(rc) + ")";
+        }
+        lines[c.level] = line;
+    };
+    while (next <= content::kLevelCount || !running.empty()) {
+        while (next <= content::kLevelCount && int(running.size()) < jobs) running.push_back(spawnLevel(opt, next++, base));
+        // Levels finish in any order; print in level order as soon as the prefix is complete.
+        reap(running.front());
+        running.erase(running.begin());
+        static int printed = 0;
+        while (lines.count(printed + 1)) {
+            std::printf("%s\n", lines[printed + 1].c_str());
+            std::fflush(stdout);
+            ++printed;
+        }
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(base, ec);
+    double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::printf("all levels: %d won, %d lost, wall time %.1f s\n", won, lost, wall);
+    return lost == 0 ? 0 : 1;
+}
+
+}  // namespace ts

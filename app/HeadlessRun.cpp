@@ -1,0 +1,94 @@
+// The headless run: frames on a fixed frame time, as fast as the machine allows,
+// until the script ends, the built-in driver decides the level or the frame budget
+// is spent.
+#include <chrono>
+#include <cstdio>
+#include <optional>
+#include <stdexcept>
+
+#include "app/AutopilotRun.h"
+#include "app/GameCommands.h"
+#include "app/Runners.h"
+#include "app/ScriptPlayer.h"
+
+#ifdef HAVE_TS_MEDIA
+#include "app/Windowed.h"
+#endif
+
+namespace ts {
+
+namespace {
+
+constexpr double kAutopilotLimit = 600;  // seconds of game time before a level counts as lost
+
+bool bounded(const RunOptions& opt, uint64_t frames, double seconds) {
+    if (opt.frames >= 0 && long(frames) >= opt.frames) return true;
+    if (opt.seconds >= 0 && seconds + 1e-9 >= opt.seconds) return true;
+    return false;
+}
+
+// Frame times of a run and where memory peaked, for --stats.
+struct Stats {
+    std::vector<double> ms;
+    void add(double m) { ms.push_back(m); }
+    std::string line() const {
+#ifdef HAVE_TS_MEDIA
+        StatsCollector c;
+        for (double m : ms) c.frame(m, 0);
+        return c.summary().line();
+#else
+        return "frames " + std::to_string(ms.size());
+#endif
+    }
+};
+
+}  // namespace
+
+int runHeadless(const RunOptions& opt) {
+    std::optional<ScriptPlayer> script;
+    if (!opt.script.empty()) script = ScriptPlayer::fromFile(opt.script);
+    if (opt.autopilot && opt.level < 0 && !script)
+        throw std::runtime_error("--autopilot needs --level N, --all-levels or a script");
+    game::Session session(sessionSetup(opt));
+    Runtime& rt = session.runtime();
+    if (script) {
+        addGameCommands(*script, rt);
+        addHeadlessCommands(*script, rt);
+    }
+    startScene(rt, opt);
+
+    Stats stats;
+    bool pilot = opt.autopilot && !script;
+    bool engaged = false;
+    uint64_t frames = 0;
+    double seconds = 0;
+    for (;;) {
+        if (script && !script->waiting() && !script->runLines(rt)) break;
+        if (!script && !pilot && bounded(opt, frames, seconds)) break;
+        if (rt.quitRequested) break;
+        if (pilot && !engaged && rt.frameCount() >= 1) {
+            // The start step of the first frame picked the live vehicle.
+            std::string why;
+            if (!engageAutopilot(rt, opt.level, why)) throw std::runtime_error("autopilot: " + why);
+            engaged = true;
+        }
+        if (pilot) {
+            LevelOutcome o = levelOutcome(rt, opt.level);
+            if (o.decided || rt.time() > kAutopilotLimit) {
+                std::printf("%s\n", o.line().c_str());
+                if (opt.stats) std::printf("%s\n", stats.line().c_str());
+                return o.decided && o.won ? 0 : 1;
+            }
+        }
+        auto t0 = std::chrono::steady_clock::now();
+        rt.frame(opt.dt);
+        if (opt.stats) stats.add(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        ++frames;
+        seconds += opt.dt;
+        if (script) script->frameDone(opt.dt);
+    }
+    if (opt.stats) std::printf("%s\n", stats.line().c_str());
+    return 0;
+}
+
+}  // namespace ts

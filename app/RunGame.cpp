@@ -1,0 +1,64 @@
+#include "app/RunGame.h"
+
+#include <cstdio>
+#include <stdexcept>
+
+#include "app/Runners.h"
+#include "content/Scenes.h"
+#include "engine/core/LogCapture.h"
+#include "engine/store/PreferenceStore.h"
+
+#ifdef HAVE_TS_MEDIA
+#include "engine/media/GlWindow.h"
+#endif
+
+namespace ts {
+
+namespace {
+std::chrono::steady_clock::time_point g_processStart = std::chrono::steady_clock::now();
+}  // namespace
+
+void markProcessStart() { g_processStart = std::chrono::steady_clock::now(); }
+std::chrono::steady_clock::time_point processStart() { return g_processStart; }
+
+game::Setup sessionSetup(const RunOptions& opt) {
+    game::Setup setup;
+    setup.dataDir = opt.dataDir.empty() ? game::defaultDataDir() : opt.dataDir;
+    setup.device = opt.device;
+    return setup;
+}
+
+void startScene(Runtime& rt, const RunOptions& opt) {
+    if (opt.level >= 0) {
+        game::setLevelNo(opt.level);
+        if (opt.vehicle >= 0) rt.prefs().setInt("SelectedPlayer", opt.vehicle);
+        rt.loadSceneNow(content::kDrivingScene);
+    } else {
+        rt.loadSceneNow(content::kBootScene);
+    }
+}
+
+int runGame(const RunOptions& opt) {
+    LogCapture::setEchoLevel(opt.verbose ? 0 : 1);
+    if (opt.allLevels) {
+        if (!opt.autopilot) throw std::runtime_error("--all-levels needs --autopilot");
+        return runAllLevels(opt);
+    }
+    if (opt.headless) return runHeadless(opt);
+#ifdef HAVE_TS_MEDIA
+    if (!media::displayAvailable()) return runOffscreenDemo(opt);
+    // The window opens at the boot scene, or at the driving scene with --level.
+    int rc = runWindowedGame(opt);
+    if (rc != 3) return rc;
+    return runOffscreenDemo(opt);
+#else
+    RunOptions demo = opt;
+    std::fprintf(stderr, "tightspot: this build has no window; running the driving scene headless\n");
+    demo.headless = true;
+    if (demo.level < 0 && demo.script.empty()) demo.level = 1;
+    if (demo.frames < 0 && demo.seconds < 0 && demo.script.empty()) demo.seconds = 10;
+    return runHeadless(demo);
+#endif
+}
+
+}  // namespace ts

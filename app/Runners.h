@@ -1,0 +1,28 @@
+#pragma once
+// The ways of running the game that runGame chooses between, and what they share.
+#include <chrono>
+
+#include "app/GameSetup.h"
+#include "app/RunGame.h"
+
+namespace ts {
+
+class ScriptPlayer;
+
+// Fixed frame time, no window; a script, the built-in driver or a frame budget ends it.
+int runHeadless(const RunOptions& opt);
+// Real time in a window; 3 when no window can be opened.
+int runWindowedGame(const RunOptions& opt);
+// No display: the built-in driver plays a level offscreen and leaves screenshots behind.
+int runOffscreenDemo(const RunOptions& opt);
+// Every level with the built-in driver, several at once in child processes.
+int runAllLevels(const RunOptions& opt);
+
+// The session setup the options ask for.
+game::Setup sessionSetup(const RunOptions& opt);
+// The first scene: the driving scene at --level, else the boot scene.
+void startScene(Runtime& rt, const RunOptions& opt);
+// When the process started (markProcessStart).
+std::chrono::steady_clock::time_point processStart();
+
+}  // namespace ts

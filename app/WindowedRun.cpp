@@ -1,0 +1,49 @@
+// The windowed run: the game in a window on real time, a script (when given)
+// playing between frames.
+#include <chrono>
+#include <cstdio>
+#include <optional>
+
+#include "app/AutopilotRun.h"
+#include "app/GameCommands.h"
+#include "app/Runners.h"
+#include "app/ScriptPlayer.h"
+#include "app/Windowed.h"
+
+namespace ts {
+
+int runWindowedGame(const RunOptions& opt) {
+    std::optional<ScriptPlayer> script;
+    if (!opt.script.empty()) script = ScriptPlayer::fromFile(opt.script);
+    game::Session session(sessionSetup(opt));
+    Runtime& rt = session.runtime();
+    if (script) addGameCommands(*script, rt);
+    startScene(rt, opt);
+    bool engage = opt.autopilot && opt.level >= 0;
+    WindowOptions w;
+    if (opt.frames >= 0) w.maxFrames = opt.frames;
+    bool scriptDone = false;
+    if (script && !script->runLines(rt)) scriptDone = true;
+    double firstFrameMs = -1;
+    w.afterFrame = [&] {
+        if (firstFrameMs < 0)
+            firstFrameMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - processStart()).count();
+        if (engage) {
+            engage = false;
+            std::string why;
+            if (!engageAutopilot(rt, opt.level, why)) std::fprintf(stderr, "tightspot: autopilot: %s\n", why.c_str());
+        }
+        if (!script || scriptDone) return;
+        script->frameDone(rt.unscaledDeltaTime());
+        if (!script->waiting() && !script->runLines(rt)) {
+            scriptDone = true;
+            rt.quitRequested = true;  // the run ends with the script
+        }
+    };
+    RunStats stats;
+    int rc = runWindowed(rt, w, &stats);
+    if (rc == 0 && opt.stats) std::printf("%s, start to first frame %.0f ms\n", stats.line().c_str(), firstFrameMs);
+    return rc;
+}
+
+}  // namespace ts
