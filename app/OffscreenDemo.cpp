@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "app/AutopilotRun.h"
+#include "app/CommandLine.h"
 #include "app/Runners.h"
 #include "engine/media/Offscreen.h"
 
@@ -32,7 +33,7 @@ int runOffscreenDemo(const RunOptions& opt) {
             std::string error;
             if (!render::Offscreen::capture(rt, (dir / name).string(), 1280, 720, &error)) {
                 std::fprintf(stderr, "tightspot: cannot render offscreen: %s\n", error.c_str());
-                return 3;
+                return kExitNoWindow;
             }
         }
         LevelOutcome out = levelOutcome(rt, level);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "app/CommandLine.h"
 #include "app/Runners.h"
 #include "content/Scenes.h"
 #include "engine/core/LogCapture.h"
@@ -31,7 +32,15 @@ game::Setup sessionSetup(const RunOptions& opt) {
 void startScene(Runtime& rt, const RunOptions& opt) {
     if (opt.level >= 0) {
         game::setLevelNo(opt.level);
-        if (opt.vehicle >= 0) rt.prefs().setInt("SelectedPlayer", opt.vehicle);
+        if (opt.vehicle >= 0) {
+            // Vehicle 0 is every player's from the start; the others are bought in the store.
+            std::string lock = "PlayerLock" + std::to_string(opt.vehicle);
+            if (opt.vehicle > 0 && !opt.anyVehicle && rt.prefs().getInt(lock) != 1)
+                throw std::runtime_error("--vehicle " + std::to_string(opt.vehicle) +
+                                         ": that vehicle was never bought with this saved state (\"" + lock +
+                                         "\" is not 1); add --any-vehicle to drive it anyway");
+            rt.prefs().setInt("SelectedPlayer", opt.vehicle);
+        }
         rt.loadSceneNow(content::kDrivingScene);
     } else {
         rt.loadSceneNow(content::kBootScene);
@@ -40,16 +49,14 @@ void startScene(Runtime& rt, const RunOptions& opt) {
 
 int runGame(const RunOptions& opt) {
     LogCapture::setEchoLevel(opt.verbose ? 0 : 1);
-    if (opt.allLevels) {
-        if (!opt.autopilot) throw std::runtime_error("--all-levels needs --autopilot");
-        return runAllLevels(opt);
-    }
+    if (!opt.dataDir.empty()) checkDataDir(opt.dataDir);
+    if (opt.allLevels) return runAllLevels(opt);
     if (opt.headless) return runHeadless(opt);
 #ifdef HAVE_TS_MEDIA
     if (!media::displayAvailable()) return runOffscreenDemo(opt);
     // The window opens at the boot scene, or at the driving scene with --level.
     int rc = runWindowedGame(opt);
-    if (rc != 3) return rc;
+    if (rc != kExitNoWindow) return rc;
     return runOffscreenDemo(opt);
 #else
     RunOptions demo = opt;

@@ -14,6 +14,7 @@ struct RunOptions {
     std::filesystem::path script;
     int level = -1;    // -1: start at the boot scene
     int vehicle = -1;  // -1: keep "SelectedPlayer"
+    bool anyVehicle = false;  // drive --vehicle even if it was never bought
     double dt = 1.0 / 60.0;
     long frames = -1;
     double seconds = -1;

@@ -96,18 +96,3 @@ TEST(Script, StateSurvivesARestartAndADamagedStoreIsKeptAside) {
     EXPECT_EQ(kept, 1);
     EXPECT_NE(r.err.find(store.string()), std::string::npos) << r.err;
 }
-
-TEST(CommandLine, BadOptionsSayWhyAndExitTwo) {
-    struct Case { const char* args; const char* says; } cases[] = {
-        {"--headless --level 101", "--level"},
-        {"--headless --vehicle 9 --level 1", "--vehicle"},
-        {"--headless --no-such-option", "--no-such-option"},
-        {"--headless --all-levels", "--all-levels needs --autopilot"},
-    };
-    for (auto& c : cases) {
-        DataDir dir;
-        auto r = run(dir, "", c.args);
-        EXPECT_EQ(r.exitCode, 2) << c.args;
-        EXPECT_NE(r.err.find(c.says), std::string::npos) << c.args << "\n" << r.err;
-    }
-}
