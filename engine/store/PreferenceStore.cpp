@@ -2,7 +2,15 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstring>
 #include <ctime>
+#include <vector>
 #include <system_error>
 #include <utility>
 
@@ -41,6 +49,19 @@ std::filesystem::path withSuffix(const std::filesystem::path& p, std::string_vie
 }
 
 constexpr std::string_view kSidecars[] = {"-wal", "-shm", "-journal"};
+
+// fsync of a file or a folder (so a rename inside it lasts).
+bool syncPath(const std::filesystem::path& p, std::string& why) {
+    int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        why = "cannot open " + p.string() + " to sync it: " + std::strerror(errno);
+        return false;
+    }
+    bool ok = ::fsync(fd) == 0;
+    if (!ok) why = "cannot sync " + p.string() + ": " + std::strerror(errno);
+    ::close(fd);
+    return ok;
+}
 
 bool anyExists(const std::filesystem::path& p) {
     std::error_code ec;
@@ -90,38 +111,63 @@ PreferenceStore::~PreferenceStore() = default;
 
 void PreferenceStore::open() {
     const std::string name = file_.string();
-    auto fail = [&](const std::string& why) {
-        Log::error("preference store " + name + ": " + why + "; changes will not be saved");
-        db_.reset();
-    };
-
     std::error_code ec;
     if (file_.has_parent_path()) {
         std::filesystem::create_directories(file_.parent_path(), ec);
-        if (ec) return fail("cannot create folder " + file_.parent_path().string() + ": " + ec.message());
+        if (ec) {
+            Log::error("preference store " + name + ": cannot create folder " + file_.parent_path().string() + ": " +
+                       ec.message() + "; changes will not be saved");
+            return;
+        }
     }
+    removeStaleBuilds();
 
     // An existing file is first looked at read-only, so nothing is written into a file
     // that turns out not to be ours (closing a writer would fold a journal into it).
-    bool fresh = true;
-    if (std::filesystem::exists(std::filesystem::symlink_status(file_, ec))) {
+    bool present = std::filesystem::exists(std::filesystem::symlink_status(file_, ec));
+    if (present) {
         std::string damage;
-        switch (inspect(damage)) {
-        case Found::Store: fresh = false; break;
+        Found found = inspect(damage);
+        if (found == Found::HotJournal) {
+            // A writer was killed mid-transaction: opening for writing rolls it back, as
+            // SQLite is meant to recover. Then the file is looked at afresh.
+            if (!rollBackJournal()) return;
+            found = inspect(damage);
+            if (found == Found::HotJournal) {
+                Log::error("preference store " + name +
+                           ": its unfinished transaction could not be rolled back; the file is left as it is and "
+                           "changes will not be saved");
+                values_.clear();
+                db_.reset();
+                return;
+            }
+        }
+        switch (found) {
+        case Found::Store: break;
+        case Found::HotJournal:
         case Found::Unusable: return;  // already reported, the file is left alone
-        case Found::Empty: break;
+        case Found::Empty: present = false; break;  // nothing to keep: replaced by a new store
         case Found::Damaged:
             db_.reset();
             values_.clear();
             if (!setAsideDamaged(damage)) return;
+            present = false;
             break;
         }
         db_.reset();
     }
+    if (!present && !createFresh()) return;
+    openForWriting();
+}
 
+void PreferenceStore::openForWriting() {
+    const std::string name = file_.string();
+    auto fail = [&](const std::string& why) {
+        Log::error("preference store " + name + ": " + why + "; changes will not be saved");
+        db_.reset();
+    };
     db_ = std::make_unique<Db>();
-    int flags = SQLITE_OPEN_READWRITE | (fresh ? SQLITE_OPEN_CREATE : 0);
-    if (sqlite3_open_v2(name.c_str(), &db_->handle, flags, nullptr) != SQLITE_OK)
+    if (sqlite3_open_v2(name.c_str(), &db_->handle, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
         return fail("cannot open it for writing: " + db_->reason());
     sqlite3_busy_timeout(db_->handle, kBusyTimeoutMs);
 
@@ -137,26 +183,102 @@ void PreferenceStore::open() {
         Log::warning("preference store " + name + ": cannot switch to write-ahead logging: " + db_->reason());
     exec("PRAGMA synchronous=FULL");
 
-    if (fresh) {
-        const std::string init = "BEGIN IMMEDIATE;"
-                                 "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL,"
-                                 " ival INTEGER, sval TEXT);"
-                                 "PRAGMA application_id=" + std::to_string(kApplicationId) + ";"
-                                 "PRAGMA user_version=" + std::to_string(kSchemaVersion) + ";"
-                                 "COMMIT;";
-        if (!exec(init.c_str())) {
-            std::string why = db_->reason();
-            sqlite3_exec(db_->handle, "ROLLBACK", nullptr, nullptr, nullptr);
-            return fail("cannot set it up: " + why);
-        }
-    }
-
     const char* sql[] = {"INSERT OR REPLACE INTO prefs(key, kind, ival, sval) VALUES(?1, ?2, ?3, ?4)",
                          "BEGIN IMMEDIATE", "COMMIT", "ROLLBACK"};
     sqlite3_stmt** out[] = {&db_->upsert, &db_->begin, &db_->commit, &db_->rollback};
     for (int i = 0; i < 4; ++i)
         if (sqlite3_prepare_v3(db_->handle, sql[i], -1, SQLITE_PREPARE_PERSISTENT, out[i], nullptr) != SQLITE_OK)
             return fail(db_->reason());
+}
+
+// A new store is built under a name of its own, synced and then renamed into place, so
+// a kill at any point leaves either no store or a complete empty one.
+bool PreferenceStore::createFresh() {
+    const std::string name = file_.string();
+    const std::filesystem::path build = buildName(::getpid());
+    const std::string buildPath = build.string();
+    auto fail = [&](const std::string& why) {
+        Log::error("preference store " + name + ": cannot set it up: " + why + "; changes will not be saved");
+        std::error_code ec;
+        std::filesystem::remove(build, ec);
+        for (auto sfx : kSidecars) std::filesystem::remove(withSuffix(build, sfx), ec);
+        return false;
+    };
+    {
+        std::error_code ec;
+        std::filesystem::remove(build, ec);
+        for (auto sfx : kSidecars) std::filesystem::remove(withSuffix(build, sfx), ec);
+    }
+    Db db;
+    if (sqlite3_open_v2(buildPath.c_str(), &db.handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+        SQLITE_OK)
+        return fail(db.reason());
+    const std::string init = "PRAGMA synchronous=FULL;"
+                             "BEGIN IMMEDIATE;"
+                             "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL,"
+                             " ival INTEGER, sval TEXT);"
+                             "PRAGMA application_id=" + std::to_string(kApplicationId) + ";"
+                             "PRAGMA user_version=" + std::to_string(kSchemaVersion) + ";"
+                             "COMMIT;"
+                             "PRAGMA journal_mode=WAL;";
+    ++statements_;
+    if (sqlite3_exec(db.handle, init.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) return fail(db.reason());
+    // Closing the only connection folds the log into the file and removes it.
+    if (sqlite3_close(db.handle) != SQLITE_OK) return fail(db.reason());
+    db.handle = nullptr;
+
+    std::string why;
+    if (!syncPath(build, why)) return fail(why);
+    std::error_code ec;
+    std::filesystem::rename(build, file_, ec);
+    if (ec) return fail("cannot rename " + buildPath + " to " + name + ": " + ec.message());
+    if (!syncPath(file_.has_parent_path() ? file_.parent_path() : std::filesystem::path("."), why))
+        Log::warning("preference store " + name + ": " + why);
+    return true;
+}
+
+std::filesystem::path PreferenceStore::buildName(long pid) const {
+    return withSuffix(file_, ".new-" + std::to_string(pid));
+}
+
+// A build left by a copy that was killed while creating its store is of no use to anyone.
+void PreferenceStore::removeStaleBuilds() {
+    std::error_code ec;
+    const std::filesystem::path folder = file_.has_parent_path() ? file_.parent_path() : std::filesystem::path(".");
+    const std::string prefix = file_.filename().string() + ".new-";
+    std::vector<std::filesystem::path> stale;
+    for (auto it = std::filesystem::directory_iterator(folder, ec); !ec && it != std::filesystem::directory_iterator();
+         it.increment(ec)) {
+        const std::string leaf = it->path().filename().string();
+        if (leaf.compare(0, prefix.size(), prefix) != 0) continue;
+        long pid = 0;
+        auto [end, err] = std::from_chars(leaf.data() + prefix.size(), leaf.data() + leaf.size(), pid);
+        if (err != std::errc{} || end == leaf.data() + prefix.size()) continue;
+        if (pid == ::getpid() || (pid > 0 && ::kill(pid_t(pid), 0) == 0) || errno != ESRCH) continue;
+        stale.push_back(it->path());
+    }
+    for (auto& p : stale) std::filesystem::remove(p, ec);
+}
+
+bool PreferenceStore::rollBackJournal() {
+    const std::string name = file_.string();
+    Db db;
+    int rc = sqlite3_open_v2(name.c_str(), &db.handle, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_busy_timeout(db.handle, kBusyTimeoutMs);
+        // The first read takes the shared lock, which plays the journal back.
+        rc = sqlite3_exec(db.handle, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
+    }
+    if (rc == SQLITE_OK && !sqlite3_db_readonly(db.handle, "main")) {
+        Log::info("preference store " + name + ": rolled back the transaction a stopped run left unfinished");
+        return true;
+    }
+    Log::error("preference store " + name + ": has an unfinished transaction that cannot be rolled back here (" +
+               (rc == SQLITE_OK ? std::string("the file is read-only") : db.reason()) +
+               "); the file is left as it is and changes will not be saved");
+    values_.clear();
+    db_.reset();
+    return false;
 }
 
 // Opens the existing file and loads it. Unusable: it cannot be read for a reason that is
@@ -168,9 +290,9 @@ PreferenceStore::Found PreferenceStore::inspect(std::string& damage) {
     sqlite3_extended_result_codes(db_->handle, 1);
     auto unusable = [&](int code) {
         if (code == SQLITE_READONLY_ROLLBACK) {
-            // Stores use write-ahead logging, so an unfinished rollback journal is not ours.
-            damage = "a database with an unfinished rollback journal, not a preference store";
-            return Found::Damaged;
+            db_.reset();
+            values_.clear();
+            return Found::HotJournal;
         }
         if (isDamage(code)) {
             damage = db_->reason();

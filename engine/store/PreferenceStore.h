@@ -1,7 +1,9 @@
 #pragma once
 // The preference store on SQLite: every key lives in memory for reads; every write
 // is committed to the file at once. A damaged file (or one that is not a store) is
-// renamed aside and kept, and the store starts empty.
+// renamed aside and kept, and the store starts empty. A transaction left unfinished by
+// a killed run is rolled back (SQLite's own recovery), never taken for damage. A new
+// store is built beside the file as "<file>.new-<pid>" and renamed into place.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -43,8 +45,13 @@ public:
 
 private:
     struct Db;
-    enum class Found { Store, Empty, Damaged, Unusable };
+    enum class Found { Store, Empty, Damaged, Unusable, HotJournal };
     void open();
+    void openForWriting();
+    bool createFresh();
+    bool rollBackJournal();
+    void removeStaleBuilds();
+    std::filesystem::path buildName(long pid) const;
     Found inspect(std::string& damage);
     bool setAsideDamaged(const std::string& why);
     bool run(sqlite3_stmt* stmt);

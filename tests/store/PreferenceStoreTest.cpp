@@ -197,6 +197,79 @@ TEST_F(StoreTest, RowsTheGameCannotHaveWrittenAreSkippedAndKept) {
     sqlite3_close(h);
 }
 
+// A save in rollback-journal mode whose last transaction was cut off by a kill: the
+// copies are taken while the writer holds its journal, with pages already in the file.
+TEST_F(StoreTest, UnfinishedTransactionIsRolledBackNotSetAside) {
+    {
+        PreferenceStore store(file);
+        store.setInt("TotalCash", 3000);
+        store.setInt("level", 20);
+        store.transaction([&] {
+            for (int i = 0; i < 300; ++i) store.setString("car" + std::to_string(i), std::string(200, 'x'));
+        });
+    }
+    const fs::path snap = dir / "snap";
+    fs::create_directories(snap);
+    sqlite3* h = nullptr;
+    ASSERT_EQ(sqlite3_open(file.string().c_str(), &h), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(h, "PRAGMA journal_mode=DELETE; PRAGMA cache_size=2; BEGIN;"
+                              "UPDATE prefs SET sval=hex(randomblob(150)) WHERE kind=1;"
+                              "UPDATE prefs SET ival=0 WHERE key='TotalCash';",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    ASSERT_TRUE(fs::exists(file.string() + "-journal"));
+    fs::copy_file(file, snap / "prefs.sqlite");
+    fs::copy_file(file.string() + "-journal", snap / "prefs.sqlite-journal");
+    sqlite3_close(h);
+    LogCapture::take();
+
+    const fs::path killed = snap / "prefs.sqlite";
+    {
+        PreferenceStore store(killed);
+        EXPECT_TRUE(store.setAside().empty());
+        EXPECT_EQ(store.getInt("TotalCash"), 3000);
+        EXPECT_EQ(store.getInt("level"), 20);
+        EXPECT_EQ(store.getString("car299"), std::string(200, 'x'));
+        auto log = logged();
+        EXPECT_TRUE(log.warnings.empty()) << log.warnings[0];
+        EXPECT_TRUE(log.errors.empty()) << log.errors[0];
+        store.setInt("TotalCash", 3250);
+    }
+    EXPECT_FALSE(fs::exists(killed.string() + "-journal"));
+    EXPECT_EQ(PreferenceStore(killed).getInt("TotalCash"), 3250);
+    EXPECT_EQ(std::distance(fs::directory_iterator(snap), fs::directory_iterator()), 1);
+}
+
+TEST_F(StoreTest, NewStoreAppearsWholeAndBuildsOfKilledRunsGo) {
+    // What a copy killed while building its store leaves: a half-made build under a dead
+    // process id. A live one's build (our parent's id stands in) is not touched.
+    const fs::path dead = file.string() + ".new-999999999";
+    const fs::path live = file.string() + ".new-" + std::to_string(getppid());
+    writeBytes(dead, "SQLite format 3");
+    writeBytes(dead.string() + "-journal", "partial");
+    writeBytes(live, "in progress");
+    {
+        PreferenceStore store(file);
+        EXPECT_TRUE(store.setAside().empty());
+        EXPECT_TRUE(store.values().empty());
+        store.setInt("TotalCash", 100);
+    }
+    EXPECT_FALSE(fs::exists(dead));
+    EXPECT_FALSE(fs::exists(dead.string() + "-journal"));
+    EXPECT_EQ(readBytes(live), "in progress");
+    EXPECT_FALSE(fs::exists(file.string() + ".new-" + std::to_string(getpid())));
+    // The file is a store in write-ahead mode from its first moment on the disk.
+    sqlite3* h = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(file.string().c_str(), &h, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(h, "PRAGMA journal_mode", -1, &st, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "wal");
+    sqlite3_finalize(st);
+    sqlite3_close(h);
+    EXPECT_EQ(PreferenceStore(file).getInt("TotalCash"), 100);
+}
+
 struct DamageCase {
     const char* name;
     std::function<void(const fs::path& file, const fs::path& scratch)> make;
