@@ -1,7 +1,15 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: first a normal build,
 # then the same tests under address and undefined-behaviour sanitizers.
+# ./test.sh --quick: the normal build and its tests only.
 set -euo pipefail
+quick=0
+for arg in "$@"; do
+  case $arg in
+    --quick) quick=1 ;;
+    *) echo "usage: $0 [--quick]" >&2; exit 2 ;;
+  esac
+done
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 cd "$root"
 scripts/setup.sh
@@ -18,6 +26,10 @@ run_suite() {
 
 echo "== build and test (release with debug info) =="
 run_suite "$root/build/test" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+if [ $quick = 1 ]; then
+  echo "Quick tests passed (autopilot run and sanitizer build skipped)."
+  exit 0
+fi
 echo "== every level driven by the autopilot =="
 "$root/build/test/app/tightspot" --headless --autopilot --all-levels
 echo "== build and test with sanitizers =="
