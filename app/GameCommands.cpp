@@ -1,8 +1,7 @@
-#include "app/GameCommands.h"
+// Script commands of the game: the pointer, drop-down lists, driving and device facts.
+#include <memory>
 
-#include <charconv>
-#include <cmath>
-
+#include "app/ScriptCommands.h"
 #include "app/ScriptPlayer.h"
 #include "engine/core/Runtime.h"
 #include "engine/render/UiLayout.h"
@@ -15,23 +14,6 @@ namespace ts {
 namespace {
 
 using Line = ScriptPlayer::Line;
-
-double number(ScriptPlayer& p, const Line& l, const std::string& s, const char* what, double lo, double hi) {
-    char* end = nullptr;
-    double v = std::strtod(s.c_str(), &end);
-    if (s.empty() || end != s.c_str() + s.size() || !std::isfinite(v))
-        p.fail(l, std::string(what) + " must be a number, not '" + s + "'");
-    if (v < lo || v > hi)
-        p.fail(l, std::string(what) + " must be between " + std::to_string(lo).substr(0, 5) + " and " +
-                      std::to_string(hi).substr(0, 5));
-    return v;
-}
-
-bool onOff(ScriptPlayer& p, const Line& l, const std::string& s) {
-    if (s == "on" || s == "true") return true;
-    if (s == "off" || s == "false") return false;
-    p.fail(l, "expected on or off, not '" + s + "'");
-}
 
 SceneObject* activeNamed(ScriptPlayer& p, const Line& l, Runtime& rt, const std::string& name) {
     SceneObject* found = nullptr;
@@ -60,8 +42,8 @@ public:
 void addGameCommands(ScriptPlayer& player, Runtime& rt) {
     auto pointer = std::make_shared<ScriptPointer>();
     rt.addSystem(pointer.get());
-    player.addCommand("pointer", [&rt, pointer](ScriptPlayer& p, const Line& l) {
-        (void)rt;
+    player.addCommand("pointer", {"pointer down X Y | pointer move X Y | pointer up", 1, 3,
+                                  [pointer](ScriptPlayer& p, Runtime&, const Line& l) {
         const auto& w = l.words;
         if (w.size() == 2 && w[1] == "up") {
             Vec2 at = Pointer::position();
@@ -69,9 +51,8 @@ void addGameCommands(ScriptPlayer& player, Runtime& rt) {
             pointer->ui.pointerUp(at);
             return;
         }
-        if (w.size() != 4 || (w[1] != "down" && w[1] != "move"))
-            p.fail(l, "usage: pointer down X Y | pointer move X Y | pointer up");
-        Vec2 at{float(number(p, l, w[2], "X", -1e5, 1e5)), float(number(p, l, w[3], "Y", -1e5, 1e5))};
+        if (w.size() != 4 || (w[1] != "down" && w[1] != "move")) p.usage(l);
+        Vec2 at{float(p.number(l, w[2], "X", -1e5, 1e5)), float(p.number(l, w[3], "Y", -1e5, 1e5))};
         if (w[1] == "down") {
             Pointer::press(at);
             pointer->ui.pointerDown(at);
@@ -79,26 +60,22 @@ void addGameCommands(ScriptPlayer& player, Runtime& rt) {
             Pointer::moveTo(at);
             pointer->ui.pointerMove(at);
         }
-    });
-    player.addCommand("select", [&rt](ScriptPlayer& p, const Line& l) {
-        if (l.words.size() != 3) p.fail(l, "usage: select NAME INDEX");
+    }});
+    player.addCommand("select", {"select NAME INDEX", 2, 2, [](ScriptPlayer& p, Runtime& rt, const Line& l) {
         SceneObject* o = activeNamed(p, l, rt, l.words[1]);
         if (!o) return;  // inactive: a player could not reach it
         auto* d = o->get<Dropdown>();
         if (!d) p.fail(l, "object '" + o->path() + "' is not a drop-down list");
-        long long i = 0;
-        auto& s = l.words[2];
-        auto r = std::from_chars(s.data(), s.data() + s.size(), i);
-        if (r.ec != std::errc{} || r.ptr != s.data() + s.size()) p.fail(l, "INDEX must be an integer");
+        const std::string& s = l.words[2];
+        long long i = p.integer(l, s, "INDEX");
         if (i < 0 || i >= (long long)d->options.size())
             p.fail(l, "index " + s + " is outside the " + std::to_string(d->options.size()) + " entries of " + o->name());
         d->setValue(int(i));
-    });
-    player.addCommand("drive", [](ScriptPlayer& p, const Line& l) {
-        if (l.words.size() != 4) p.fail(l, "usage: drive THROTTLE STEER SECONDS");
-        float throttle = float(number(p, l, l.words[1], "THROTTLE", -1, 1));
-        float steer = float(number(p, l, l.words[2], "STEER", -1, 1));
-        double seconds = number(p, l, l.words[3], "SECONDS", 0, 1e6);
+    }});
+    player.addCommand("drive", {"drive THROTTLE STEER SECONDS", 3, 3, [](ScriptPlayer& p, Runtime&, const Line& l) {
+        float throttle = float(p.number(l, l.words[1], "THROTTLE", -1, 1));
+        float steer = float(p.number(l, l.words[2], "STEER", -1, 1));
+        double seconds = p.number(l, l.words[3], "SECONDS", 0, 1e6);
         OnScreenControls::setPedals(throttle > 0 ? throttle : 0, throttle < 0 ? -throttle : 0);
         OnScreenControls::setSteer(steer);
         p.waitSeconds(seconds);
@@ -106,19 +83,18 @@ void addGameCommands(ScriptPlayer& player, Runtime& rt) {
             OnScreenControls::setPedals(0, 0);
             OnScreenControls::setSteer(0);
         });
-    });
-    player.addCommand("handbrake", [](ScriptPlayer& p, const Line& l) {
-        if (l.words.size() != 2) p.fail(l, "usage: handbrake on|off");
-        OnScreenControls::setHandbrake(onOff(p, l, l.words[1]));
-    });
-    player.addCommand("device", [&rt](ScriptPlayer& p, const Line& l) {
+    }});
+    player.addCommand("handbrake", {"handbrake on|off", 1, 1, [](ScriptPlayer& p, Runtime&, const Line& l) {
+        OnScreenControls::setHandbrake(p.onOff(l, l.words[1]));
+    }});
+    player.addCommand("device", {"device memory-mb N | device offline on|off | device dev-build on|off", 2, 2,
+                                 [](ScriptPlayer& p, Runtime& rt, const Line& l) {
         const auto& w = l.words;
-        if (w.size() != 3) p.fail(l, "usage: device memory-mb N | device offline on|off | device dev-build on|off");
-        if (w[1] == "memory-mb") rt.device.memoryMB = int(number(p, l, w[2], "N", 0, 1 << 24));
-        else if (w[1] == "offline") rt.device.offline = onOff(p, l, w[2]);
-        else if (w[1] == "dev-build") rt.device.developmentBuild = onOff(p, l, w[2]);
+        if (w[1] == "memory-mb") rt.device.memoryMB = int(p.number(l, w[2], "N", 0, 1 << 24));
+        else if (w[1] == "offline") rt.device.offline = p.onOff(l, w[2]);
+        else if (w[1] == "dev-build") rt.device.developmentBuild = p.onOff(l, w[2]);
         else p.fail(l, "unknown device fact '" + w[1] + "'");
-    });
+    }});
 }
 
 }  // namespace ts

@@ -1,8 +1,8 @@
 // Script commands only a headless run offers: offscreen screenshots and the built-in
 // driver.
 #include "app/AutopilotRun.h"
-#include "app/GameCommands.h"
 #include "app/GameSetup.h"
+#include "app/ScriptCommands.h"
 #include "app/ScriptPlayer.h"
 
 #ifdef HAVE_TS_MEDIA
@@ -11,27 +11,25 @@
 
 namespace ts {
 
-void addHeadlessCommands(ScriptPlayer& player, Runtime& rt) {
+void addHeadlessCommands(ScriptPlayer& player) {
+    using Line = ScriptPlayer::Line;
 #ifdef HAVE_TS_MEDIA
-    player.addCommand("screenshot", [&rt](ScriptPlayer& p, const ScriptPlayer::Line& l) {
-        if (l.words.size() != 2) p.fail(l, "usage: screenshot FILE");
-        std::string file = l.words[1];
-        if (file.size() >= 2 && file.front() == '"') file = file.substr(1, file.size() - 2);
+    player.addCommand("screenshot", {"screenshot FILE", 1, 1, [](ScriptPlayer& p, Runtime& rt, const Line& l) {
         std::string error;
-        if (!render::Offscreen::capture(rt, file, 1280, 720, &error))
+        if (!render::Offscreen::capture(rt, ScriptPlayer::unquoted(l.words[1]), 1280, 720, &error))
             p.fail(l, "cannot take a screenshot: " + error);
-    });
+    }});
 #endif
-    player.addCommand("autopilot", [&rt](ScriptPlayer& p, const ScriptPlayer::Line& l) {
-        if (l.words.size() != 2 || (l.words[1] != "on" && l.words[1] != "off"))
-            p.fail(l, "usage: autopilot on|off");
-        if (l.words[1] == "off") {
+    player.addCommand("autopilot", {"autopilot on|off", 1, 1, [](ScriptPlayer& p, Runtime& rt, const Line& l) {
+        const std::string& w = l.words[1];
+        if (w != "on" && w != "off") p.usage(l);
+        if (w == "off") {
             disengageAutopilot(rt);
             return;
         }
         std::string why;
         if (!engageAutopilot(rt, game::levelNo(), why)) p.fail(l, "autopilot: " + why);
-    });
+    }});
 }
 
 }  // namespace ts

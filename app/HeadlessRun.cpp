@@ -7,7 +7,7 @@
 #include <stdexcept>
 
 #include "app/AutopilotRun.h"
-#include "app/GameCommands.h"
+#include "app/ScriptCommands.h"
 #include "app/Runners.h"
 #include "app/ScriptPlayer.h"
 
@@ -53,7 +53,7 @@ int runHeadless(const RunOptions& opt) {
     Runtime& rt = session.runtime();
     if (script) {
         addGameCommands(*script, rt);
-        addHeadlessCommands(*script, rt);
+        addHeadlessCommands(*script);
     }
     startScene(rt, opt);
 

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "app/AutopilotRun.h"
-#include "app/GameCommands.h"
+#include "app/ScriptCommands.h"
 #include "app/Runners.h"
 #include "app/ScriptPlayer.h"
 #include "app/Windowed.h"
