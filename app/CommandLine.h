@@ -14,6 +14,7 @@ enum ExitCode : int {
     kExitLevelLost = 1,  // an autopilot run lost a level
     kExitBadInput = 2,   // command line, script, data files or data folder
     kExitNoWindow = 3,   // no window with an OpenGL context, and nothing to fall back to
+    kExitFolderInUse = 4,  // another running copy holds the data folder
 };
 
 // Parses argv into `opt`. Returns an exit code when the program should stop here (--help,

@@ -55,9 +55,14 @@ struct Session::Systems {
 };
 
 Session::Session(const Setup& setup) {
-    rt_ = std::make_unique<Runtime>(setup.device);
     std::filesystem::path file;
-    if (!setup.dataDir.empty()) file = setup.dataDir / "prefs.sqlite";
+    if (!setup.dataDir.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(setup.dataDir, ec);
+        folderLock_ = std::make_unique<DataFolderLock>(setup.dataDir);
+        file = setup.dataDir / "prefs.sqlite";
+    }
+    rt_ = std::make_unique<Runtime>(setup.device);
     rt_->setPrefs(std::make_unique<PreferenceStore>(file));
     systems_ = std::make_unique<Systems>();
 #ifdef HAVE_TS_PHYSICS

@@ -6,6 +6,7 @@
 
 #include "app/Dump.h"
 #include "engine/core/Runtime.h"
+#include "engine/store/DataFolderLock.h"
 
 namespace ts::game {
 
@@ -15,7 +16,9 @@ struct Setup {
     bool physics = true;  // false: no physics world (measurements)
 };
 
-// Everything one run needs besides the runtime: engine systems live here.
+// Everything one run needs besides the runtime: engine systems live here. A session with a
+// data folder holds it for itself (DataFolderLock): a second one on the same folder throws
+// DataFolderInUse.
 class Session {
 public:
     explicit Session(const Setup& setup);
@@ -24,6 +27,7 @@ public:
 
 private:
     struct Systems;
+    std::unique_ptr<DataFolderLock> folderLock_;  // first in, last out: held while the store is open
     std::unique_ptr<Runtime> rt_;
     std::unique_ptr<Systems> systems_;
 };

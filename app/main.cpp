@@ -6,6 +6,7 @@
 #include "app/CommandLine.h"
 #include "app/RunGame.h"
 #include "app/ScriptPlayer.h"
+#include "engine/store/DataFolderLock.h"
 
 int main(int argc, char** argv) {
     ts::markProcessStart();
@@ -13,6 +14,9 @@ int main(int argc, char** argv) {
     if (auto stop = ts::parseCommandLine(argc, argv, opt)) return *stop;
     try {
         return ts::runGame(opt);
+    } catch (const ts::DataFolderInUse& e) {
+        std::fprintf(stderr, "tightspot: %s\n", e.what());
+        return ts::kExitFolderInUse;
     } catch (const ts::ScriptError& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return ts::kExitBadInput;

@@ -1,0 +1,114 @@
+// The saved game as the real program keeps it: one copy per data folder, and a store
+// that outlives what happens to the program.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <thread>
+#include <vector>
+
+#include "Run.h"
+
+using e2e::DataDir;
+
+namespace {
+
+constexpr int kExitFolderInUse = 4;
+
+std::string shell(const DataDir& dir, const std::string& name, const std::string& args) {
+    const auto out = dir.path() / (name + ".out"), err = dir.path() / (name + ".err");
+    return std::string(TIGHTSPOT_BIN) + " " + args + " >'" + out.string() + "' 2>'" + err.string() + "'";
+}
+
+e2e::Result collect(const DataDir& dir, const std::string& name, int status) {
+    e2e::Result r;
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.out = e2e::readFile(dir.path() / (name + ".out"));
+    r.err = e2e::readFile(dir.path() / (name + ".err"));
+    r.dumps = e2e::parseDumps(r.out);
+    return r;
+}
+
+}  // namespace
+
+TEST(SavedGame, ASecondCopyOnTheSameFolderIsTurnedAway) {
+    DataDir dir;
+    const auto data = dir.path() / "data";
+    std::ofstream(dir.path() / "earn.txt") << "set-int TotalCash 1250\n";
+    ASSERT_EQ(collect(dir, "first", std::system(shell(dir, "first", "--headless --data-dir '" + data.string() +
+                                                                       "' --script '" +
+                                                                       (dir.path() / "earn.txt").string() + "'")
+                                                            .c_str()))
+                  .exitCode,
+              0);
+
+    // Another copy holds the folder, as the running game does, and the folder is read-only.
+    int fd = ::open(data.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    std::filesystem::permissions(data, std::filesystem::perms::owner_write, std::filesystem::perm_options::remove);
+    std::ofstream(dir.path() / "stale.txt") << "set-int TotalCash 500\n";
+    const std::string stale =
+        "--headless --data-dir '" + data.string() + "' --script '" + (dir.path() / "stale.txt").string() + "'";
+    auto r = collect(dir, "second", std::system(shell(dir, "second", stale).c_str()));
+    EXPECT_EQ(r.exitCode, kExitFolderInUse) << r.err;
+    EXPECT_NE(r.err.find(data.string() + " is in use by another copy of the game"), std::string::npos) << r.err;
+    ::close(fd);
+    std::filesystem::permissions(data, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+
+    std::ofstream(dir.path() / "dump.txt") << "dump\n";
+    r = collect(dir, "third", std::system(shell(dir, "third", "--headless --data-dir '" + data.string() +
+                                                                  "' --script '" +
+                                                                  (dir.path() / "dump.txt").string() + "'")
+                                              .c_str()));
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.dumps.at(0)["prefs"]["TotalCash"], 1250);
+}
+
+TEST(SavedGame, CopiesStartedTogetherOnAnEmptyFolderLeaveOneSoundStore) {
+    for (int trial = 0; trial < 3; ++trial) {
+        DataDir dir;
+        const auto data = dir.path() / "data";
+        constexpr int kCopies = 6;
+        std::vector<std::thread> copies;
+        std::vector<int> status(kCopies);
+        for (int i = 0; i < kCopies; ++i) {
+            std::ofstream(dir.path() / ("s" + std::to_string(i) + ".txt"))
+                << "set-int copy" << i << " 1\nwait 2\ndump\n";
+            copies.emplace_back([&, i] {
+                std::string name = "copy" + std::to_string(i);
+                status[size_t(i)] = std::system(
+                    shell(dir, name, "--headless --data-dir '" + data.string() + "' --script '" +
+                                         (dir.path() / ("s" + std::to_string(i) + ".txt")).string() + "'")
+                        .c_str());
+            });
+        }
+        for (auto& t : copies) t.join();
+        int ran = 0;
+        for (int i = 0; i < kCopies; ++i) {
+            auto r = collect(dir, "copy" + std::to_string(i), status[size_t(i)]);
+            if (r.exitCode == 0) {
+                ++ran;
+                EXPECT_EQ(r.err.find("[error]"), std::string::npos) << r.err;
+                EXPECT_EQ(r.err.find("[warning]"), std::string::npos) << r.err;
+            } else {
+                EXPECT_EQ(r.exitCode, kExitFolderInUse) << r.err;
+            }
+        }
+        EXPECT_GE(ran, 1);
+        // Every copy that ran wrote its key into the one store; nothing was set aside.
+        std::ofstream(dir.path() / "dump.txt") << "dump\n";
+        auto r = collect(dir, "check", std::system(shell(dir, "check", "--headless --data-dir '" + data.string() +
+                                                                           "' --script '" +
+                                                                           (dir.path() / "dump.txt").string() + "'")
+                                                       .c_str()));
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        int keys = 0;
+        for (int i = 0; i < kCopies; ++i) keys += r.dumps.at(0)["prefs"].contains("copy" + std::to_string(i));
+        EXPECT_EQ(keys, ran);
+        for (auto& e : std::filesystem::directory_iterator(data))
+            EXPECT_EQ(e.path().filename().string().find("damaged"), std::string::npos) << e.path();
+    }
+}
