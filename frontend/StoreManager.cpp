@@ -196,8 +196,11 @@ void StoreManager::RewardForWatchVideo() { credit(200); }
 void StoreManager::RewardForWatchVideo2() { credit(300); }
 
 void StoreManager::DailyReward() {
-    ts::Prefs::setString("DailyReward", "false");
-    credit(200);
+    // The flag and the credit land together: a stop between them must not lose the cash.
+    ts::Prefs::transaction([&] {
+        ts::Prefs::setString("DailyReward", "false");
+        credit(200);
+    });
 }
 
 ts::Routine StoreManager::ShowDialogue(std::string text) {

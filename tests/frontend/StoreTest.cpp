@@ -246,4 +246,15 @@ TEST_F(StoreOnFile, PurchaseIsOneTransaction) {
     EXPECT_EQ(reopened.getInt("PlayerLock1"), 1);
 }
 
+TEST_F(StoreOnFile, DailyRewardIsOneTransaction) {
+    open();
+    uint64_t before = rt.prefs().statementsRun();
+    store().DailyReward();
+    // begin, the flag, the credit, commit
+    EXPECT_EQ(rt.prefs().statementsRun() - before, 4u);
+    ts::PreferenceStore reopened(file());
+    EXPECT_EQ(reopened.getString("DailyReward"), "false");
+    EXPECT_EQ(reopened.getInt("TotalCash"), 300);
+}
+
 }  // namespace
