@@ -22,55 +22,23 @@ std::vector<VehicleController*>& registry() {
     return r;
 }
 
-btVector3 bt(Vec3 v) { return {v.x, v.y, v.z}; }
+using vehicle::bridge::toBt;
 
 float approach(float from, float to, float step) {
     if (from < to) return std::min(from + step, to);
     return std::max(from - step, to);
 }
 
-// Wheel rays see solid colliders only: never the car itself, triggers or sensors.
-class WheelRaycaster : public btVehicleRaycaster {
-public:
-    WheelRaycaster(btCollisionWorld* world, const btCollisionObject* self) : world_(world), self_(self) {}
-
-    void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override {
-        struct Callback : btCollisionWorld::ClosestRayResultCallback {
-            Callback(const btVector3& a, const btVector3& b) : ClosestRayResultCallback(a, b) {}
-            const btCollisionObject* self = nullptr;
-            bool needsCollision(btBroadphaseProxy* proxy) const override {
-                auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-                if (o == self || (o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE)) return false;
-                if (auto* body = btRigidBody::upcast(o); body && !body->hasContactResponse()) return false;
-                return ClosestRayResultCallback::needsCollision(proxy);
-            }
-        } cb(from, to);
-        cb.self = self_;
-        world_->rayTest(from, to, cb);
-        if (!cb.hasHit()) return nullptr;
-        result.m_hitPointInWorld = cb.m_hitPointWorld;
-        result.m_hitNormalInWorld = cb.m_hitNormalWorld.normalized();
-        result.m_distFraction = cb.m_closestHitFraction;
-        // The friction solver needs a rigid body; static colliders stand for a fixed one.
-        if (auto* body = btRigidBody::upcast(cb.m_collisionObject)) return const_cast<btRigidBody*>(body);
-        return &btTypedConstraint::getFixedBody();
-    }
-
-private:
-    btCollisionWorld* world_;
-    const btCollisionObject* self_;
-};
-
 }  // namespace
 
 struct VehicleController::Impl : btRaycastVehicle {
     Impl(VehicleController& o, const btVehicleTuning& t, btRigidBody* chassis, btDiscreteDynamicsWorld* w,
-         std::unique_ptr<WheelRaycaster> rc)
+         std::unique_ptr<btVehicleRaycaster> rc)
         : btRaycastVehicle(t, chassis, rc.get()), owner(o), world(w), raycaster(std::move(rc)) {}
 
     VehicleController& owner;
     btDiscreteDynamicsWorld* world;
-    std::unique_ptr<WheelRaycaster> raycaster;
+    std::unique_ptr<btVehicleRaycaster> raycaster;
     float steer = 0;          // -1..1, current front wheel position
     float publishedSpeed = 0; // currentSpeed as last written by the controller
     int wheelsOnGround = 0;
@@ -229,16 +197,14 @@ void VehicleController::attach() {
     bt_.m_frictionSlip = t.grip;
     bt_.m_maxSuspensionForce = rb->mass() * kGravity * 4;
 
-    impl_ = std::make_unique<Impl>(*this, bt_, chassis, world, std::make_unique<WheelRaycaster>(world, chassis));
+    impl_ = std::make_unique<Impl>(*this, bt_, chassis, world, vehicle::bridge::wheelRaycaster(world, chassis));
     impl_->setCoordinateSystem(0, 1, 2);
     // Hub positions are given on the car's object; the chassis frame may sit elsewhere.
     const btTransform& com = chassis->getWorldTransform();
-    btTransform objectTf(btQuaternion(object().rotation().x, object().rotation().y, object().rotation().z,
-                                      object().rotation().w),
-                         bt(object().position()));
+    btTransform objectTf = toBt(object().rotation(), object().position());
     btTransform chassisFromObject = com.inverse() * objectTf;
     for (int i = 0; i < 4; ++i) {
-        btWheelInfo& w = impl_->addWheel(chassisFromObject(bt(t.wheelMounts[i])),
+        btWheelInfo& w = impl_->addWheel(chassisFromObject(toBt(t.wheelMounts[i])),
                                          chassisFromObject.getBasis() * btVector3(0, -1, 0),
                                          chassisFromObject.getBasis() * btVector3(-1, 0, 0), t.suspensionRest,
                                          t.wheelRadius, bt_, i < 2);

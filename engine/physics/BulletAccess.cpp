@@ -33,20 +33,18 @@ void* SolidRaycaster::castRay(const btVector3& from, const btVector3& to, btVehi
         const btRigidBody* self;
         Callback(const btVector3& a, const btVector3& b, const btRigidBody* s) : ClosestRayResultCallback(a, b), self(s) {}
         bool needsCollision(btBroadphaseProxy* proxy) const override {
-            if (!ClosestRayResultCallback::needsCollision(proxy)) return false;
             auto* co = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-            return co != self && co->hasContactResponse();
+            if (co == self || !co->hasContactResponse()) return false;
+            return ClosestRayResultCallback::needsCollision(proxy);
         }
     } cb(from, to, self_);
     world_->rayTest(from, to, cb);
     if (!cb.hasHit()) return nullptr;
-    auto* hit = const_cast<btRigidBody*>(btRigidBody::upcast(cb.m_collisionObject));
-    if (!hit) return nullptr;
     result.m_hitPointInWorld = cb.m_hitPointWorld;
-    result.m_hitNormalInWorld = cb.m_hitNormalWorld;
-    result.m_hitNormalInWorld.normalize();
+    result.m_hitNormalInWorld = cb.m_hitNormalWorld.normalized();
     result.m_distFraction = cb.m_closestHitFraction;
-    return hit;
+    if (auto* body = btRigidBody::upcast(cb.m_collisionObject)) return const_cast<btRigidBody*>(body);
+    return &btTypedConstraint::getFixedBody();
 }
 
 }  // namespace ts::bullet

@@ -8,6 +8,7 @@
 #include <btBulletDynamicsCommon.h>
 #include <BulletDynamics/Vehicle/btVehicleRaycaster.h>
 
+#include "engine/physics/BulletMath.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "platform/Math.h"
 #include "platform/Physics.h"
@@ -24,12 +25,9 @@ Rigidbody* rigidbodyOf(const btCollisionObject* co);
 Collider* colliderOf(const btCollisionObject* co);
 bool isTrigger(const btCollisionObject* co);
 
-inline btVector3 toBt(Vec3 v) { return {v.x, v.y, v.z}; }
-inline Vec3 fromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
-inline btQuaternion toBt(Quat q) { return {q.x, q.y, q.z, q.w}; }
-inline Quat fromBt(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
-
-// Wheel rays that hit only solid colliders and never the given body itself.
+// Wheel rays that hit only solid colliders (no triggers) and never the given body
+// itself. A hit on something without a body of its own reports Bullet's fixed body,
+// which the wheels' friction needs.
 class SolidRaycaster : public btVehicleRaycaster {
 public:
     SolidRaycaster(btDynamicsWorld* world, const btRigidBody* self) : world_(world), self_(self) {}

@@ -1,14 +1,16 @@
 // The physics components: they keep their settings and hand themselves to the world
 // while they are active in the hierarchy.
+#include "engine/physics/BulletMath.h"
 #include "engine/physics/Internal.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "platform/Log.h"
 
 namespace ts {
 
+using bullet::fromBt;
+using bullet::toBt;
+
 namespace {
-btVector3 bt(Vec3 v) { return {v.x, v.y, v.z}; }
-Vec3 vec(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
 uint32_t g_nextSerial = 1;
 
 bool inBulletBody(const Rigidbody::Impl* i) { return i && i->inBullet && i->body; }
@@ -41,34 +43,34 @@ void Rigidbody::setKinematic(bool on) {
 }
 
 Vec3 Rigidbody::velocity() const {
-    if (inBulletBody(impl_.get())) return vec(impl_->body->getLinearVelocity());
+    if (inBulletBody(impl_.get())) return fromBt(impl_->body->getLinearVelocity());
     return velocity_;
 }
 
 void Rigidbody::setVelocity(Vec3 v) {
     velocity_ = v;
     if (inBulletBody(impl_.get()) && !impl_->appliedKinematic) {
-        impl_->body->setLinearVelocity(bt(v));
+        impl_->body->setLinearVelocity(toBt(v));
         impl_->body->activate(true);
     }
 }
 
 Vec3 Rigidbody::angularVelocity() const {
-    if (inBulletBody(impl_.get())) return vec(impl_->body->getAngularVelocity());
+    if (inBulletBody(impl_.get())) return fromBt(impl_->body->getAngularVelocity());
     return angular_;
 }
 
 void Rigidbody::setAngularVelocity(Vec3 v) {
     angular_ = v;
     if (inBulletBody(impl_.get()) && !impl_->appliedKinematic) {
-        impl_->body->setAngularVelocity(bt(v));
+        impl_->body->setAngularVelocity(toBt(v));
         impl_->body->activate(true);
     }
 }
 
 void Rigidbody::addForce(Vec3 force) {
     if (inBulletBody(impl_.get()) && !impl_->appliedKinematic) {
-        impl_->body->applyCentralForce(bt(force));
+        impl_->body->applyCentralForce(toBt(force));
         impl_->body->activate(true);
     } else if (impl_ && impl_->world && !kinematic_) {
         impl_->pendingForce += force;  // not placed yet: applied when it is

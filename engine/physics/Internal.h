@@ -1,5 +1,7 @@
 #pragma once
-// Bookkeeping shared by the physics components and the world.
+// Bookkeeping shared by the physics components, the world and its contact reports:
+// what each component keeps of its Bullet objects, and the way back from a Bullet
+// object to the component it stands for.
 #include <btBulletDynamicsCommon.h>
 
 #include <memory>
@@ -54,5 +56,30 @@ struct Collider::Impl {
     uint64_t seenRevision = 0;
     uint64_t lastMoveStep = 0;
 };
+
+// The collider behind a contact point or ray hit on a Bullet object (index: the
+// compound child), or nullptr.
+inline Collider* colliderAt(const btCollisionObject* co, int index) {
+    if (co->getUserIndex() == kBodyObject) {
+        auto* bi = static_cast<const Rigidbody::Impl*>(co->getUserPointer());
+        if (bi->solids.size() == 1) return bi->solids[0];
+        if (index >= 0 && size_t(index) < bi->solids.size()) return bi->solids[size_t(index)];
+        return nullptr;
+    }
+    if (co->getUserIndex() == kColliderObject) return static_cast<const Collider::Impl*>(co->getUserPointer())->owner;
+    return nullptr;
+}
+
+// The Bullet object a collider is part of while it is in the world, or nullptr.
+inline btCollisionObject* bulletObjectOf(Collider* c) {
+    auto& ci = *c->impl();
+    if (ci.own && ci.inBullet) return ci.own.get();
+    if (ci.body && ci.childIndex >= 0 && ci.body->impl()->inBullet) return ci.body->impl()->body.get();
+    return nullptr;
+}
+
+// Builds the collider's shape at the given world scale (ColliderShape.cpp). False
+// when it has none (no mesh yet).
+bool buildShape(Collider& c, Collider::Impl& ci, Vec3 scale, bool forceConvex);
 
 }  // namespace ts
