@@ -16,6 +16,7 @@
 namespace ts {
 
 namespace {
+constexpr long kOffscreenFrames = 600;  // --stats with no display and nothing else to end the run
 std::chrono::steady_clock::time_point g_processStart = std::chrono::steady_clock::now();
 }  // namespace
 
@@ -53,10 +54,22 @@ int runGame(const RunOptions& opt) {
     if (opt.allLevels) return runAllLevels(opt);
     if (opt.headless) return runHeadless(opt);
 #ifdef HAVE_TS_MEDIA
-    if (!media::displayAvailable()) return runOffscreenDemo(opt);
-    // The window opens at the boot scene, or at the driving scene with --level.
-    int rc = runWindowedGame(opt);
-    if (rc != kExitNoWindow) return rc;
+    if (media::displayAvailable()) {
+        // The window opens at the boot scene, or at the driving scene with --level.
+        int rc = runWindowedGame(opt);
+        if (rc != kExitNoWindow) return rc;
+    }
+    // No window. What was asked for runs offscreen; with nothing asked, the demo plays.
+    if (!opt.script.empty() || opt.stats) {
+        RunOptions o = opt;
+        if (o.script.empty() && o.frames < 0) {
+            o.frames = kOffscreenFrames;
+            std::fprintf(stderr, "tightspot: no display; running %ld frames offscreen (--frames N for more)\n", o.frames);
+        } else {
+            std::fprintf(stderr, "tightspot: no display; running offscreen\n");
+        }
+        return runWindowedGame(o, true);
+    }
     return runOffscreenDemo(opt);
 #else
     RunOptions demo = opt;

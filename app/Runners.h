@@ -11,8 +11,9 @@ class ScriptPlayer;
 
 // Fixed frame time, no window; a script, the built-in driver or a frame budget ends it.
 int runHeadless(const RunOptions& opt);
-// Real time in a window; 3 when no window can be opened.
-int runWindowedGame(const RunOptions& opt);
+// Real time in a window (on SDL's offscreen video driver when `offscreen`); 3 when no
+// window can be opened.
+int runWindowedGame(const RunOptions& opt, bool offscreen = false);
 // No display: the built-in driver plays a level offscreen and leaves screenshots behind.
 int runOffscreenDemo(const RunOptions& opt);
 // Every level with the built-in driver, several at once in child processes.

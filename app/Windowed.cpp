@@ -58,6 +58,7 @@ int runWindowed(Runtime& rt, const WindowOptions& opt, RunStats* stats) {
     wo.height = opt.height;
     wo.title = opt.title;
     wo.vsync = opt.vsync;
+    wo.offscreen = opt.offscreen;
     std::string why;
     auto window = media::GlWindow::open(wo, why);
     if (!window) {

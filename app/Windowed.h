@@ -13,6 +13,7 @@ struct WindowOptions {
     int width = 1280, height = 720;
     std::string title = "Tight Spot";
     bool vsync = true;
+    bool offscreen = false;             // SDL's offscreen video driver: no display needed
     long maxFrames = -1;                // stop after this many frames (-1: until quit)
     std::function<void()> afterFrame;   // after each frame is shown
 };

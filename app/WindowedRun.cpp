@@ -12,7 +12,7 @@
 
 namespace ts {
 
-int runWindowedGame(const RunOptions& opt) {
+int runWindowedGame(const RunOptions& opt, bool offscreen) {
     std::optional<ScriptPlayer> script;
     if (!opt.script.empty()) script = ScriptPlayer::fromFile(opt.script);
     game::Session session(sessionSetup(opt));
@@ -21,6 +21,7 @@ int runWindowedGame(const RunOptions& opt) {
     startScene(rt, opt);
     bool engage = opt.autopilot && opt.level >= 0;
     WindowOptions w;
+    w.offscreen = offscreen;
     if (opt.frames >= 0) w.maxFrames = opt.frames;
     bool scriptDone = false;
     if (script && !script->runLines(rt)) scriptDone = true;

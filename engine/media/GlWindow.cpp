@@ -4,13 +4,19 @@
 #include <epoxy/gl.h>
 
 #include <cstdlib>
+#include <cstring>
 
 namespace ts::media {
 
 bool displayAvailable() {
-    if (const char* d = std::getenv("SDL_VIDEODRIVER"); d && *d) return std::string(d) != "offscreen" && std::string(d) != "dummy";
-    auto set = [](const char* v) { const char* s = std::getenv(v); return s && *s; };
-    return set("DISPLAY") || set("WAYLAND_DISPLAY");
+    // SDL falls back to its offscreen driver where no display server answers; only a
+    // driver that shows windows to someone counts.
+    bool started = SDL_WasInit(SDL_INIT_VIDEO) != 0;
+    if (!started && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    bool shows = driver && std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
+    if (!started) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return shows;
 }
 
 std::unique_ptr<GlWindow> GlWindow::open(const WindowOptions& opt, std::string& error) {

@@ -18,7 +18,7 @@ struct WindowOptions {
     bool offscreen = false;
 };
 
-// Whether a display server is there to open a window on.
+// Whether SDL opens a video device that shows windows (not its offscreen or dummy driver).
 bool displayAvailable();
 
 class GlWindow {

@@ -1,0 +1,82 @@
+// Started without --headless where no window can be shown: what was asked for runs
+// offscreen, and only with nothing asked does the demo play, on a store of its own.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+
+#include "Run.h"
+
+using e2e::DataDir;
+
+namespace {
+
+struct NoDisplay {
+    DataDir dir;
+    std::filesystem::path tmp = dir.path() / "tmp", home = dir.path() / "home";
+    NoDisplay() {
+        std::filesystem::create_directories(tmp);
+        std::filesystem::create_directories(home);
+    }
+    // The player's own data folder, as the program would pick it.
+    std::filesystem::path playerStore() const { return home / ".local/share/tightspot"; }
+    e2e::Result run(const std::string& args) const {
+        auto out = dir.path() / "out.txt", err = dir.path() / "err.txt";
+        std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_DATA_HOME SDL_VIDEODRIVER=offscreen "
+                          "SDL_AUDIODRIVER=dummy TMPDIR='" + tmp.string() + "' HOME='" + home.string() + "' " +
+                          TIGHTSPOT_BIN + " " + args + " >'" + out.string() + "' 2>'" + err.string() + "'";
+        int status = std::system(cmd.c_str());
+        e2e::Result r;
+        r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        r.out = e2e::readFile(out);
+        r.err = e2e::readFile(err);
+        r.dumps = e2e::parseDumps(r.out);
+        return r;
+    }
+};
+
+}  // namespace
+
+TEST(NoDisplay, TheDemoPlaysInAFreshFolderItNamesOnAStoreOfItsOwn) {
+    NoDisplay nd;
+    std::filesystem::create_directories(nd.tmp / "tightspot-demo");  // the old shared folder is not used
+    auto r = nd.run("");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("level 1: won"), std::string::npos) << r.out;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(r.err, m, std::regex("screenshots in (\\S+tightspot-demo-\\w{6})\n"))) << r.err;
+    std::filesystem::path folder = m[1].str();
+    EXPECT_EQ(folder.parent_path(), nd.tmp);
+    EXPECT_EQ(std::filesystem::status(folder).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_all);
+    EXPECT_TRUE(std::filesystem::exists(folder / "frame-000.png"));
+    EXPECT_TRUE(std::filesystem::exists(folder / "final.png"));
+    EXPECT_TRUE(std::filesystem::exists(folder / "prefs.sqlite"));
+    EXPECT_TRUE(std::filesystem::is_empty(nd.tmp / "tightspot-demo"));
+    EXPECT_FALSE(std::filesystem::exists(nd.playerStore())) << "the demo touched the player's store";
+
+    // A second demo gets a folder of its own.
+    r = nd.run("");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    std::smatch m2;
+    ASSERT_TRUE(std::regex_search(r.err, m2, std::regex("screenshots in (\\S+tightspot-demo-\\w{6})\n"))) << r.err;
+    EXPECT_NE(m2[1].str(), m[1].str());
+}
+
+TEST(NoDisplay, AScriptOrStatsRunOffscreenInsteadOfTheDemo) {
+    NoDisplay nd;
+    std::ofstream(nd.dir.path() / "s.txt") << "set-int TotalCash 77\nframes 3\ndump\n";
+    auto r = nd.run("--data-dir '" + (nd.dir.path() / "data").string() + "' --stats --script '" +
+                    (nd.dir.path() / "s.txt").string() + "'");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_EQ(r.dumps.size(), 1u) << r.out;
+    EXPECT_EQ(r.dumps[0]["prefs"]["TotalCash"], 77);
+    EXPECT_NE(r.out.find("start to first frame"), std::string::npos) << r.out;
+    EXPECT_EQ(r.err.find("demo"), std::string::npos) << r.err;
+
+    r = nd.run("--data-dir '" + (nd.dir.path() / "data").string() + "' --stats --frames 5");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("frames 5,"), std::string::npos) << r.out;
+    for (auto& e : std::filesystem::directory_iterator(nd.tmp))
+        EXPECT_EQ(e.path().filename().string().find("tightspot-demo"), std::string::npos) << e.path();
+}
