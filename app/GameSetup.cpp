@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "content/Scenes.h"
+#include "content/pictures/Pictures.h"
 #include "engine/store/PreferenceStore.h"
 #include "platform/Operations.h"
 
@@ -72,6 +73,7 @@ Session::Session(const Setup& setup) {
     TweenSystem::install(*rt_);
 #endif
     content::registerScenes();
+    content::registerPictures();
     addGameDumpSections();
     static bool registered = false;
     if (!registered) {

@@ -7,9 +7,9 @@
 
 #include "content/GameConfig.h"
 #include "content/UiRects.h"
-#include "engine/render/MenuPictures.h"
 #include "platform/Component.h"
 #include "platform/Engine.h"
+#include "platform/Pictures.h"
 #include "platform/SceneObject.h"
 #include "platform/Widgets.h"
 
@@ -116,10 +116,10 @@ inline std::string attributesPicture(const VehicleAttributes& a) {
            std::to_string(a.handling) + "," + std::to_string(a.braking);
 }
 
-// Makes the store's attribute cards known to the renderer, which builds its
-// pictures when the window opens (after the first scene is built).
+// Asks for the store's attribute cards to be in the interface atlas, which the
+// renderer builds when the window opens (after the first scene is built).
 inline void registerStorePictures(const GameConfig& cfg) {
-    for (const auto& v : cfg.vehicles) render::registerMenuPicture(attributesPicture(v.attributes));
+    for (const auto& v : cfg.vehicles) pictures::usePicture(attributesPicture(v.attributes));
 }
 
 // A bar filling from left to right over `seconds` of real time while its panel shows.

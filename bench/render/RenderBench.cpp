@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "content/pictures/Pictures.h"
 #include "engine/core/Runtime.h"
 #include "engine/media/Offscreen.h"
 #include "engine/render/Meshes.h"
@@ -39,6 +40,7 @@ MaterialRef mat(float r, float g, float b, const char* tex = "") {
 // shared meshes and materials, a car with wheels, two mirror cameras into textures
 // shown in frames, and a gameplay interface of 30 widgets.
 void buildCourse() {
+    content::registerPictures();
     auto plane = std::make_shared<Mesh>(meshes::plane({200, 200}, 1, 1, {40, 40}));
     auto barrier = std::make_shared<Mesh>(meshes::barrier());
     auto cone = std::make_shared<Mesh>(meshes::cone(0.25f, 0.7f, 16));
@@ -174,6 +176,7 @@ void BM_DrivingSceneFrame(benchmark::State& state) {
     auto physics = PhysicsWorld::install(rt);
     TweenSystem::install(rt);
     content::registerScenes();
+    content::registerPictures();
     LevelSelection::Level_No = 1;
     rt.loadSceneNow(content::kDrivingScene);
     for (int i = 0; i < 150; ++i) rt.frame(1.0 / 60);

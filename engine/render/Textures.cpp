@@ -1,413 +1,116 @@
 #include "engine/render/Textures.h"
-#include "engine/render/MenuPictures.h"
-#include "engine/render/Shapes.h"
 
 #include <algorithm>
-#include <cmath>
-#include <functional>
+#include <map>
+#include <utility>
 
-namespace ts::render {
+#include "platform/Log.h"
+
+namespace ts {
+
 namespace {
 
-constexpr int kSurface = 256;
-constexpr float kPi = 3.14159265358979f;
-
-// Small deterministic value noise.
-float hash(int x, int y, int seed) {
-    uint32_t h = uint32_t(x) * 374761393u + uint32_t(y) * 668265263u + uint32_t(seed) * 2246822519u;
-    h = (h ^ (h >> 13)) * 1274126177u;
-    return float((h ^ (h >> 16)) & 0xffff) / 65535.0f;
-}
-float smoothNoise(float x, float y, int cell, int seed) {
-    // Tiles: cell coordinates wrap at kSurface / cell.
-    int n = kSurface / cell;
-    float fx = x / float(cell), fy = y / float(cell);
-    int x0 = int(std::floor(fx)), y0 = int(std::floor(fy));
-    float tx = fx - float(x0), ty = fy - float(y0);
-    auto v = [&](int a, int b) { return hash(((a % n) + n) % n, ((b % n) + n) % n, seed); };
-    float a = v(x0, y0), b = v(x0 + 1, y0), c = v(x0, y0 + 1), d = v(x0 + 1, y0 + 1);
-    tx = tx * tx * (3 - 2 * tx);
-    ty = ty * ty * (3 - 2 * ty);
-    return (a + (b - a) * tx) * (1 - ty) + (c + (d - c) * tx) * ty;
-}
-float fractal(int x, int y, int seed) {
-    return 0.5f * smoothNoise(float(x), float(y), 32, seed) + 0.3f * smoothNoise(float(x), float(y), 8, seed + 1) +
-           0.2f * hash(x, y, seed + 2);
+void drawWhite(pictures::Pixels& out, int w, int h) {
+    out.resize(w, h);
+    std::fill(out.rgba.begin(), out.rgba.end(), uint8_t(255));
 }
 
-void put(uint8_t* p, float r, float g, float b, float a = 1) {
-    auto c = [](float v) { return uint8_t(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
-    p[0] = c(r);
-    p[1] = c(g);
-    p[2] = c(b);
-    p[3] = c(a);
-}
+// Generators by name, with the order the names were first registered in.
+struct Registry {
+    std::vector<std::string> order;
+    std::map<std::string, pictures::Generator, std::less<>> fixed;
+    std::vector<pictures::PictureFamily> families;
+    std::vector<std::string> used;
+    std::map<std::string, pictures::SurfaceGenerator, std::less<>> surfaces;
+    std::vector<std::string> surfaceOrder;
 
-void fill(Pixels& out, const std::function<void(int, int, uint8_t*)>& f) {
-    out.resize(kSurface, kSurface);
-    for (int y = 0; y < kSurface; ++y)
-        for (int x = 0; x < kSurface; ++x) f(x, y, out.at(x, y));
-}
-
-void asphalt(int x, int y, uint8_t* p) {
-    float n = fractal(x, y, 7);
-    float v = 0.22f + 0.12f * n;
-    put(p, v, v, v * 1.03f);
-}
-
-using shapes::cover;
-using shapes::segment;
-using shapes::roundBox;
-// Triangle pointing along +u (tip at u = 1), as a distance.
-float arrowHead(float u, float v) { return std::max(std::abs(v) * 1.1f + u * 0.9f - 0.75f, -u - 0.35f); }
-
-struct Rgb { float r, g, b; };
-Rgb mixRgb(Rgb a, Rgb b, float t) { return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t}; }
-
-// The driving scene's coloured pictures. u, v in -1..1 (y up); px one pixel in those units.
-void gamePicture(std::string_view name, float u, float v, float px, float& a, float& r, float& g, float& b) {
-    float len = std::hypot(u, v);
-    float e = px * 2;
-    Rgb c{1, 1, 1};
-    auto set = [&](Rgb k) { c = k; };
-    if (name == "coin") {
-        // Gold disc, a darker rim and a raised centre mark.
-        a = cover(len - 0.95f, e);
-        float rim = cover(std::abs(len - 0.78f) - 0.05f, e);
-        float mark = cover(std::max(std::abs(u) - 0.12f, std::abs(v) - 0.45f), e);
-        Rgb gold{0.98f, 0.78f, 0.18f}, dark{0.78f, 0.52f, 0.05f};
-        set(mixRgb(mixRgb(gold, dark, rim), dark, mark * 0.8f));
-        float shine = std::clamp(0.15f * (v + u * 0.3f), -0.1f, 0.15f);
-        c = {c.r + shine, c.g + shine, c.b + shine};
-    } else if (name == "crash" || name == "crashed") {
-        // A jagged burst; "crashed" is the big red one with a white heart.
-        float ang = std::atan2(v, u);
-        float spikes = 0.62f + 0.3f * std::abs(std::cos(ang * 4.5f));
-        float burst = len - spikes;
-        if (name == "crash") {
-            a = cover(burst, e);
-            float inner = cover(len - spikes * 0.55f, e);
-            set(mixRgb({0.95f, 0.35f, 0.1f}, {1, 0.85f, 0.2f}, inner));
-        } else {
-            a = cover(burst, e);
-            float edge = cover(-(burst + 0.08f), e);
-            float heart = cover(len - spikes * 0.45f, e);
-            set(mixRgb(mixRgb({0.55f, 0.05f, 0.05f}, {0.9f, 0.12f, 0.1f}, edge), {1, 0.95f, 0.85f}, heart * 0.9f));
-        }
-    } else if (name == "settings") {
-        // A cog on a dark round button.
-        float ang = std::atan2(v, u);
-        float teeth = 0.62f + 0.12f * (std::cos(ang * 8) > 0 ? 1.0f : 0.0f);
-        float cog = cover(len - teeth, e) * (1 - cover(len - 0.24f, e));
-        a = cover(len - 0.98f, e);
-        set(mixRgb({0.12f, 0.14f, 0.18f}, {1, 1, 1}, cog));
-        a = std::max(a * 0.85f, cog);
-    } else if (name == "mirrorframe") {
-        // A dark rounded frame with a thin light edge; the views sit inside.
-        float outer = roundBox(u, v, 1, 1, 0.3f);
-        a = cover(outer, e);
-        float edge = cover(std::abs(outer + 0.05f) - 0.03f, e);
-        set(mixRgb({0.08f, 0.09f, 0.1f}, {0.75f, 0.78f, 0.82f}, edge));
-    } else if (name == "dropdown") {
-        float box = roundBox(u, v, 1, 1, 0.35f);
-        a = cover(box, e);
-        float tri = std::max(std::abs(u - 0.68f) * 1.6f - 1.2f * (v + 0.1f) - 0.25f, v - 0.2f);  // pointing down
-        float arrow = cover(tri, e);
-        set(mixRgb({0.96f, 0.96f, 0.97f}, {0.2f, 0.22f, 0.26f}, arrow));
-    } else if (name == "gear_drive" || name == "gear_reverse") {
-        // The lever: a slot with the knob at the top (drive) or the bottom (reverse).
-        bool drive = name == "gear_drive";
-        float slot = roundBox(u, v, 0.16f, 0.85f, 0.16f);
-        float ky = drive ? 0.5f : -0.5f;
-        float knob = std::hypot(u, v - ky) - 0.42f;
-        float stick = std::max(std::abs(u) - 0.07f, std::abs(v - ky * 0.5f) - std::abs(ky) * 0.5f);
-        a = std::max({cover(slot, e) * 0.9f, cover(knob, e), cover(stick, e)});
-        float letter = drive ? std::min(segment(u, v - ky, -0.12f, -0.2f, -0.12f, 0.2f),
-                                        std::abs(std::hypot(u + 0.12f, v - ky) - 0.2f) + (u < -0.12f ? 1.0f : 0.0f))
-                             : std::min({segment(u, v - ky, -0.12f, -0.2f, -0.12f, 0.2f),
-                                         std::abs(std::hypot(u + 0.02f, v - ky - 0.08f) - 0.12f) +
-                                             (u < -0.02f ? 1.0f : 0.0f),
-                                         segment(u, v - ky, -0.02f, -0.02f, 0.14f, -0.2f)});
-        float mark = cover(letter - 0.05f, e) * cover(knob, e);
-        Rgb knobColour = drive ? Rgb{0.2f, 0.7f, 0.3f} : Rgb{0.9f, 0.3f, 0.2f};
-        Rgb base = cover(knob, e) > 0.5f ? knobColour : Rgb{0.15f, 0.16f, 0.18f};
-        set(mixRgb(base, {1, 1, 1}, mark));
-    } else if (name == "gearbar") {
-        // The lever's track with its two stops.
-        float track = roundBox(u, v, 0.35f, 0.95f, 0.3f);
-        a = cover(track, e) * 0.85f;
-        float stops = std::min(std::hypot(u, v - 0.7f), std::hypot(u, v + 0.7f)) - 0.16f;
-        set(mixRgb({0.12f, 0.13f, 0.15f}, {0.85f, 0.85f, 0.85f}, cover(stops, e)));
-    } else if (name == "left" || name == "right") {
-        float su = name == "left" ? -u : u;
-        float disc = len - 0.95f;
-        float arrow = std::min(arrowHead((su - 0.1f) * 1.6f, v * 1.6f) / 1.6f,
-                               std::max(std::abs(v) - 0.14f, std::max(su - 0.1f, -su - 0.55f)));
-        a = cover(disc, e) * 0.85f;
-        float w = cover(arrow, e);
-        a = std::max(a, w);
-        set(mixRgb({0.1f, 0.12f, 0.15f}, {1, 1, 1}, w));
-    } else if (name == "tilt") {
-        // A phone turned a little, with arrows either side.
-        float cs = std::cos(0.3f), sn = std::sin(0.3f);
-        float ru = u * cs - v * sn, rv = u * sn + v * cs;
-        float phone = roundBox(ru, rv * 1.0f, 0.6f, 0.32f, 0.1f);
-        float screen = roundBox(ru, rv, 0.48f, 0.22f, 0.04f);
-        float arrows = std::min(arrowHead((-u - 0.7f) * 3.0f, v * 3.0f) / 3.0f, arrowHead((u - 0.7f) * 3.0f, v * 3.0f) / 3.0f);
-        a = std::max(cover(phone, e), cover(arrows, e));
-        set(mixRgb({1, 1, 1}, {0.2f, 0.45f, 0.75f}, cover(screen, e)));
-    } else if (name == "joystick") {
-        float ring = std::abs(len - 0.85f) - 0.1f;
-        float base = len - 0.95f;
-        float knob = len - 0.35f;
-        a = std::max(cover(base, e) * 0.5f, std::max(cover(ring, e), cover(knob, e)));
-        set(mixRgb({0.2f, 0.22f, 0.26f}, {1, 1, 1}, std::max(cover(ring, e), cover(knob, e))));
-    } else if (name == "pedal_gas" || name == "pedal_brake") {
-        bool gas = name == "pedal_gas";
-        float pad = gas ? roundBox(u, v, 0.55f, 0.92f, 0.22f) : roundBox(u, v, 0.85f, 0.6f, 0.2f);
-        float groove = std::abs(std::fmod(v + 10.0f, 0.26f) - 0.13f) - 0.035f;
-        float inner = gas ? roundBox(u, v, 0.42f, 0.8f, 0.15f) : roundBox(u, v, 0.72f, 0.48f, 0.15f);
-        a = cover(pad, e);
-        float g2 = cover(std::max(groove, inner), e);
-        Rgb body = gas ? Rgb{0.25f, 0.27f, 0.3f} : Rgb{0.3f, 0.26f, 0.26f};
-        set(mixRgb(body, {0.08f, 0.08f, 0.09f}, g2 * 0.8f));
-        float edge = cover(std::abs(pad + 0.03f) - 0.025f, e);
-        set(mixRgb(c, gas ? Rgb{0.4f, 0.85f, 0.4f} : Rgb{0.95f, 0.35f, 0.3f}, edge));
-    } else if (name == "handbrake") {
-        // A red disc with a "P" inside a ring.
-        float disc = len - 0.95f;
-        float ring = std::abs(len - 0.62f) - 0.06f;
-        float stem = segment(u, v, -0.15f, -0.35f, -0.15f, 0.32f) - 0.07f;
-        float bowl = std::max(std::abs(std::hypot(u + 0.02f, v - 0.15f) - 0.17f) - 0.07f, -(u + 0.15f));
-        float mark = std::min({ring, stem, bowl});
-        a = cover(disc, e);
-        set(mixRgb({0.75f, 0.12f, 0.1f}, {1, 1, 1}, cover(mark, e)));
-    } else if (name == "cashpopup") {
-        // A green banner with a light edge.
-        float box = roundBox(u, v, 1, 1, 0.45f);
-        a = cover(box, e);
-        float edge = cover(std::abs(box + 0.06f) - 0.03f, e);
-        set(mixRgb(mixRgb({0.1f, 0.55f, 0.25f}, {0.15f, 0.68f, 0.32f}, (v + 1) * 0.5f), {0.85f, 1, 0.85f}, edge));
-    } else if (name == "control0" || name == "control1" || name == "control2") {
-        // Control-type cards: a wheel, two arrows or a tilted phone on a blue card.
-        float card = roundBox(u, v, 1, 1, 0.22f);
-        a = cover(card, e);
-        float icon = 1e9f;
-        float su = u / 0.6f, sv = (v - 0.15f) / 0.6f;
-        float sl = std::hypot(su, sv);
-        if (name == "control0") {
-            icon = std::min({std::abs(sl - 0.82f) - 0.12f, sl - 0.2f, std::max(std::abs(sv) - 0.07f, sl - 0.85f),
-                             std::max(std::abs(su) - 0.07f, std::max(-sv - 0.85f, sv))});
-        } else if (name == "control1") {
-            icon = std::min(arrowHead((-su - 0.35f) * 2, sv * 2), arrowHead((su - 0.35f) * 2, sv * 2)) / 2;
-        } else {
-            float cs = std::cos(0.3f), sn = std::sin(0.3f);
-            float ru = su * cs - sv * sn, rv = su * sn + sv * cs;
-            icon = roundBox(ru, rv, 0.75f, 0.4f, 0.1f);
-        }
-        float ic = cover(icon * 0.6f, e);
-        set(mixRgb(mixRgb({0.13f, 0.33f, 0.62f}, {0.2f, 0.45f, 0.8f}, (v + 1) * 0.5f), {1, 1, 1}, ic));
-    } else if (name == "highlight") {
-        // A bright ring around a chosen card.
-        float box = roundBox(u, v, 1, 1, 0.25f);
-        a = cover(std::abs(box + 0.06f) - 0.05f, e);
-        set({1, 0.85f, 0.2f});
-    } else if (name == "loading") {
-        // The loading cover: a dark road with a dashed centre line.
-        a = 1;
-        float road = std::abs(u) < 0.55f ? 1.0f : 0.0f;
-        float dash = (std::abs(u) < 0.03f && std::fmod(v + 10.0f, 0.3f) < 0.15f) ? 1.0f : 0.0f;
-        set(mixRgb(mixRgb({0.07f, 0.08f, 0.11f}, {0.13f, 0.14f, 0.17f}, road), {0.95f, 0.8f, 0.2f}, dash * 0.8f));
-    } else if (name == "panel") {
-        // Won and lost panels: a light card with a darker header band.
-        float box = roundBox(u, v, 1, 1, 0.18f);
-        a = cover(box, e);
-        set(v > 0.62f ? Rgb{0.16f, 0.2f, 0.28f} : Rgb{0.95f, 0.96f, 0.98f});
+    Registry() {
+        // The renderer's own fallback, for empty and unknown names.
+        order.push_back("white");
+        fixed["white"] = [](pictures::Pixels& out, int size) { drawWhite(out, size, size); };
+        surfaceOrder.push_back("white");
+        surfaces["white"] = [](pictures::Pixels& out) { drawWhite(out, 256, 256); };
     }
-    r = c.r;
-    g = c.g;
-    b = c.b;
-}
+    const pictures::PictureFamily* familyOf(std::string_view name) const {
+        for (const auto& f : families)
+            if (f.accepts && f.accepts(name)) return &f;
+        return nullptr;
+    }
+};
 
-void drawPicture(std::string_view name, Pixels& out, int s) {
-    out.resize(s, s);
-    float px = 1.0f / float(s);
-    for (int y = 0; y < s; ++y)
-        for (int x = 0; x < s; ++x) {
-            // Centred coordinates, -1..1, y up.
-            float u = (float(x) + 0.5f) / float(s) * 2 - 1, v = 1 - (float(y) + 0.5f) / float(s) * 2;
-            float a = 0, shade = 1;
-            float r = -1, g = 0, b = 0;  // r >= 0: a coloured picture
-            auto roundBox = [&](float hx, float hy, float r) {
-                float qx = std::abs(u) - hx + r, qy = std::abs(v) - hy + r;
-                float outside = std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f));
-                return outside + std::min(std::max(qx, qy), 0.0f) - r;
-            };
-            float len = std::hypot(u, v);
-            if (name == "white") {
-                a = 1;
-            } else if (name == "rounded") {
-                a = cover(roundBox(1, 1, 0.25f), px * 2);
-            } else if (name == "button") {
-                a = cover(roundBox(1, 1, 0.35f), px * 2);
-                shade = 0.85f + 0.15f * v;  // lit from above
-            } else if (name == "circle") {
-                a = cover(len - 1, px * 2);
-            } else if (name == "pause") {
-                float bar = std::min(roundBox(0.5f, 0.6f, 0.05f), 1.0f);
-                float gap = std::abs(u) - 0.12f;  // cut the middle
-                a = cover(std::max(bar, -gap), px * 2);
-            } else if (name == "camera") {
-                float body = roundBox(0.8f, 0.5f, 0.15f);
-                float lens = len - 0.3f;
-                float top = std::max(std::abs(u + 0.3f) - 0.25f, std::abs(v - 0.6f) - 0.12f);
-                a = cover(std::min(body, top), px * 2) * (1 - cover(lens, px * 2) * 0.85f);
-            } else if (name == "gear") {
-                float ang = std::atan2(v, u);
-                float teeth = 0.72f + 0.12f * (std::cos(ang * 8) > 0 ? 1.0f : 0.0f);
-                a = cover(len - teeth, px * 2) * (1 - cover(len - 0.28f, px * 2));
-            } else if (name == "sound" || name == "soundoff") {
-                float box = std::max(std::abs(u + 0.55f) - 0.18f, std::abs(v) - 0.22f);
-                float horn = std::max(std::abs(v) - (0.2f + (u + 0.35f) * 0.9f), std::max(-(u + 0.4f), u - 0.05f));
-                float speaker = std::min(box, horn);
-                float waves = 1e9f;
-                if (name == "sound")
-                    for (float r : {0.45f, 0.75f})
-                        if (u > 0.1f) waves = std::min(waves, std::abs(std::hypot(u - 0.05f, v) - r) - 0.06f);
-                float cross = 1e9f;
-                if (name == "soundoff") {
-                    float d1 = std::abs((u - 0.55f) - v) * 0.7071f, d2 = std::abs((u - 0.55f) + v) * 0.7071f;
-                    float inBox = std::max(std::abs(u - 0.55f) - 0.3f, std::abs(v) - 0.3f);
-                    cross = std::max(std::min(d1, d2) - 0.06f, inBox);
-                }
-                a = cover(std::min({speaker, waves, cross}), px * 2);
-            } else if (name == "wheel") {
-                float rim = std::abs(len - 0.82f) - 0.12f;
-                float hub = len - 0.2f;
-                float spokeH = std::max(std::abs(v) - 0.07f, len - 0.85f);
-                float spokeV = std::max(std::abs(u) - 0.07f, std::max(-v - 0.85f, v));
-                a = cover(std::min({rim, hub, spokeH, spokeV}), px * 2);
-            } else if (name == "arrow") {
-                float head = std::max(v - 0.9f + std::abs(u) * 1.2f, -v);  // triangle pointing up
-                float shaft = std::max(std::abs(u) - 0.2f, std::max(v - 0.1f, -v - 0.8f));
-                a = cover(std::min(head - 0.0f, shaft), px * 2);
-            } else if (name == "pedal") {
-                float pad = roundBox(0.6f, 0.9f, 0.2f);
-                float groove = std::abs(std::fmod(v + 10.0f, 0.3f) - 0.15f) - 0.04f;
-                a = cover(pad, px * 2) * (1 - 0.4f * cover(std::max(groove, std::abs(u) - 0.45f), px * 2));
-            } else {
-                gamePicture(name, u, v, px, a, r, g, b);
-            }
-            if (r >= 0) put(out.at(x, y), r, g, b, a);
-            else put(out.at(x, y), shade, shade, shade, a);
-        }
+Registry& registry() {
+    static Registry r;
+    return r;
 }
 
 }  // namespace
 
-std::vector<std::string> surfaceTextureNames() {
-    return {"white",    "asphalt", "lanes", "bays", "grass", "snow", "stripes", "concrete",
-            "building", "tree",    "lamp",  "checker"};
+namespace pictures {
+
+void addPicture(std::string name, Generator draw) {
+    auto& r = registry();
+    if (!r.fixed.count(name)) r.order.push_back(name);
+    r.fixed[std::move(name)] = std::move(draw);
+}
+
+void addPictureFamily(PictureFamily family) { registry().families.push_back(std::move(family)); }
+
+void usePicture(std::string name) {
+    auto& u = registry().used;
+    if (std::find(u.begin(), u.end(), name) == u.end()) u.push_back(std::move(name));
+}
+
+void addSurface(std::string name, SurfaceGenerator draw) {
+    auto& r = registry();
+    if (!r.surfaces.count(name)) r.surfaceOrder.push_back(name);
+    r.surfaces[std::move(name)] = std::move(draw);
+}
+
+}  // namespace pictures
+
+namespace render {
+
+bool surfaceTexture(std::string_view name, Pixels& out) {
+    auto& r = registry();
+    auto it = r.surfaces.find(name);
+    if (it == r.surfaces.end()) return false;
+    it->second(out);
+    return true;
+}
+
+std::vector<std::string> surfaceTextureNames() { return registry().surfaceOrder; }
+
+bool picture(std::string_view name, Pixels& out, int size) {
+    if (size <= 0) return false;
+    auto& r = registry();
+    if (auto it = r.fixed.find(name); it != r.fixed.end()) {
+        it->second(out, size);
+        return true;
+    }
+    if (const auto* f = r.familyOf(name)) {
+        f->draw(name, out, size);
+        return true;
+    }
+    return false;
 }
 
 std::vector<std::string> pictureNames() {
-    std::vector<std::string> names{"white",      "rounded",     "button",     "circle",    "pause",     "camera",       "gear",
-            "sound",      "soundoff",    "wheel",      "arrow",     "pedal",     "coin",         "crash",
-            "crashed",    "settings",    "mirrorframe", "dropdown", "gear_drive", "gear_reverse", "gearbar",
-            "left",       "right",       "tilt",       "joystick",  "pedal_gas", "pedal_brake",  "handbrake",
-            "cashpopup",  "control0",    "control1",   "control2",  "highlight", "loading",      "panel"};
-    addMenuPictureNames(names);  // the menu screens' pictures
+    auto& r = registry();
+    std::vector<std::string> names;
+    auto add = [&names](const std::string& n) {
+        if (std::find(names.begin(), names.end(), n) != names.end()) return;
+        if (names.size() >= kPictureAtlasCells) {
+            static bool warned = false;
+            if (!warned) Log::warning("interface atlas is full; picture \"" + n + "\" and later ones are left out");
+            warned = true;
+            return;
+        }
+        names.push_back(n);
+    };
+    for (const auto& n : r.order) add(n);
+    for (const auto& n : r.used)
+        if (r.fixed.count(n) || r.familyOf(n)) add(n);
     return names;
-}
-
-bool surfaceTexture(std::string_view name, Pixels& out) {
-    const int S = kSurface;
-    if (name == "white") {
-        fill(out, [](int, int, uint8_t* p) { put(p, 1, 1, 1); });
-    } else if (name == "asphalt") {
-        fill(out, asphalt);
-    } else if (name == "lanes") {
-        // Dashed centre line along v, solid edge lines.
-        fill(out, [S](int x, int y, uint8_t* p) {
-            asphalt(x, y, p);
-            bool centre = std::abs(x - S / 2) < 4 && (y % 128) < 80;
-            bool edge = x < 8 || x >= S - 8;
-            if (centre || edge) put(p, 0.92f, 0.92f, 0.88f);
-        });
-    } else if (name == "bays") {
-        // One parking bay per tile: side lines and a back line.
-        fill(out, [S](int x, int y, uint8_t* p) {
-            asphalt(x, y, p);
-            bool side = x < 6 || x >= S - 6;
-            bool back = y < 6;
-            if (side || back) put(p, 0.95f, 0.95f, 0.95f);
-        });
-    } else if (name == "grass") {
-        fill(out, [](int x, int y, uint8_t* p) {
-            float n = fractal(x, y, 3);
-            put(p, 0.18f + 0.1f * n, 0.42f + 0.2f * n, 0.12f + 0.06f * n);
-        });
-    } else if (name == "snow") {
-        fill(out, [](int x, int y, uint8_t* p) {
-            float n = fractal(x, y, 11);
-            float v = 0.86f + 0.12f * n;
-            put(p, v, v, std::min(1.0f, v + 0.04f));
-        });
-    } else if (name == "stripes") {
-        fill(out, [S](int x, int y, uint8_t* p) {
-            bool red = ((x + y) % (S / 2)) < S / 4;
-            if (red) put(p, 0.85f, 0.1f, 0.08f);
-            else put(p, 0.95f, 0.95f, 0.95f);
-        });
-    } else if (name == "concrete") {
-        fill(out, [](int x, int y, uint8_t* p) {
-            float n = fractal(x, y, 5);
-            float v = 0.62f + 0.12f * n;
-            put(p, v, v, v * 0.97f);
-        });
-    } else if (name == "building") {
-        // Facade: rows of windows in a plaster wall.
-        fill(out, [](int x, int y, uint8_t* p) {
-            float n = fractal(x, y, 13);
-            bool window = (x % 64) >= 14 && (x % 64) < 50 && (y % 64) >= 12 && (y % 64) < 44;
-            if (window) {
-                float lit = hash(x / 64, y / 64, 17) > 0.7f ? 1.0f : 0.0f;
-                put(p, 0.25f + 0.5f * lit, 0.3f + 0.45f * lit, 0.38f + 0.15f * lit);
-            } else {
-                float v = 0.78f + 0.1f * n;
-                put(p, v, v * 0.96f, v * 0.9f);
-            }
-        });
-    } else if (name == "tree") {
-        // Leaves: dark and light greens in clumps.
-        fill(out, [](int x, int y, uint8_t* p) {
-            float n = 0.6f * smoothNoise(float(x), float(y), 16, 21) + 0.4f * hash(x, y, 22);
-            put(p, 0.5f + 0.3f * n, 0.75f + 0.35f * n, 0.45f + 0.2f * n);
-        });
-    } else if (name == "lamp") {
-        // Painted metal with a light band at the top of each tile.
-        fill(out, [S](int x, int y, uint8_t* p) {
-            float n = fractal(x, y, 31);
-            if (y < S / 8) put(p, 1, 0.95f, 0.75f);
-            else put(p, 0.85f + 0.1f * n, 0.85f + 0.1f * n, 0.9f + 0.1f * n);
-        });
-    } else if (name == "checker") {
-        fill(out, [](int x, int y, uint8_t* p) {
-            float v = ((x / 32 + y / 32) % 2) ? 0.9f : 0.15f;
-            put(p, v, v, v);
-        });
-    } else {
-        return false;
-    }
-    return true;
-}
-
-bool picture(std::string_view name, Pixels& out, int size) {
-    if (menuPicture(name, out, size)) return true;
-    auto names = pictureNames();
-    if (std::find(names.begin(), names.end(), name) == names.end()) return false;
-    drawPicture(name, out, size);
-    return true;
 }
 
 Pixels halve(const Pixels& p) {
@@ -427,4 +130,5 @@ Pixels halve(const Pixels& p) {
     return out;
 }
 
-}  // namespace ts::render
+}  // namespace render
+}  // namespace ts

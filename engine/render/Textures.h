@@ -1,34 +1,25 @@
 #pragma once
-// Textures and interface pictures generated in code, as RGBA pixels.
-#include <cstdint>
+// The renderer's side of the pictures registered by name (platform/Pictures.h).
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/Pictures.h"
+
 namespace ts::render {
 
-struct Pixels {
-    int width = 0, height = 0;
-    std::vector<uint8_t> rgba;  // rows from the top
-    void resize(int w, int h) { width = w; height = h; rgba.assign(size_t(w) * size_t(h) * 4, 0); }
-    uint8_t* at(int x, int y) { return &rgba[(size_t(y) * size_t(width) + size_t(x)) * 4]; }
-};
+using pictures::kPictureAtlasCells;
+using pictures::Pixels;
 
-// Surface textures for materials: "white", "asphalt", "lanes" (asphalt with a dashed
-// centre line), "bays" (asphalt with parking bay lines), "grass", "snow", "stripes"
-// (warning stripes), "concrete", "building" (facade with windows), "tree" (leaves),
-// "lamp" (painted metal), "checker". False for an unknown name.
+// Draws the surface texture `name`; false when no generator has that name.
 bool surfaceTexture(std::string_view name, Pixels& out);
 std::vector<std::string> surfaceTextureNames();
 
-// Interface pictures: "white", "rounded" (panel), "button", "circle", "pause",
-// "camera", "gear", "sound", "soundoff", "wheel" (steering wheel), "arrow", "pedal",
-// drawn white on transparent so an Image's colour tints them; and the driving scene's
-// coloured ones: "coin", "crash", "crashed", "settings", "mirrorframe", "dropdown",
-// "gear_drive", "gear_reverse", "gearbar", "left", "right", "tilt", "joystick",
-// "pedal_gas", "pedal_brake", "handbrake", "cashpopup", "control0".."control2",
-// "highlight", "loading", "panel". False for an unknown name.
+// Draws the interface picture `name` at `size` x `size`: a fixed name, or a name one of
+// the families accepts. False for any other name or a size below one pixel.
 bool picture(std::string_view name, Pixels& out, int size = 128);
+// The atlas' names in order: the fixed ones, then the family members asked for, none
+// twice and no more than the atlas holds (the rest are left out with a warning).
 std::vector<std::string> pictureNames();
 
 // Halves a picture (box filter); used to skip top mip levels.

@@ -6,7 +6,8 @@
 
 #include "content/GameConfig.h"
 #include "content/MenuSceneUi.h"
-#include "engine/render/MenuPictures.h"
+#include "content/pictures/Pictures.h"
+#include "engine/render/Textures.h"
 #include "frontend/MenuManager.h"
 #include "frontend/StoreManager.h"
 #include "tests/frontend/FrontendFixture.h"
@@ -21,6 +22,7 @@ bool inAtlas(const std::string& name) {
 }
 
 struct Looks : FrontendFixture {
+    Looks() { ts::content::registerPictures(); }
     // Every picture of every image in the scene, shown or not, is in the atlas and drawn.
     void expectPicturesKnown() {
         for (auto* o : rt.objects()) {
@@ -122,17 +124,19 @@ float filled(const Pixels& p, int row) {
 }
 
 TEST(MenuPictures, AttributeCardBarsFollowTheValues) {
+    ts::content::registerPictures();
     Pixels p;
-    ASSERT_TRUE(ts::render::menuPicture("attributes:100,0,50,25", p, 256));
+    ASSERT_TRUE(ts::render::picture("attributes:100,0,50,25", p, 256));
     const float want[4] = {1, 0, 0.5f, 0.25f};
     for (int row = 0; row < 4; ++row) EXPECT_NEAR(filled(p, row), want[row], 0.06f) << "row " << row;
     // Values beyond the scale are drawn clamped.
-    ASSERT_TRUE(ts::render::menuPicture("attributes:250,-5,0,100", p, 128));
+    ASSERT_TRUE(ts::render::picture("attributes:250,-5,0,100", p, 128));
     EXPECT_NEAR(filled(p, 0), 1, 0.06f);
     EXPECT_NEAR(filled(p, 1), 0, 0.06f);
 }
 
 TEST(MenuPictures, AttributeNamesParseOnlyFourIntegers) {
+    ts::content::registerPictures();
     struct Case {
         const char* name;
         bool ok;
@@ -141,22 +145,10 @@ TEST(MenuPictures, AttributeNamesParseOnlyFourIntegers) {
                  {"attributes:", false},           {"attribute:1,2,3,4", false}};
     for (const Case& c : cases) {
         int v[4];
-        EXPECT_EQ(ts::render::parseAttributes(c.name, v), c.ok) << c.name;
+        EXPECT_EQ(ts::content::parseAttributes(c.name, v), c.ok) << c.name;
         Pixels p;
-        EXPECT_EQ(ts::render::menuPicture(c.name, p, 16), c.ok) << c.name;
+        EXPECT_EQ(ts::render::picture(c.name, p, 16), c.ok) << c.name;
     }
-}
-
-TEST(MenuPictures, NamesStopAtTheAtlasSize) {
-    std::vector<std::string> names;
-    for (int i = 0; i < 60; ++i) names.push_back("p" + std::to_string(i));
-    ts::render::addMenuPictureNames(names);
-    EXPECT_EQ(names.size(), ts::render::kPictureAtlasCells);
-    EXPECT_EQ(names[60], "menu_button");
-    // No name twice, even when asked again.
-    std::vector<std::string> small{"menu_button"};
-    ts::render::addMenuPictureNames(small);
-    EXPECT_EQ(std::count(small.begin(), small.end(), "menu_button"), 1);
 }
 
 TEST(MenuText, WrappedKeepsEveryWordWithinTheWidth) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "content/Scenes.h"
+#include "content/pictures/Pictures.h"
 #include "engine/core/Runtime.h"
 #include "engine/media/AudioSystem.h"
 #include "engine/media/Offscreen.h"
@@ -42,6 +43,7 @@ protected:
         physics = PhysicsWorld::install(*rt);
         TweenSystem::install(*rt);
         content::registerScenes();
+        content::registerPictures();
         LevelSelection::Level_No = 1;
         rt->loadSceneNow(content::kDrivingScene);
         run(2.5);  // the loading cover lifts after 2 s

@@ -8,8 +8,8 @@
 
 #include "engine/core/Runtime.h"
 #include "engine/media/Offscreen.h"
-#include "engine/render/MenuPictures.h"
 #include "engine/render/Meshes.h"
+#include "engine/render/Textures.h"
 #include "platform/Rendering.h"
 #include "platform/Widgets.h"
 
@@ -200,6 +200,11 @@ TEST_F(RenderScene, PointAndSpotLightsFollowThePixelLightCount) {
 }
 
 TEST_F(RenderScene, TextureLimitSkipsTopMipLevels) {
+    pictures::addSurface("tiles", [](pictures::Pixels& out) {
+        out.resize(256, 256);
+        for (int y = 0; y < 256; ++y)
+            for (int x = 0; x < 256; ++x) out.at(x, y)[(x / 32 + y / 32) % 3] = out.at(x, y)[3] = 255;
+    });
     auto* r = render::Offscreen::renderer(W, H);
     ASSERT_NE(r, nullptr);
     struct Case {
@@ -207,7 +212,7 @@ TEST_F(RenderScene, TextureLimitSkipsTopMipLevels) {
     } cases[] = {{0, 256}, {1, 128}, {2, 64}, {0, 256}};
     for (auto c : cases) {
         RenderSettings::textureLimit = c.limit;
-        EXPECT_EQ(r->textureWidth("asphalt"), c.width) << c.limit;
+        EXPECT_EQ(r->textureWidth("tiles"), c.width) << c.limit;
     }
     EXPECT_EQ(r->textureWidth("no such texture"), 0);
 }
@@ -333,8 +338,19 @@ TEST_F(RenderScene, BuffersOfGoneMeshesAreFreed) {
 
 TEST_F(RenderScene, PictureNamedAfterTheAtlasWasMadeIsDrawn) {
     frame();  // the atlas exists
-    const std::string name = "attributes:90,10,60,30";  // a name known only from now on
-    render::registerMenuPicture(name);
+    // A family whose members become known only from now on, drawn as a gradient.
+    pictures::addPictureFamily({[](std::string_view n) { return n.substr(0, 9) == "gradient:"; },
+                                [](std::string_view, pictures::Pixels& out, int size) {
+                                    out.resize(size, size);
+                                    for (int y = 0; y < size; ++y)
+                                        for (int x = 0; x < size; ++x) {
+                                            uint8_t* p = out.at(x, y);
+                                            p[0] = uint8_t(x * 255 / size), p[1] = uint8_t(y * 255 / size);
+                                            p[2] = 160, p[3] = 255;
+                                        }
+                                }});
+    const std::string name = "gradient:late";
+    pictures::usePicture(name);
     auto& o = createObject("Card");
     auto& r = o.add<UiRect>();
     r.anchorMin = {0, 0};
@@ -353,7 +369,7 @@ TEST_F(RenderScene, PictureNamedAfterTheAtlasWasMadeIsDrawn) {
             ++all;
             matching += std::abs(got.r - want[0]) + std::abs(got.g - want[1]) + std::abs(got.b - want[2]) < 60 ? 1 : 0;
         }
-    EXPECT_GT(matching, all * 9 / 10) << "the card is not drawn from its own picture";
+    EXPECT_GT(matching, all * 9 / 10) << "the picture is not drawn from its own pixels";
 }
 
 TEST_F(RenderScene, ReflectionCameraWithObliquePlaneAndInvertedCulling) {

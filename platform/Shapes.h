@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace ts::render::shapes {
+namespace ts::shapes {
 
 // Coverage of a signed distance over an edge `e` wide (about one texel).
 inline float cover(float d, float e) { return std::clamp(0.5f - d / e, 0.0f, 1.0f); }
@@ -21,4 +21,4 @@ inline float segment(float x, float y, float ax, float ay, float bx, float by) {
     return std::hypot(px - dx * t, py - dy * t);
 }
 
-}  // namespace ts::render::shapes
+}  // namespace ts::shapes

@@ -1,13 +1,15 @@
-#include "engine/render/MenuPictures.h"
-
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
-#include "engine/render/Shapes.h"
-#include "platform/Log.h"
+#include "content/pictures/Pictures.h"
+#include "platform/Pictures.h"
+#include "platform/Shapes.h"
 
-namespace ts::render {
+namespace ts::content {
 namespace {
+
+using pictures::Pixels;
 
 struct Rgba {
     float r, g, b, a = 1;
@@ -184,15 +186,21 @@ Rgba shade(std::string_view name, float u, float v, float e) {
     return grey(1, 0);
 }
 
-const char* const kFixed[] = {"menu_button", "menu_ring",    "menu_card",  "menu_disc",    "menu_bg",
-                              "menu_dim",    "menu_glow",   "button_buy",   "button_next", "lock",        "level_locked",
-                              "level_open",  "level_next"};
-
-bool isMenuPicture(std::string_view name) {
-    for (const char* n : kFixed)
-        if (name == n) return true;
-    int values[4];
-    return parseAttributes(name, values);
+// Draws a menu picture; `name` is one of them.
+void menuPicture(std::string_view name, Pixels& out, int size) {
+    out.resize(size, size);
+    float e = 2.0f / float(size);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            float u = (float(x) + 0.5f) / float(size) * 2 - 1, v = 1 - (float(y) + 0.5f) / float(size) * 2;
+            Rgba c = shade(name, u, v, e);
+            auto b = [](float f) { return uint8_t(std::clamp(f, 0.0f, 1.0f) * 255.0f + 0.5f); };
+            uint8_t* p = out.at(x, y);
+            p[0] = b(c.r);
+            p[1] = b(c.g);
+            p[2] = b(c.b);
+            p[3] = b(c.a);
+        }
 }
 
 }  // namespace
@@ -214,38 +222,15 @@ bool parseAttributes(std::string_view name, int (&values)[4]) {
     return p == end;
 }
 
-void addMenuPictureNames(std::vector<std::string>& names) {
-    auto add = [&names](const std::string& n) {
-        if (std::find(names.begin(), names.end(), n) != names.end()) return;
-        if (names.size() >= kPictureAtlasCells) {
-            static bool warned = false;
-            if (!warned) Log::warning("interface atlas is full; menu picture \"" + n + "\" and later ones are left out");
-            warned = true;
-            return;
-        }
-        names.push_back(n);
-    };
-    for (const char* n : kFixed) add(n);
-    for (const auto& n : menuPictureRegistry())
-        if (isMenuPicture(n)) add(n);
+void registerMenuPictures() {
+    for (const char* name : {"menu_button", "menu_ring", "menu_card", "menu_disc", "menu_bg", "menu_dim", "menu_glow",
+                             "button_buy", "button_next", "lock", "level_locked", "level_open", "level_next"})
+        pictures::addPicture(name, [name](Pixels& out, int size) { menuPicture(name, out, size); });
+    pictures::addPictureFamily({[](std::string_view name) {
+                                    int values[4];
+                                    return parseAttributes(name, values);
+                                },
+                                menuPicture});
 }
 
-bool menuPicture(std::string_view name, Pixels& out, int size) {
-    if (!isMenuPicture(name) || size <= 0) return false;
-    out.resize(size, size);
-    float e = 2.0f / float(size);
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) {
-            float u = (float(x) + 0.5f) / float(size) * 2 - 1, v = 1 - (float(y) + 0.5f) / float(size) * 2;
-            Rgba c = shade(name, u, v, e);
-            auto b = [](float f) { return uint8_t(std::clamp(f, 0.0f, 1.0f) * 255.0f + 0.5f); };
-            uint8_t* p = out.at(x, y);
-            p[0] = b(c.r);
-            p[1] = b(c.g);
-            p[2] = b(c.b);
-            p[3] = b(c.a);
-        }
-    return true;
-}
-
-}  // namespace ts::render
+}  // namespace ts::content

@@ -1,0 +1,146 @@
+#include "content/pictures/Pictures.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+
+#include "platform/Pictures.h"
+
+namespace ts::content {
+namespace {
+
+using pictures::Pixels;
+
+constexpr int kSurface = 256;
+
+// Small deterministic value noise.
+float hash(int x, int y, int seed) {
+    uint32_t h = uint32_t(x) * 374761393u + uint32_t(y) * 668265263u + uint32_t(seed) * 2246822519u;
+    h = (h ^ (h >> 13)) * 1274126177u;
+    return float((h ^ (h >> 16)) & 0xffff) / 65535.0f;
+}
+float smoothNoise(float x, float y, int cell, int seed) {
+    // Tiles: cell coordinates wrap at kSurface / cell.
+    int n = kSurface / cell;
+    float fx = x / float(cell), fy = y / float(cell);
+    int x0 = int(std::floor(fx)), y0 = int(std::floor(fy));
+    float tx = fx - float(x0), ty = fy - float(y0);
+    auto v = [&](int a, int b) { return hash(((a % n) + n) % n, ((b % n) + n) % n, seed); };
+    float a = v(x0, y0), b = v(x0 + 1, y0), c = v(x0, y0 + 1), d = v(x0 + 1, y0 + 1);
+    tx = tx * tx * (3 - 2 * tx);
+    ty = ty * ty * (3 - 2 * ty);
+    return (a + (b - a) * tx) * (1 - ty) + (c + (d - c) * tx) * ty;
+}
+float fractal(int x, int y, int seed) {
+    return 0.5f * smoothNoise(float(x), float(y), 32, seed) + 0.3f * smoothNoise(float(x), float(y), 8, seed + 1) +
+           0.2f * hash(x, y, seed + 2);
+}
+
+void put(uint8_t* p, float r, float g, float b, float a = 1) {
+    auto c = [](float v) { return uint8_t(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+    p[0] = c(r);
+    p[1] = c(g);
+    p[2] = c(b);
+    p[3] = c(a);
+}
+
+void fill(Pixels& out, const std::function<void(int, int, uint8_t*)>& f) {
+    out.resize(kSurface, kSurface);
+    for (int y = 0; y < kSurface; ++y)
+        for (int x = 0; x < kSurface; ++x) f(x, y, out.at(x, y));
+}
+
+void asphalt(int x, int y, uint8_t* p) {
+    float n = fractal(x, y, 7);
+    float v = 0.22f + 0.12f * n;
+    put(p, v, v, v * 1.03f);
+}
+
+// `name` is one of those registered below.
+void drawSurface(std::string_view name, Pixels& out) {
+    const int S = kSurface;
+    if (name == "asphalt") {
+        fill(out, asphalt);
+    } else if (name == "lanes") {
+        // Dashed centre line along v, solid edge lines.
+        fill(out, [S](int x, int y, uint8_t* p) {
+            asphalt(x, y, p);
+            bool centre = std::abs(x - S / 2) < 4 && (y % 128) < 80;
+            bool edge = x < 8 || x >= S - 8;
+            if (centre || edge) put(p, 0.92f, 0.92f, 0.88f);
+        });
+    } else if (name == "bays") {
+        // One parking bay per tile: side lines and a back line.
+        fill(out, [S](int x, int y, uint8_t* p) {
+            asphalt(x, y, p);
+            bool side = x < 6 || x >= S - 6;
+            bool back = y < 6;
+            if (side || back) put(p, 0.95f, 0.95f, 0.95f);
+        });
+    } else if (name == "grass") {
+        fill(out, [](int x, int y, uint8_t* p) {
+            float n = fractal(x, y, 3);
+            put(p, 0.18f + 0.1f * n, 0.42f + 0.2f * n, 0.12f + 0.06f * n);
+        });
+    } else if (name == "snow") {
+        fill(out, [](int x, int y, uint8_t* p) {
+            float n = fractal(x, y, 11);
+            float v = 0.86f + 0.12f * n;
+            put(p, v, v, std::min(1.0f, v + 0.04f));
+        });
+    } else if (name == "stripes") {
+        fill(out, [S](int x, int y, uint8_t* p) {
+            bool red = ((x + y) % (S / 2)) < S / 4;
+            if (red) put(p, 0.85f, 0.1f, 0.08f);
+            else put(p, 0.95f, 0.95f, 0.95f);
+        });
+    } else if (name == "concrete") {
+        fill(out, [](int x, int y, uint8_t* p) {
+            float n = fractal(x, y, 5);
+            float v = 0.62f + 0.12f * n;
+            put(p, v, v, v * 0.97f);
+        });
+    } else if (name == "building") {
+        // Facade: rows of windows in a plaster wall.
+        fill(out, [](int x, int y, uint8_t* p) {
+            float n = fractal(x, y, 13);
+            bool window = (x % 64) >= 14 && (x % 64) < 50 && (y % 64) >= 12 && (y % 64) < 44;
+            if (window) {
+                float lit = hash(x / 64, y / 64, 17) > 0.7f ? 1.0f : 0.0f;
+                put(p, 0.25f + 0.5f * lit, 0.3f + 0.45f * lit, 0.38f + 0.15f * lit);
+            } else {
+                float v = 0.78f + 0.1f * n;
+                put(p, v, v * 0.96f, v * 0.9f);
+            }
+        });
+    } else if (name == "tree") {
+        // Leaves: dark and light greens in clumps.
+        fill(out, [](int x, int y, uint8_t* p) {
+            float n = 0.6f * smoothNoise(float(x), float(y), 16, 21) + 0.4f * hash(x, y, 22);
+            put(p, 0.5f + 0.3f * n, 0.75f + 0.35f * n, 0.45f + 0.2f * n);
+        });
+    } else if (name == "lamp") {
+        // Painted metal with a light band at the top of each tile.
+        fill(out, [S](int x, int y, uint8_t* p) {
+            float n = fractal(x, y, 31);
+            if (y < S / 8) put(p, 1, 0.95f, 0.75f);
+            else put(p, 0.85f + 0.1f * n, 0.85f + 0.1f * n, 0.9f + 0.1f * n);
+        });
+    } else if (name == "checker") {
+        fill(out, [](int x, int y, uint8_t* p) {
+            float v = ((x / 32 + y / 32) % 2) ? 0.9f : 0.15f;
+            put(p, v, v, v);
+        });
+    }
+}
+
+}  // namespace
+
+void registerSurfaceTextures() {
+    for (const char* name : {"asphalt", "lanes", "bays", "grass", "snow", "stripes", "concrete", "building", "tree",
+                             "lamp", "checker"})
+        pictures::addSurface(name, [name](Pixels& out) { drawSurface(name, out); });
+}
+
+}  // namespace ts::content
