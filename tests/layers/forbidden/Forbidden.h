@@ -1,0 +1,3 @@
+#pragma once
+#include <vector>
+#include <sqlite3.h>                      // BAD
