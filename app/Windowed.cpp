@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "content/KeyBindings.h"
 #include "engine/media/AudioSystem.h"
 #include "engine/media/GlWindow.h"
 #include "engine/media/InputSystem.h"
@@ -69,6 +70,7 @@ int runWindowed(Runtime& rt, const WindowOptions& opt, RunStats* stats) {
     ui::Interaction ui;
     media::AudioSystem audio;
     media::InputSystem input(ui, &audio);
+    for (const auto& b : content::keyBindings()) input.bindKey(b.key, b.button);
     renderer.setInteraction(&ui);
     auto resize = [&] {
         int w = 0, h = 0;

@@ -12,12 +12,6 @@
 
 namespace ts::media {
 
-const std::map<int, std::string>& keyButtons() {
-    static const std::map<int, std::string> m = {
-        {SDLK_ESCAPE, "OnClickPause"}, {SDLK_g, "gearbtn"}, {SDLK_c, "OnClickCam"}};
-    return m;
-}
-
 InputSystem::InputSystem(ui::Interaction& ui, AudioSystem* audio) : ui_(ui), audio_(audio) {
     if (SDL_InitSubSystem(SDL_INIT_EVENTS | SDL_INIT_SENSOR | SDL_INIT_HAPTIC) != 0)
         SDL_InitSubSystem(SDL_INIT_EVENTS);
@@ -46,6 +40,16 @@ void InputSystem::setScreen(int w, int h) {
     screenW_ = std::max(1, w);
     screenH_ = std::max(1, h);
     ui_.setCanvas(ui::Canvas::forScreen(screenW_, screenH_));
+}
+
+bool InputSystem::bindKey(std::string_view keyName, std::string button) {
+    SDL_Keycode k = SDL_GetKeyFromName(std::string(keyName).c_str());
+    if (k == SDLK_UNKNOWN) {
+        Log::warning("no key is named \"" + std::string(keyName) + "\"; the button \"" + button + "\" stays unbound");
+        return false;
+    }
+    keyButtons_[int(k)] = std::move(button);
+    return true;
 }
 
 void InputSystem::objectDestroyed(SceneObject& obj) { ui_.forget(obj); }
@@ -129,8 +133,8 @@ void InputSystem::handle(const SDL_Event& e) {
     }
     case SDL_KEYDOWN:
         if (!e.key.repeat) {
-            auto it = keyButtons().find(e.key.keysym.sym);
-            if (it != keyButtons().end())
+            auto it = keyButtons_.find(e.key.keysym.sym);
+            if (it != keyButtons_.end())
                 if (SceneObject* o = findObject(it->second))
                     if (auto* b = o->get<Button>(); b && b->press() && audio_) audio_->playClip("click");
         }

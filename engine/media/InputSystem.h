@@ -1,10 +1,11 @@
 #pragma once
 // Devices to the game, at step 1 of each frame: window events, mouse and touch as
-// pointers on the interface, keys as presses of the matching on-screen buttons,
+// pointers on the interface, keys as presses of the on-screen buttons bound to them,
 // the accelerometer (or a keyboard stand-in), haptics and the screen-sleep switch.
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "engine/core/Runtime.h"
 #include "engine/render/UiLayout.h"
@@ -24,10 +25,6 @@ struct DriveKeys {
     bool operator==(const DriveKeys&) const = default;
 };
 
-// Keys that press an on-screen button by its object name (when it is active and
-// interactable, as a tap would): Esc "OnClickPause", G "gearbtn", C "OnClickCam".
-const std::map<int, std::string>& keyButtons();
-
 class InputSystem : public System {
 public:
     InputSystem(ui::Interaction& ui, AudioSystem* audio);
@@ -39,6 +36,10 @@ public:
     void handle(const SDL_Event& e);
     // The screen size the pointer maps onto.
     void setScreen(int pixelWidth, int pixelHeight);
+    // A key that presses the on-screen button of that object name, when it is active and
+    // interactable, as a tap would. Keys by their names ("Escape", "G"); false, with a
+    // warning, for a name no key has. Binding a key again replaces its button.
+    bool bindKey(std::string_view keyName, std::string button);
 
     std::function<void(int, int)> onResize;             // new drawable size
     std::function<void(const DriveKeys&)> onDriveKeys;  // when the driving keys change
@@ -63,6 +64,7 @@ private:
     int vibrations_ = 0;
     int screenSaver_ = -1;
     std::map<long long, Vec2> lastTouch_;
+    std::map<int, std::string> keyButtons_;  // key code to button name
 };
 
 }  // namespace ts::media

@@ -1,5 +1,7 @@
 // The game's driving scene drawn offscreen: the course, the sky and the car in play,
-// and the won panel after a win. TS_TEST_PICTURES=dir keeps the frames as PNGs.
+// the won panel after a win, and the game's keys on its buttons. TS_TEST_PICTURES=dir
+// keeps the frames as PNGs.
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -7,10 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "content/KeyBindings.h"
 #include "content/Scenes.h"
 #include "content/pictures/Pictures.h"
 #include "engine/core/Runtime.h"
 #include "engine/media/AudioSystem.h"
+#include "engine/media/InputSystem.h"
 #include "engine/media/Offscreen.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/UiLayout.h"
@@ -156,6 +160,24 @@ TEST_F(DrivingSceneFrame, WonPanelShowsAfterAWin) {
     auto px = frame("driving-won");
     EXPECT_GT(face(px), 0.8);
     EXPECT_FALSE(named("GamePlayPanel")->activeInHierarchy());
+}
+
+TEST_F(DrivingSceneFrame, GameKeysPressTheDrivingScenesButtons) {
+    ui::Interaction ui;
+    media::InputSystem input(ui, nullptr);
+    for (const auto& b : content::keyBindings()) {
+        SCOPED_TRACE(b.key + " " + b.button);
+        EXPECT_TRUE(input.bindKey(b.key, b.button));
+        SceneObject* o = named(b.button);
+        ASSERT_TRUE(o);
+        EXPECT_TRUE(o->get<Button>() && o->activeInHierarchy());
+    }
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = SDL_GetKeyFromName("Escape");
+    input.handle(e);
+    EXPECT_TRUE(named("PausePanel")->activeInHierarchy());
+    EXPECT_EQ(rt->timeScale(), 0.0f);
 }
 
 TEST_F(DrivingSceneFrame, SoundsAreSynthesisedAndTheEngineFollowsSpeed) {

@@ -64,6 +64,11 @@ protected:
 }  // namespace
 
 TEST_F(Media, KeysPressTheirButtonsOnlyWhenAPlayerCould) {
+    ASSERT_TRUE(input->bindKey("Escape", "OnClickPause"));
+    ASSERT_TRUE(input->bindKey("G", "gearbtn"));
+    ASSERT_TRUE(input->bindKey("C", "OnClickCam"));
+    EXPECT_FALSE(input->bindKey("NoSuchKey", "OnClickPause"));
+    EXPECT_FALSE(input->bindKey("", "OnClickPause"));
     int pauses = 0, gears = 0;
     auto& pause = createObject("OnClickPause");
     auto& pb = pause.add<Button>();
@@ -81,7 +86,14 @@ TEST_F(Media, KeysPressTheirButtonsOnlyWhenAPlayerCould) {
     key(SDLK_ESCAPE);
     EXPECT_EQ(pauses, 1);
     key(SDLK_c);  // no camera button in this scene: nothing happens
+    key(SDLK_h);  // no button bound
     rt.frame(1.0 / 60);
+    EXPECT_EQ(pauses, 1);
+    // Binding a key again moves it to another button.
+    ASSERT_TRUE(input->bindKey("Escape", "gearbtn"));
+    key(SDLK_ESCAPE);
+    EXPECT_EQ(gears, 2);
+    EXPECT_EQ(pauses, 1);
 }
 
 TEST_F(Media, FirstFingerIsThePointerAndMoreCountOnlyWithMultiTouch) {

@@ -1,0 +1,14 @@
+#include "content/KeyBindings.h"
+
+namespace ts::content {
+
+const std::vector<KeyBinding>& keyBindings() {
+    static const std::vector<KeyBinding> bindings = {
+        {"Escape", "OnClickPause"},
+        {"G", "gearbtn"},
+        {"C", "OnClickCam"},
+    };
+    return bindings;
+}
+
+}  // namespace ts::content
