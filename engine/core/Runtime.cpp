@@ -1,13 +1,10 @@
 #include "engine/core/Runtime.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
+#include "engine/core/DeviceFacts.h"
 #include "engine/store/PreferenceStore.h"
 #include "platform/Log.h"
 
@@ -564,30 +561,8 @@ PreferenceStore& Runtime::prefs() {
 
 void Runtime::setPrefs(std::unique_ptr<PreferenceStore> store) { prefs_ = std::move(store); }
 
-int Runtime::totalMemoryMB() const {
-    if (device.memoryMB >= 0) return device.memoryMB;
-    long pages = sysconf(_SC_PHYS_PAGES), size = sysconf(_SC_PAGE_SIZE);
-    if (pages <= 0 || size <= 0) return 0;
-    return int((double(pages) * double(size)) / (1024.0 * 1024.0));
-}
+int Runtime::totalMemoryMB() const { return device.memoryMB >= 0 ? device.memoryMB : os::totalMemoryMB(); }
 
-bool Runtime::networkReachable() const {
-    if (device.offline) return false;
-    // Reachable when the system has a default route.
-    std::ifstream routes("/proc/net/route");
-    std::string line;
-    std::getline(routes, line);
-    while (std::getline(routes, line)) {
-        std::istringstream in(line);
-        std::string iface, dest;
-        in >> iface >> dest;
-        if (dest == "00000000") return true;
-    }
-    std::ifstream routes6("/proc/net/ipv6_route");
-    while (std::getline(routes6, line))
-        if (line.rfind("00000000000000000000000000000000 00", 0) == 0 && line.find(" lo") == std::string::npos)
-            return true;
-    return false;
-}
+bool Runtime::networkReachable() const { return !device.offline && os::networkReachable(); }
 
 }  // namespace ts

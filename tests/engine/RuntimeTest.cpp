@@ -3,6 +3,7 @@
 #include <atomic>
 #include <thread>
 
+#include "engine/core/DeviceFacts.h"
 #include "engine/core/Runtime.h"
 #include "engine/store/PreferenceStore.h"
 #include "platform/Component.h"
@@ -285,4 +286,19 @@ TEST_F(RuntimeTest, ComponentEnabledFlag) {
     t.setEnabled(true);
     rt.frame(0.01);
     EXPECT_EQ(log, (std::vector<std::string>{"a.enable", "a.update", "a.late"}));
+}
+
+TEST(DeviceFacts, CommandLineValuesWinOverTheSystems) {
+    struct Case {
+        int memoryMB;
+        bool offline;
+    } cases[] = {{-1, false}, {-1, true}, {512, false}, {0, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.memoryMB) + (c.offline ? " offline" : ""));
+        Runtime rt(DeviceConfig{c.memoryMB, c.offline, false});
+        if (c.memoryMB >= 0) EXPECT_EQ(Device::totalMemoryMB(), c.memoryMB);
+        else EXPECT_GT(Device::totalMemoryMB(), 64);  // the system's, in MB
+        if (c.offline) EXPECT_FALSE(Device::networkReachable());
+        else EXPECT_EQ(Device::networkReachable(), os::networkReachable());
+    }
 }
