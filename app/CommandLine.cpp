@@ -69,8 +69,11 @@ const CLI::Validator kNotEmpty(
 
 }  // namespace
 
+const char* gameVersion() { return TS_VERSION; }
+
 std::optional<int> parseCommandLine(int argc, char** argv, RunOptions& opt) {
     CLI::App cli{"Tight Spot, a car-parking game"};
+    cli.set_version_flag("--version", std::string("tightspot ") + gameVersion(), "Print the version and exit");
     cli.add_flag("--headless", opt.headless, "Run without a window on a fixed frame time");
     cli.add_option("--data-dir", opt.dataDir, "Folder of the saved state (default: the per-user data folder)")
         ->check(kNotEmpty);
@@ -99,7 +102,7 @@ std::optional<int> parseCommandLine(int argc, char** argv, RunOptions& opt) {
     try {
         cli.parse(argc, argv);
     } catch (const CLI::Success& e) {
-        return cli.exit(e);  // --help
+        return cli.exit(e);  // --help, --version
     } catch (const CLI::ParseError& e) {
         cli.exit(e);
         return kExitBadInput;

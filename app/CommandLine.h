@@ -17,6 +17,9 @@ enum ExitCode : int {
     kExitFolderInUse = 4,  // another running copy holds the data folder
 };
 
+// "0.1.0": the project's version.
+const char* gameVersion();
+
 // Parses argv into `opt`. Returns an exit code when the program should stop here (--help,
 // --version, or a bad command line, whose message went to standard error).
 std::optional<int> parseCommandLine(int argc, char** argv, RunOptions& opt);

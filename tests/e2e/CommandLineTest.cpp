@@ -76,6 +76,13 @@ TEST(CommandLine, EdgesOfTheRangesAreAccepted) {
     }
 }
 
+TEST(CommandLine, VersionIsTheProjectsVersion) {
+    DataDir dir;
+    auto r = runArgs(dir, "--version");
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, std::string("tightspot ") + TS_VERSION + "\n");
+}
+
 TEST(CommandLine, OnlyABoughtVehicleIsDriven) {
     DataDir dir;
     std::ofstream(dir.path() / "buy.txt") << "set-int PlayerLock3 1\n";
