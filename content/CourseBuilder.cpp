@@ -4,7 +4,7 @@
 #include <memory>
 #include <tuple>
 
-#include "engine/render/Meshes.h"
+#include "platform/Meshes.h"
 #include "platform/Physics.h"
 #include "platform/Rendering.h"
 #include "props/checkColliders.h"

@@ -4,7 +4,7 @@
 #include <array>
 #include <stdexcept>
 
-#include "engine/render/Meshes.h"
+#include "platform/Meshes.h"
 #include "platform/Physics.h"
 #include "platform/Rendering.h"
 #include "platform/Vehicle.h"

@@ -12,7 +12,7 @@
 #include "content/pictures/Pictures.h"
 #include "engine/core/Runtime.h"
 #include "engine/media/Offscreen.h"
-#include "engine/render/Meshes.h"
+#include "platform/Meshes.h"
 #include "platform/Rendering.h"
 #include "platform/Widgets.h"
 #if defined(TS_BENCH_DRIVING)

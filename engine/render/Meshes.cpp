@@ -1,4 +1,4 @@
-#include "engine/render/Meshes.h"
+#include "platform/Meshes.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <functional>
 
-#include "engine/render/Meshes.h"
+#include "platform/Meshes.h"
 
 using namespace ts;
 

@@ -8,8 +8,8 @@
 
 #include "engine/core/Runtime.h"
 #include "engine/media/Offscreen.h"
-#include "engine/render/Meshes.h"
 #include "engine/render/Textures.h"
+#include "platform/Meshes.h"
 #include "platform/Rendering.h"
 #include "platform/Widgets.h"
 
