@@ -1,0 +1,61 @@
+#include "tests/support/RunWide.h"
+
+#include <stdexcept>
+
+#include "ads/AllAdsSettings.h"
+#include "content/GameConfig.h"
+#include "content/Scenes.h"
+#include "engine/core/LogCapture.h"
+#include "engine/core/Runtime.h"
+#include "frontend/MenuManager.h"
+#include "frontend/StoreManager.h"
+#include "gameplay/GameManager.h"
+#include "gameplay/GameManagerGlobal.h"
+#include "gameplay/LevelSelection.h"
+#include "platform/Log.h"
+#include "platform/Pointer.h"
+#include "platform/Rendering.h"
+#include "platform/Vehicle.h"
+#include "platform/Widgets.h"
+#include "services/AndroidBridge.h"
+
+namespace ts::test {
+
+void resetRunWide() {
+    if (Runtime::exists()) throw std::logic_error("resetRunWide() with a runtime alive");
+
+    // The game's run-wide fields, as a new process has them.
+    LevelSelection::Level_No = 0;
+    GameManagerGlobal::Instance().carContrlSelected = 0;
+    GameManager::Counter = 0;
+    GameManager::continueVideoSecondary = false;
+    MenuManager::IsSound = true;
+    // Published in wake and cleared in destroy; with no runtime there is nothing to point at.
+    GameManager::instance = nullptr;
+    MenuManager::instance = nullptr;
+    StoreManager::instance = nullptr;
+    AllAdsSettings::Instance = nullptr;
+    AllAdsSettings::isSplashShowOnce = false;
+    AllAdsSettings::clearRecords();
+
+    // What the game's content was told by the command line.
+    content::setCourseFilter(-1);
+    content::setGameConfigPath({});
+
+    // The engine's input, services and settings.
+    OnScreenControls::scheme = ControlScheme::SteeringWheel;
+    OnScreenControls::resetInput();
+    Pointer::reset();
+    Touches::current().clear();
+    services::AndroidBridgeStandIn::reset();
+    services::AndroidBridgeStandIn::setShareSink(nullptr);
+    RenderSettings::reset();
+    Camera::renderHook = nullptr;
+
+    // The log: on, echoing warnings and errors as a new process does, nothing captured.
+    Log::setEnabled(true);
+    LogCapture::setEchoLevel(1);
+    LogCapture::take();
+}
+
+}  // namespace ts::test
