@@ -16,6 +16,7 @@
 #include "props/finditem.h"
 #include "props/moveup.h"
 #include "props/plank.h"
+#include "tests/support/TempDir.h"
 #include "tools/coursedata/CourseCheck.h"
 #include "tween/TweenSystem.h"
 
@@ -34,11 +35,6 @@ struct Builder : ::testing::Test {
         rt.setPrefs(std::make_unique<PreferenceStore>());
         TweenSystem::install(rt);
         physics = PhysicsWorld::install(rt);
-        setCourseDirectory(TS_COURSE_DIR);
-    }
-    ~Builder() override {
-        LevelSelection::Level_No = 0;
-        setCourseDirectory(TS_COURSE_DIR);
     }
     void runFor(double seconds) {
         const double end = rt.time() + seconds;
@@ -133,15 +129,13 @@ TEST_F(Builder, AutopilotPathFollowsTheCourse) {
 }
 
 TEST_F(Builder, BadCourseFileStopsLoadingWithFilePlaceAndReason) {
-    const fs::path dir = fs::temp_directory_path() / ("courses-bad-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    fs::copy_file(fs::path(TS_COURSE_DIR) / courseFileName(3), dir / courseFileName(3),
-                  fs::copy_options::overwrite_existing);
+    const test::TempDir dir;
+    fs::copy_file(fs::path(TS_COURSE_DIR) / courseFileName(3), dir / courseFileName(3));
     {
         std::ofstream out(dir / courseFileName(2));
         out << "{\"level\": 2, \"start\": {\"pos\": [0, 0, 0]}, \"path\": [[0, 5]], \"props\": []}";
     }
-    setCourseDirectory(dir.string());
+    setCourseDirectory(dir.path().string());
     const std::string file = (dir / courseFileName(2)).string();
     try {
         courseData(2);
@@ -162,7 +156,6 @@ TEST_F(Builder, BadCourseFileStopsLoadingWithFilePlaceAndReason) {
     course.setActive(false);
     attachCourse(course, 2);
     EXPECT_THROW(course.setActive(true), CourseError);
-    fs::remove_all(dir);
 }
 
 // Runs the real fix-up pass on a live course and compares every prop with the

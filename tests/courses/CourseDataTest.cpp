@@ -7,6 +7,7 @@
 #include <functional>
 #include <sstream>
 
+#include "tests/support/TempDir.h"
 #include "tools/coursedata/CourseCheck.h"
 #include "tools/coursedata/CourseData.h"
 #include "vehicle/VehicleFactory.h"
@@ -93,9 +94,9 @@ TEST(Courses, DifficultyRisesWithTheLevel) {
 }
 
 TEST(Courses, RegeneratingGivesTheCommittedBytes) {
-    const fs::path dir = fs::temp_directory_path() / ("coursegen-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    const std::string cmd = std::string(COURSEGEN_EXE) + " --out " + dir.string() + " > /dev/null";
+    const ts::test::TempDir tmp;
+    const fs::path dir = tmp / "out";  // the generator makes its folder
+    const std::string cmd = std::string(COURSEGEN_EXE) + " --out '" + dir.string() + "' > /dev/null";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     std::vector<std::string> names{kCourseIndexFile};
     for (int level = 1; level <= 100; ++level) names.push_back(courseFileName(level));
@@ -109,7 +110,6 @@ TEST(Courses, RegeneratingGivesTheCommittedBytes) {
     size_t files = 0;
     for (const auto& e : fs::directory_iterator(TS_COURSE_DIR)) files += e.path().extension() == ".json";
     EXPECT_EQ(files, names.size());
-    fs::remove_all(dir);
 }
 
 // A small valid course; the cases below break it in one place each.

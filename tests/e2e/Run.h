@@ -1,5 +1,6 @@
 #pragma once
 // Runs the real program on a script in a fresh data folder and reads its dumps.
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <array>
@@ -7,10 +8,13 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <random>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "tests/support/SceneObjects.h"
+#include "tests/support/TempDir.h"
 
 namespace e2e {
 
@@ -20,18 +24,8 @@ struct Result {
     std::vector<nlohmann::json> dumps;  // every JSON object on standard output, in order
 };
 
-class DataDir {
-public:
-    DataDir() {
-        std::random_device rd;
-        path_ = std::filesystem::temp_directory_path() / ("tightspot-e2e-" + std::to_string(rd()) + std::to_string(rd()));
-        std::filesystem::create_directories(path_);
-    }
-    ~DataDir() { std::error_code ec; std::filesystem::remove_all(path_, ec); }
-    const std::filesystem::path& path() const { return path_; }
-private:
-    std::filesystem::path path_;
-};
+// A fresh data folder of the test's own, removed afterwards.
+using DataDir = ts::test::TempDir;
 
 inline std::string readFile(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -61,6 +55,22 @@ inline std::vector<nlohmann::json> parseDumps(const std::string& out) {
         at = i + 1;
     }
     return dumps;
+}
+
+// The entry of the dump's object at `path` (the whole path or its end from a '/' on);
+// a missing or ambiguous path fails the test.
+inline const nlohmann::json& objectIn(const nlohmann::json& dump, std::string_view path) {
+    static const nlohmann::json none;
+    const nlohmann::json* found = nullptr;
+    std::string which;
+    for (auto it = dump.at("objects").begin(); it != dump.at("objects").end(); ++it)
+        if (ts::test::pathEndsAt(it.key(), path)) {
+            if (!found) found = &it.value();
+            which += "\n  " + it.key();
+        }
+    if (!found) ADD_FAILURE() << "no object at \"" << path << "\" in the dump";
+    else if (which.find('\n', 1) != std::string::npos) ADD_FAILURE() << "\"" << path << "\" names several objects:" << which;
+    return found ? *found : none;
 }
 
 // Runs tightspot with `args` (and the script text, when given) in data folder `dir`.

@@ -27,14 +27,8 @@ dump
     EXPECT_EQ(d["prefs"]["level"], 7);
     EXPECT_EQ(d["prefs"]["Addlevel"], 7);
     EXPECT_EQ(d["globals"]["LevelSelection.Level_No"], 7);
-    bool panel = false, gameplay = true;
-    for (auto& [path, e] : d["objects"].items()) {
-        auto name = path.substr(path.rfind('/') + 1);
-        if (name == "levelCompletePanel") panel = e["active"];
-        if (name == "GamePlayPanel") gameplay = e["active"];
-    }
-    EXPECT_TRUE(panel);
-    EXPECT_FALSE(gameplay);
+    EXPECT_EQ(e2e::objectIn(d, "levelCompletePanel")["active"], true);
+    EXPECT_EQ(e2e::objectIn(d, "GamePlayPanel")["active"], false);
     EXPECT_EQ(d["analytics"], nlohmann::json::array({"lvlwin_6"}));
 }
 
@@ -42,7 +36,12 @@ TEST(Script, SameScriptGivesTheSameDump) {
     const char* script = "level 3\nload 2\nwait 1\ncall GameManager.showPause\nwait 0.5\ndump\n";
     DataDir a, b;
     auto ra = run(a, script), rb = run(b, script);
-    ASSERT_EQ(ra.exitCode, 0) << ra.err;
+    for (auto* r : {&ra, &rb}) {
+        ASSERT_EQ(r->exitCode, 0) << r->err;
+        ASSERT_EQ(r->dumps.size(), 1u) << r->out;
+        EXPECT_EQ(r->dumps[0]["scene"], 2);
+        EXPECT_FALSE(r->dumps[0]["objects"].empty());
+    }
     EXPECT_EQ(ra.out, rb.out);
 }
 

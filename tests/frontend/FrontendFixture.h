@@ -1,5 +1,6 @@
 #pragma once
-// A runtime with an in-memory store, the game's scenes and the run-wide state reset.
+// A runtime with an in-memory store, physics, tweens and the game's scenes (the test
+// main gives each test a fresh run).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include "content/Scenes.h"
 #include "engine/core/LogCapture.h"
 #include "engine/core/Runtime.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/store/PreferenceStore.h"
 #include "frontend/MenuManager.h"
 #include "gameplay/GameManagerGlobal.h"
@@ -20,37 +22,18 @@
 #include "platform/Prefs.h"
 #include "platform/Widgets.h"
 #include "services/AndroidBridge.h"
-
-#if __has_include("engine/physics/PhysicsWorld.h")
-#include "engine/physics/PhysicsWorld.h"
-#define TS_TEST_PHYSICS 1
-#endif
-#if __has_include("tween/TweenSystem.h")
+#include "tests/support/SceneObjects.h"
 #include "tween/TweenSystem.h"
-#define TS_TEST_TWEEN 1
-#endif
 
-struct FrontendFixture : ::testing::Test {
+struct FrontendFixture : ::testing::Test, ts::test::ObjectsByPath {
     ts::Runtime rt;
-#ifdef TS_TEST_PHYSICS
     ts::PhysicsWorld physics{rt};
-#endif
     std::vector<ts::LogCapture::Line> log;
 
-    explicit FrontendFixture(std::unique_ptr<ts::PreferenceStore> store = std::make_unique<ts::PreferenceStore>()) {
-        rt.setPrefs(std::move(store));
-#ifdef TS_TEST_TWEEN
+    FrontendFixture() {
+        rt.setPrefs(std::make_unique<ts::PreferenceStore>());
         ts::TweenSystem::install(rt);
-#endif
-        AllAdsSettings::clearRecords();
-        AllAdsSettings::isSplashShowOnce = false;
-        LevelSelection::Level_No = 0;
-        MenuManager::IsSound = true;
-        GameManagerGlobal::Instance().carContrlSelected = 0;
-        ts::Pointer::reset();
-        ts::services::AndroidBridgeStandIn::reset();
-        ts::LogCapture::setEchoLevel(3);
-        ts::LogCapture::take();
+        ts::LogCapture::setEchoLevel(3);  // the tests read the log; keep it off the terminal
         ts::content::registerScenes();
     }
 
@@ -69,25 +52,6 @@ struct FrontendFixture : ::testing::Test {
         while (rt.currentScene() != index && rt.time() < until) rt.frame(kDt);
         return rt.currentScene() == index;
     }
-
-    ts::SceneObject& obj(std::string_view path) {
-        std::string suffix = "/" + std::string(path);
-        for (auto* o : rt.objects()) {
-            if (o->destroyed()) continue;
-            std::string p = o->path();
-            if (p == path || (p.size() > suffix.size() && p.compare(p.size() - suffix.size(), suffix.size(), suffix) == 0))
-                return *o;
-        }
-        ADD_FAILURE() << "no object " << path;
-        throw std::runtime_error("no object");
-    }
-    bool active(std::string_view path) { return obj(path).activeInHierarchy(); }
-    bool press(std::string_view path) {
-        auto* b = obj(path).get<ts::Button>();
-        return b && b->press();
-    }
-    std::string text(std::string_view path) { return obj(path).get<ts::TextLabel>()->text; }
-    std::string picture(std::string_view path) { return obj(path).get<ts::Image>()->picture; }
 
     bool logged(const std::string& level, const std::string& line) {
         auto more = ts::LogCapture::take();

@@ -40,7 +40,6 @@ TEST_F(Share, BuildsASendIntentAndStartsTheChooserInOrder) {
     ASSERT_EQ(AndroidBridgeStandIn::shared().size(), 2u);
     EXPECT_EQ(AndroidBridgeStandIn::shared()[1].subject, "Tight Spot");
     EXPECT_EQ(AndroidBridgeStandIn::shared()[1].text, "eg. body text");
-    AndroidBridgeStandIn::setShareSink(nullptr);
 }
 
 TEST_F(Share, MenuShareButtonSharesTheConfiguredTexts) {

@@ -1,18 +1,17 @@
 // The vehicle store: first start, paging, buying, choosing, messages and cash labels.
-#include <unistd.h>
-
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include "FrontendFixture.h"
 #include "content/GameConfig.h"
 #include "frontend/StoreManager.h"
+#include "tests/support/FailingSaves.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
 struct Store : FrontendFixture {
-    explicit Store(std::unique_ptr<ts::PreferenceStore> s = std::make_unique<ts::PreferenceStore>())
-        : FrontendFixture(std::move(s)) {}
     void open() {
         rt.loadSceneNow(ts::content::kMenuScene);
         frames(1);
@@ -216,34 +215,39 @@ TEST(StoreConversions, CashTextAndIntegerConversions) {
     }
 }
 
-// On a store file: the purchase's two writes reach the file as one transaction.
+// On a store file: a purchase's two writes land in the file together or not at all.
 struct StoreOnFile : Store {
-    static std::filesystem::path file() {
-        return std::filesystem::temp_directory_path() /
-               ("tightspot-store-test-" + std::to_string(::getpid()) + ".sqlite");
-    }
-    StoreOnFile() : Store(makeStore()) {}
-    static std::unique_ptr<ts::PreferenceStore> makeStore() {
-        std::filesystem::remove(file());
-        return std::make_unique<ts::PreferenceStore>(file());
-    }
-    ~StoreOnFile() override {
-        std::error_code ec;
-        for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(file().string() + suffix, ec);
-    }
+    ts::test::TempDir dir;
 };
 
-TEST_F(StoreOnFile, PurchaseIsOneTransaction) {
-    ts::Prefs::setInt("TotalCash", price(1));
-    open();
-    store().Next();
-    uint64_t before = rt.prefs().statementsRun();
-    store().Buy();
-    // begin, the two writes, commit
-    EXPECT_EQ(rt.prefs().statementsRun() - before, 4u);
-    ts::PreferenceStore reopened(file());
-    EXPECT_EQ(reopened.getInt("TotalCash"), 0);
-    EXPECT_EQ(reopened.getInt("PlayerLock1"), 1);
+TEST_F(StoreOnFile, PurchaseLandsWholeOrNotAtAll) {
+    // The store saves a group's keys in name order: refusing "TotalCash" fails the
+    // second save, after the vehicle's lock was written inside the transaction.
+    for (const char* refused : {"", "PlayerLock1", "TotalCash"}) {
+        SCOPED_TRACE(std::string("refused: ") + refused);
+        const auto file = dir / (std::string("prefs") + refused + ".sqlite");
+        rt.setPrefs(std::make_unique<ts::PreferenceStore>(file));
+        ts::Prefs::setInt("TotalCash", price(1));
+        ts::test::FailingSaves saves(file);
+        if (*refused) saves.refuse(refused);
+        open();
+        store().Next();
+        ts::LogCapture::take();
+        store().Buy();
+        auto lines = ts::LogCapture::take();
+        const bool failed = *refused != 0;
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [&](auto& l) { return l.level == "error" && l.text.find(file.string()) != std::string::npos; }),
+                  failed ? 1 : 0);
+        // The run goes on with the purchase either way.
+        EXPECT_EQ(ts::Prefs::getInt("TotalCash"), 0);
+        EXPECT_EQ(ts::Prefs::getInt("PlayerLock1"), 1);
+        EXPECT_EQ(message(), "Purchased!");
+        rt.setPrefs(std::make_unique<ts::PreferenceStore>());  // closes the file
+        ts::PreferenceStore reopened(file);
+        EXPECT_EQ(reopened.getInt("TotalCash"), failed ? price(1) : 0);
+        EXPECT_EQ(reopened.getInt("PlayerLock1"), failed ? 0 : 1);
+    }
 }
 
 TEST_F(StoreOnFile, DailyRewardIsOneTransaction) {

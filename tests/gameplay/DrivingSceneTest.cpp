@@ -3,9 +3,6 @@
 #include <filesystem>
 #include <limits>
 
-#include <sqlite3.h>
-#include <unistd.h>
-
 #include "GameFixture.h"
 #include "content/CourseBuilder.h"
 #include "content/Scenes.h"
@@ -16,6 +13,8 @@
 #include "platform/Physics.h"
 #include "platform/Widgets.h"
 #include "props/mirrorcolcheck.h"
+#include "tests/support/FailingSaves.h"
+#include "tests/support/TempDir.h"
 #include "vehicle/VehicleFactory.h"
 
 using namespace ts;
@@ -35,35 +34,11 @@ struct DrivingScene : GameFixture {
         frames(1);
     }
 
-    // An object of the loaded scenes by its path or a path suffix, inactive ones included.
-    SceneObject* at(const std::string& path) const {
-        for (SceneObject* o : rt.objects()) {
-            if (o->destroyed()) continue;
-            std::string p = o->path();
-            if (p == path || (p.size() > path.size() && p.compare(p.size() - path.size(), path.size(), path) == 0 &&
-                              p[p.size() - path.size() - 1] == '/'))
-                return o;
-        }
-        return nullptr;
-    }
-    bool active(const std::string& path) const {
-        SceneObject* o = at(path);
-        return o && o->activeInHierarchy();
-    }
-    bool press(const std::string& path) {
-        SceneObject* o = at(path);
-        if (!o) ADD_FAILURE() << "no object " << path;
-        return o && o->get<Button>() && o->get<Button>()->press();
-    }
-    std::string text(const std::string& path) const {
-        SceneObject* o = at(path);
-        return o && o->get<TextLabel>() ? o->get<TextLabel>()->text : "<none>";
-    }
     GameManager& gm() const { return *GameManager::instance; }
 
     // Takes the live course away so a test's own obstacles are all the car meets
     // (it then drives on the yard around the courses).
-    void clearCourse() { at("LevelsData")->setActive(false); }
+    void clearCourse() { obj("LevelsData").setActive(false); }
 };
 
 }  // namespace
@@ -83,7 +58,7 @@ TEST_F(DrivingScene, EnvironmentPiecesSwitchBetweenLevel40And41) {
 TEST_F(DrivingScene, StartKeepsTheChosenVehicleAndCourse) {
     startLevel(12);
     frames(1);  // removals land at the end of the first frame
-    auto* cars = at("PlayerCars");
+    auto* cars = &obj("PlayerCars");
     ASSERT_NE(cars, nullptr);
     ASSERT_EQ(cars->childCount(), 1);
     SceneObject* car = cars->child(0);
@@ -93,7 +68,7 @@ TEST_F(DrivingScene, StartKeepsTheChosenVehicleAndCourse) {
     content::Pose pose = content::startPose(12);
     EXPECT_NEAR(glm::distance(car->position(), pose.position), 0.0f, 0.05f);
 
-    auto* levels = at("LevelsData");
+    auto* levels = &obj("LevelsData");
     ASSERT_EQ(levels->childCount(), 1);  // child 0 removed
     SceneObject* container = levels->child(0);
     EXPECT_TRUE(container->activeInHierarchy());
@@ -106,9 +81,9 @@ TEST_F(DrivingScene, StartKeepsTheChosenVehicleAndCourse) {
         ASSERT_NE(s, nullptr) << sensor;
         auto* check = s->get<mirrorcolcheck>();
         ASSERT_NE(check, nullptr) << sensor;
-        EXPECT_EQ(check->mirrorimage, at("mirrorBg"));
-        EXPECT_EQ(check->mirrorFront, at("mirrorBg/mirrorFront"));
-        EXPECT_EQ(check->mirrorBack, at("mirrorBg/mirrorBack"));
+        EXPECT_EQ(check->mirrorimage, &obj("mirrorBg"));
+        EXPECT_EQ(check->mirrorFront, &obj("mirrorBg/mirrorFront"));
+        EXPECT_EQ(check->mirrorBack, &obj("mirrorBg/mirrorBack"));
     }
 
     EXPECT_EQ(text("LevelNo"), "12");
@@ -181,41 +156,17 @@ TEST_F(DrivingScene, LevelWonPaysAndRecordsProgressBehindTheGate) {
     }
 }
 
-namespace {
-struct TempDir {
-    std::filesystem::path path;
-    explicit TempDir(const std::string& tag)
-        : path(std::filesystem::temp_directory_path() / ("ts_gameplay_" + tag + "_" + std::to_string(::getpid()))) {
-        std::filesystem::remove_all(path);
-        std::filesystem::create_directories(path);
-    }
-    ~TempDir() { std::filesystem::remove_all(path); }
-};
-
-// Makes every save of `key` into the store file fail, as a full disk would.
-void failSavesOf(const std::filesystem::path& file, const std::string& key) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-    std::string sql = "CREATE TRIGGER refuse BEFORE INSERT ON prefs WHEN NEW.key = '" + key +
-                      "' BEGIN SELECT RAISE(ABORT, 'disk full'); END;";
-    char* err = nullptr;
-    int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err);
-    EXPECT_EQ(rc, SQLITE_OK) << (err ? err : "") << " (the store's table layout changed?)";
-    sqlite3_free(err);
-    sqlite3_close(db);
-}
-}  // namespace
-
 TEST_F(DrivingScene, WonStepLandsInTheStoreFileAllOrNothing) {
     for (bool failing : {false, true}) {
         SCOPED_TRACE(failing ? "a save fails" : "saves succeed");
-        TempDir dir(failing ? "fail" : "ok");
-        auto file = dir.path / "prefs.sqlite";
+        test::TempDir dir;
+        auto file = dir / "prefs.sqlite";
         rt.setPrefs(std::make_unique<PreferenceStore>(file));
         Prefs::setInt("level", 6);
         Prefs::setInt("Addlevel", 6);
         Prefs::setInt("TotalCash", 500);
-        if (failing) failSavesOf(file, "Addlevel");
+        test::FailingSaves saves(file);
+        if (failing) saves.refuse("Addlevel");
         startLevel(7);
         LogCapture::take();
         gm().showlevelComplete();
@@ -373,7 +324,7 @@ TEST_F(DrivingScene, SpeedListSetsTheMaximumSpeed) {
     auto* car = findComponent<VehicleController>();
     ASSERT_NE(car, nullptr);
     EXPECT_EQ(car->maxSpeed, vehicle::vehicleSpec(0).defaultMaxSpeed);  // the list is not applied at start
-    auto* list = at("m_Dropdown")->get<Dropdown>();
+    auto* list = obj("m_Dropdown").get<Dropdown>();
     struct Case { int index; float speed; } cases[] = {{1, 50}, {2, 60}, {0, 40}, {5, 40}, {-1, 40}};
     for (auto c : cases) {
         SCOPED_TRACE(c.index);
@@ -384,8 +335,8 @@ TEST_F(DrivingScene, SpeedListSetsTheMaximumSpeed) {
 
 TEST_F(DrivingScene, GearLeverFlipsAndPulsesTheHandbrake) {
     startLevel(1);
-    auto* picture = at("gearbtn")->get<Image>();
-    auto* bar = at("gearbar")->get<ScrollBar>();
+    auto* picture = obj("gearbtn").get<Image>();
+    auto* bar = obj("gearbar").get<ScrollBar>();
     auto* handbrake = findObject("Handbrake")->get<HandbrakeButton>();
     EXPECT_EQ(picture->picture, gm().gearimgs[1]);  // starts in drive
     EXPECT_EQ(bar->value(), 0.0f);
@@ -431,9 +382,9 @@ TEST_F(DrivingScene, ControlTypeFromTheMenuIsAppliedAtStart) {
     startLevel(1);
     EXPECT_EQ(OnScreenControls::scheme, ControlScheme::TouchButtons);
     EXPECT_EQ(GameManagerGlobal::Instance().carContrlSelected, 1);
-    EXPECT_FALSE(at("highlights0")->activeSelf());
-    EXPECT_TRUE(at("highlights1")->activeSelf());
-    EXPECT_FALSE(at("highlights2")->activeSelf());
+    EXPECT_FALSE(obj("highlights0").activeSelf());
+    EXPECT_TRUE(obj("highlights1").activeSelf());
+    EXPECT_FALSE(obj("highlights2").activeSelf());
 }
 
 TEST_F(DrivingScene, SelectControlTypeFromTheSettingsPanel) {
@@ -444,7 +395,7 @@ TEST_F(DrivingScene, SelectControlTypeFromTheSettingsPanel) {
     EXPECT_FALSE(active("SettingsPanel"));
     EXPECT_EQ(Time::timeScale(), 1.0f);
     EXPECT_EQ(GameManagerGlobal::Instance().carContrlSelected, 2);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(at("highlights" + std::to_string(i))->activeSelf(), i == 2);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(obj("highlights" + std::to_string(i)).activeSelf(), i == 2);
 
     // Out of range: neither scheme, time nor the stored type change; the stored type stays highlighted.
     press("OnClickSettings");
@@ -455,7 +406,7 @@ TEST_F(DrivingScene, SelectControlTypeFromTheSettingsPanel) {
     EXPECT_EQ(Time::timeScale(), 0.0f);
     EXPECT_TRUE(active("SettingsPanel"));
     EXPECT_EQ(GameManagerGlobal::Instance().carContrlSelected, 2);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(at("highlights" + std::to_string(i))->activeSelf(), i == 2);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(obj("highlights" + std::to_string(i)).activeSelf(), i == 2);
 }
 
 TEST_F(DrivingScene, PanelOperationsShowTheirPanels) {
@@ -523,7 +474,6 @@ TEST_F(DrivingScene, ScriptsReachTheOperationsByName) {
     EXPECT_EQ(AllAdsSettings::analyticsEvents().back(), "custom");
 }
 
-#ifdef TS_TEST_PHYSICS
 // On the real physics: the live car drives into a wall tagged "fail" and the crash counts once.
 TEST_F(DrivingScene, DrivingIntoAFailWallCountsOneCrash) {
     startLevel(5);
@@ -608,5 +558,4 @@ TEST_F(DrivingScene, DrivingIntoTaggedVolumes) {
         EXPECT_EQ(Prefs::getInt("TotalCash"), c.cash);
     }
 }
-#endif
 

@@ -1,5 +1,6 @@
 #pragma once
-// A runtime with an in-memory store and the run-wide state of the game reset.
+// A runtime with an in-memory store, physics and tweens (the test main gives each test
+// a fresh run).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include "ads/AllAdsSettings.h"
 #include "engine/core/LogCapture.h"
 #include "engine/core/Runtime.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/store/PreferenceStore.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/GameManagerGlobal.h"
@@ -17,35 +19,17 @@
 #include "platform/Engine.h"
 #include "platform/Prefs.h"
 #include "platform/Vehicle.h"
-
-#if __has_include("engine/physics/PhysicsWorld.h")
-#include "engine/physics/PhysicsWorld.h"
-#define TS_TEST_PHYSICS 1
-#endif
-#if __has_include("tween/TweenSystem.h")
+#include "tests/support/SceneObjects.h"
 #include "tween/TweenSystem.h"
-#define TS_TEST_TWEEN 1
-#endif
 
-struct GameFixture : ::testing::Test {
+struct GameFixture : ::testing::Test, ts::test::ObjectsByPath {
     ts::Runtime rt;
-#ifdef TS_TEST_PHYSICS
     ts::PhysicsWorld physics{rt};
-#endif
 
     GameFixture() {
         rt.setPrefs(std::make_unique<ts::PreferenceStore>());
-#ifdef TS_TEST_TWEEN
         ts::TweenSystem::install(rt);
-#endif
-        AllAdsSettings::clearRecords();
-        LevelSelection::Level_No = 0;
-        GameManager::Counter = 0;
-        GameManager::continueVideoSecondary = false;
-        GameManagerGlobal::Instance().carContrlSelected = 0;
-        ts::OnScreenControls::scheme = ts::ControlScheme::SteeringWheel;
-        ts::LogCapture::setEchoLevel(3);
-        ts::LogCapture::take();
+        ts::LogCapture::setEchoLevel(3);  // the tests read the log; keep it off the terminal
     }
 
     static constexpr double kDt = 1.0 / 60;

@@ -7,7 +7,9 @@
 #include "content/GameConfig.h"
 #include "content/MenuSceneUi.h"
 #include "content/pictures/Pictures.h"
+#include "engine/render/Font.h"
 #include "engine/render/Textures.h"
+#include "engine/render/UiLayout.h"
 #include "frontend/MenuManager.h"
 #include "frontend/StoreManager.h"
 #include "tests/frontend/FrontendFixture.h"
@@ -151,12 +153,33 @@ TEST(MenuPictures, AttributeNamesParseOnlyFourIntegers) {
     }
 }
 
-TEST(MenuText, WrappedKeepsEveryWordWithinTheWidth) {
+// The interface font as the renderer bakes it; widths in canvas units at `size`.
+const ts::render::FontAtlas& gameFont() {
+    static ts::render::FontAtlas font = [] {
+        ts::render::FontAtlas f;
+        f.load(ts::render::findFontFile());
+        return f;
+    }();
+    return font;
+}
+float drawnWidth(const std::string& line, float size) {
+    return gameFont().measure(line) * size / gameFont().pixelHeight();
+}
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+}
+
+TEST(MenuText, WrappedLinesFitTheWidthInTheGamesFont) {
+    ASSERT_TRUE(gameFont().ok()) << gameFont().error();
     struct Case {
         std::string text;
         float size, width;
     } cases[] = {
         {"This game stores your progress on this device and shows advertisements. Please accept.", 44, 1040},
+        {"Your progress, cash and settings are kept on this device only. The game shows advertisements.", 44, 1200},
         {"short", 40, 1000},
         {"averyveryverylongwordthatcannotbreak and more", 40, 200},
         {"first line\nsecond line stays apart", 40, 2000},
@@ -164,12 +187,11 @@ TEST(MenuText, WrappedKeepsEveryWordWithinTheWidth) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         std::string out = ts::content::ui::wrapped(c.text, c.size, c.width);
-        size_t perLine = std::max<size_t>(8, size_t(c.width / (c.size * 0.56f)));
-        std::istringstream lines(out);
-        std::string line, words;
-        while (std::getline(lines, line)) {
+        std::string words;
+        for (const std::string& line : linesOf(out)) {
+            // A single word longer than the width has nowhere to break.
             if (line.find(' ') != std::string::npos) {
-                EXPECT_LE(line.size(), perLine) << line;
+                EXPECT_LE(drawnWidth(line, c.size), c.width) << line;
             }
             words += (words.empty() ? "" : " ") + line;
         }
@@ -178,6 +200,27 @@ TEST(MenuText, WrappedKeepsEveryWordWithinTheWidth) {
         EXPECT_EQ(words, flat);
     }
     EXPECT_NE(ts::content::ui::wrapped("first line\nsecond", 40, 2000).find('\n'), std::string::npos);
+}
+
+// Every line of every label of the boot and menu scenes, drawn in the game's font,
+// stays within its label's width.
+TEST_F(Looks, EveryLabelLineFitsItsLabel) {
+    ASSERT_TRUE(gameFont().ok()) << gameFont().error();
+    const ts::ui::Canvas canvas;
+    for (int scene : {ts::content::kBootScene, ts::content::kMenuScene}) {
+        rt.loadSceneNow(scene);
+        frames(1);
+        int labels = 0;
+        for (auto* o : rt.objects()) {
+            auto* label = o->get<ts::TextLabel>();
+            if (o->destroyed() || !label || label->text.empty() || !o->get<ts::UiRect>()) continue;
+            ++labels;
+            const float width = ts::ui::rectOf(*o, canvas).w;
+            for (const std::string& line : linesOf(label->text))
+                EXPECT_LE(drawnWidth(line, label->fontSize), width + 0.5f) << o->path() << ": \"" << line << "\"";
+        }
+        EXPECT_GT(labels, 5) << "scene " << scene;
+    }
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include "gameplay/LevelSelection.h"
 #include "platform/Operations.h"
 #include "platform/Physics.h"
 #include "props/PropsOperations.h"

@@ -1,5 +1,6 @@
 #pragma once
-// A runtime with the tween system and a physics world, and helpers to run it.
+// A runtime with the tween system and a physics world, and helpers to run it (the test
+// main gives each test a fresh run).
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -10,7 +11,6 @@
 #include "engine/core/Runtime.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/store/PreferenceStore.h"
-#include "gameplay/LevelSelection.h"
 #include "tween/TweenSystem.h"
 
 namespace props_test {
@@ -24,9 +24,7 @@ struct PropsFixture : ::testing::Test {
         rt.setPrefs(std::make_unique<ts::PreferenceStore>());
         ts::TweenSystem::install(rt);
         physics = ts::PhysicsWorld::install(rt);
-        ts::LogCapture::take();
     }
-    ~PropsFixture() override { LevelSelection::Level_No = 0; }
 
     void runFor(double seconds, double dt = kDt) {
         const double end = rt.time() + seconds;

@@ -24,6 +24,7 @@
 #include "platform/Rendering.h"
 #include "platform/Vehicle.h"
 #include "platform/Widgets.h"
+#include "tests/support/SceneObjects.h"
 #include "tween/TweenSystem.h"
 
 using namespace ts;
@@ -41,7 +42,6 @@ protected:
     void SetUp() override {
         std::string why;
         if (!render::Offscreen::renderer(W, H, &why)) GTEST_SKIP() << "no GL context can be made: " << why;
-        RenderSettings::reset();
         rt = std::make_unique<Runtime>();
         rt->setPrefs(std::make_unique<PreferenceStore>());
         physics = PhysicsWorld::install(*rt);
@@ -55,15 +55,9 @@ protected:
     void TearDown() override {
         rt.reset();
         physics.reset();
-        RenderSettings::reset();
     }
     void run(double seconds) {
         for (int i = 0; i < int(seconds * 60 + 0.5); ++i) rt->frame(1.0 / 60);
-    }
-    SceneObject* named(const std::string& name) const {
-        for (SceneObject* o : rt->objects())
-            if (!o->destroyed() && o->name() == name) return o;
-        return nullptr;
     }
     std::vector<uint8_t> frame(const char* keepAs) {
         std::vector<uint8_t> px;
@@ -107,8 +101,7 @@ bool grey(Rgb c) {  // asphalt, concrete, kerbs: no strong hue
 bool sky(Rgb c) { return c.b > 150 && c.b > c.r + 25; }
 
 TEST_F(DrivingSceneFrame, InPlayFrameShowsSkyCourseAndTheCar) {
-    ASSERT_TRUE(named("loadingPanel"));
-    ASSERT_FALSE(named("loadingPanel")->activeInHierarchy());
+    ASSERT_FALSE(test::objectAt("loadingPanel").activeInHierarchy());
     auto px = frame("driving-in-play");
     // Sky above the horizon between the top bar's widgets, asphalt below it.
     EXPECT_GT(share(px, W / 4, H / 7, 3 * W / 4, H / 3, sky), 0.3);
@@ -142,8 +135,8 @@ TEST_F(DrivingSceneFrame, InPlayFrameShowsSkyCourseAndTheCar) {
 }
 
 TEST_F(DrivingSceneFrame, WonPanelShowsAfterAWin) {
-    SceneObject* won = named("levelCompletePanel");
-    SceneObject* card = named("levelCompleteCard");
+    SceneObject* won = &test::objectAt("levelCompletePanel");
+    SceneObject* card = &test::objectAt("levelCompleteCard");
     ASSERT_TRUE(won && card);
     PixelRect r = pixelRect(*card);
     ASSERT_GT(r.x1 - r.x0, 50);
@@ -159,7 +152,7 @@ TEST_F(DrivingSceneFrame, WonPanelShowsAfterAWin) {
     ASSERT_TRUE(won->activeInHierarchy());
     auto px = frame("driving-won");
     EXPECT_GT(face(px), 0.8);
-    EXPECT_FALSE(named("GamePlayPanel")->activeInHierarchy());
+    EXPECT_FALSE(test::objectAt("GamePlayPanel").activeInHierarchy());
 }
 
 TEST_F(DrivingSceneFrame, GameKeysPressTheDrivingScenesButtons) {
@@ -190,11 +183,10 @@ TEST_F(DrivingSceneFrame, SoundsAreSynthesisedAndTheEngineFollowsSpeed) {
                 << o->path() << " plays \"" << src->clip << "\", which is not a sound";
         }
     EXPECT_GE(sources, 3);  // crash, cash, engine
-    ASSERT_TRUE(named("CoinsSound") && named("glassbreak") && named("EngineSound"));
-    EXPECT_EQ(named("CoinsSound")->get<AudioSource>()->clip, "cash");
-    EXPECT_EQ(named("glassbreak")->get<AudioSource>()->clip, "glassbreak");
+    EXPECT_EQ(test::objectAt("CoinsSound").get<AudioSource>()->clip, "cash");
+    EXPECT_EQ(test::objectAt("glassbreak").get<AudioSource>()->clip, "glassbreak");
 
-    auto* hum = named("EngineSound")->get<AudioSource>();
+    auto* hum = test::objectAt("EngineSound").get<AudioSource>();
     auto* drive = findWithTag("Player")->get<VehicleController>();
     ASSERT_TRUE(drive);
     EXPECT_TRUE(hum->playing() && hum->loop);

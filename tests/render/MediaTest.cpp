@@ -26,14 +26,10 @@ float loudness(media::AudioSystem& a) {
 class Media : public ::testing::Test {
 protected:
     void SetUp() override {
-        Pointer::reset();
         input = std::make_unique<media::InputSystem>(ia, &audio);
         input->setScreen(1920, 1080);
     }
-    void TearDown() override {
-        input.reset();
-        Pointer::reset();
-    }
+    void TearDown() override { input.reset(); }
     void key(SDL_Keycode k) {
         SDL_Event e{};
         e.type = SDL_KEYDOWN;

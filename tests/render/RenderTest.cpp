@@ -12,6 +12,7 @@
 #include "platform/Meshes.h"
 #include "platform/Rendering.h"
 #include "platform/Widgets.h"
+#include "tests/support/TempDir.h"
 
 using namespace ts;
 
@@ -34,7 +35,6 @@ protected:
     void SetUp() override {
         std::string why;
         if (!render::Offscreen::renderer(W, H, &why)) GTEST_SKIP() << "no GL context can be made: " << why;
-        RenderSettings::reset();
         rt = std::make_unique<Runtime>();
         auto& ground = createObject("Ground");
         auto& gr = ground.add<MeshRenderer>();
@@ -54,10 +54,7 @@ protected:
         cam = &camObj->add<Camera>();
         cam->clear = Camera::Clear::Sky;
     }
-    void TearDown() override {
-        rt.reset();
-        RenderSettings::reset();
-    }
+    void TearDown() override { rt.reset(); }
 
     SceneObject& box(const std::string& name, Vec3 at, MaterialRef m) {
         auto& o = createObject(name);
@@ -447,8 +444,8 @@ TEST_F(RenderScene, ReflectionCameraWithObliquePlaneAndInvertedCulling) {
 }
 
 TEST_F(RenderScene, ScreenshotWritesAPng) {
-    auto path = std::filesystem::temp_directory_path() / "ts_render_shot.png";
-    std::filesystem::remove(path);
+    const test::TempDir dir;
+    const auto path = dir / "shot.png";
     std::string why;
     ASSERT_TRUE(render::Offscreen::capture(*rt, path.string(), W, H, &why)) << why;
     std::ifstream in(path, std::ios::binary);
@@ -456,6 +453,5 @@ TEST_F(RenderScene, ScreenshotWritesAPng) {
     in.read(sig, 8);
     EXPECT_EQ(std::string(sig + 1, 3), "PNG");
     EXPECT_GT(std::filesystem::file_size(path), 500u);
-    std::filesystem::remove(path);
     EXPECT_FALSE(render::Offscreen::capture(*rt, "/nonexistent-dir/x.png", W, H, &why));
 }

@@ -10,6 +10,7 @@
 
 #include "engine/core/LogCapture.h"
 #include "engine/store/PreferenceStore.h"
+#include "tests/support/TempDir.h"
 
 using namespace ts;
 namespace fs = std::filesystem;
@@ -38,18 +39,9 @@ void sql(const fs::path& db, const char* statements) {
 }
 
 struct StoreTest : ::testing::Test {
-    fs::path dir;
-    fs::path file;
-    void SetUp() override {
-        auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = fs::temp_directory_path() / ("ts_store_test_" + std::to_string(getpid())) /
-              (std::string(info->test_suite_name()) + "." + info->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        file = dir / "prefs.sqlite";
-        LogCapture::take();
-    }
-    void TearDown() override { fs::remove_all(dir.parent_path()); }
+    test::TempDir tmp;
+    fs::path dir = tmp.path();
+    fs::path file = dir / "prefs.sqlite";
 
     struct Logged {
         std::vector<std::string> warnings, errors;

@@ -1,8 +1,10 @@
 #include "tests/support/RunWide.h"
 
 #include <stdexcept>
+#include <string>
 
 #include "ads/AllAdsSettings.h"
+#include "content/CourseBuilder.h"
 #include "content/GameConfig.h"
 #include "content/Scenes.h"
 #include "engine/core/LogCapture.h"
@@ -38,7 +40,9 @@ void resetRunWide() {
     AllAdsSettings::isSplashShowOnce = false;
     AllAdsSettings::clearRecords();
 
-    // What the game's content was told by the command line.
+    // Where the game's content comes from, and the courses it was told to build; what
+    // was read is read again.
+    content::setCourseDirectory(std::string(TS_CONTENT_DIR) + "/courses");
     content::setCourseFilter(-1);
     content::setGameConfigPath({});
 
@@ -50,7 +54,6 @@ void resetRunWide() {
     services::AndroidBridgeStandIn::reset();
     services::AndroidBridgeStandIn::setShareSink(nullptr);
     RenderSettings::reset();
-    Camera::renderHook = nullptr;
 
     // The log: on, echoing warnings and errors as a new process does, nothing captured.
     Log::setEnabled(true);

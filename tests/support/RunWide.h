@@ -9,7 +9,8 @@
 // runtime alive. A new run-wide static belongs here, in the one reset.
 //
 // Left alone on purpose: registries filled once at start (scenes, operations, picture
-// generators) and caches of generated assets, which hold no state of a run.
+// generators), caches of generated assets, and what a live renderer or window wired in
+// (Camera::renderHook): none of it is state of a run.
 namespace ts::test {
 
 // Throws std::logic_error when a runtime exists: its objects still point at the

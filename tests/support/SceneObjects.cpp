@@ -7,21 +7,19 @@
 
 #include "engine/core/Runtime.h"
 #include "platform/SceneObject.h"
+#include "platform/Widgets.h"
 
 namespace ts::test {
 
-namespace {
-bool endsAt(const std::string& full, std::string_view path) {
-    if (full.size() < path.size() || full.compare(full.size() - path.size(), path.size(), path) != 0) return false;
+bool pathEndsAt(std::string_view full, std::string_view path) {
+    if (path.empty() || full.size() < path.size() || full.substr(full.size() - path.size()) != path) return false;
     return full.size() == path.size() || full[full.size() - path.size() - 1] == '/';
 }
-}  // namespace
 
 std::vector<SceneObject*> objectsAt(std::string_view path) {
     std::vector<SceneObject*> out;
-    if (path.empty()) return out;
     for (SceneObject* o : Runtime::current().objects())
-        if (!o->destroyed() && endsAt(o->path(), path)) out.push_back(o);
+        if (!o->destroyed() && pathEndsAt(o->path(), path)) out.push_back(o);
     return out;
 }
 
@@ -40,6 +38,32 @@ SceneObject& objectAt(std::string_view path) {
     if (SceneObject* o = findByPath(path)) return *o;
     ADD_FAILURE() << "no object at \"" << path << "\"";
     throw std::runtime_error("no object at " + std::string(path));
+}
+
+namespace {
+template <class W>
+W* widget(std::string_view path, const char* kind) {
+    W* w = objectAt(path).get<W>();
+    if (!w) ADD_FAILURE() << "\"" << path << "\" has no " << kind;
+    return w;
+}
+}  // namespace
+
+bool ObjectsByPath::active(std::string_view path) { return objectAt(path).activeInHierarchy(); }
+
+bool ObjectsByPath::press(std::string_view path) {
+    auto* b = widget<Button>(path, "button");
+    return b && b->press();
+}
+
+std::string ObjectsByPath::text(std::string_view path) {
+    auto* t = widget<TextLabel>(path, "text label");
+    return t ? t->text : std::string();
+}
+
+std::string ObjectsByPath::picture(std::string_view path) {
+    auto* i = widget<Image>(path, "image");
+    return i ? i->picture : std::string();
 }
 
 }  // namespace ts::test

@@ -3,6 +3,7 @@
 // path from the root ("Canvas/PausePanel/Resume") or its end from a '/' on
 // ("PausePanel/Resume", "Resume"). Inactive objects count; objects marked for
 // destruction do not.
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -12,6 +13,10 @@ class SceneObject;
 
 namespace ts::test {
 
+// True when `path` is `full` or its end from a '/' on; the rule of every finder here,
+// for objects of the runtime and for the objects of a state dump alike.
+bool pathEndsAt(std::string_view full, std::string_view path);
+
 // Every object at `path`, in creation order.
 std::vector<SceneObject*> objectsAt(std::string_view path);
 // The one object at `path`, or nullptr. A path that names several objects fails the
@@ -19,5 +24,15 @@ std::vector<SceneObject*> objectsAt(std::string_view path);
 SceneObject* findByPath(std::string_view path);
 // The object at `path`; a missing one fails the test and throws to end it.
 SceneObject& objectAt(std::string_view path);
+
+// What fixtures ask of the objects by path; a missing object, or one without the
+// widget asked about, fails the test.
+struct ObjectsByPath {
+    static SceneObject& obj(std::string_view path) { return objectAt(path); }
+    static bool active(std::string_view path);    // active in the hierarchy
+    static bool press(std::string_view path);     // Button::press(): false when it cannot be pressed
+    static std::string text(std::string_view path);     // the TextLabel's text
+    static std::string picture(std::string_view path);  // the Image's picture
+};
 
 }  // namespace ts::test

@@ -27,8 +27,6 @@ protected:
     void setUpWith(int vehicle) {
         rt.setPrefs(std::make_unique<PreferenceStore>());
         world = PhysicsWorld::install(rt);
-        OnScreenControls::resetInput();
-        OnScreenControls::scheme = ControlScheme::SteeringWheel;
         auto& ground = createObject("Ground");
         ground.setPosition({0, -0.5f, 0});
         ground.add<BoxCollider>().setSize({400, 1, 400});
@@ -38,8 +36,6 @@ protected:
         vc = car->get<VehicleController>();
         run(0.5);  // settle on the springs
     }
-
-    void TearDown() override { OnScreenControls::resetInput(); }
 
     void run(double seconds) {
         for (int i = 0, n = int(seconds * 60 + 0.5); i < n; ++i) rt.frame(1.0 / 60);

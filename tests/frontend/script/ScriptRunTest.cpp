@@ -16,20 +16,11 @@ TEST(FrontendScript, FreshInstallToLevelTwoOpen) {
     EXPECT_EQ(d["prefs"]["level"], 1);
     EXPECT_EQ(d["prefs"]["PlayerLock0"], 1);
     EXPECT_EQ(d["globals"]["LevelSelection.Level_No"], 1);
-    const auto& objects = d["objects"];
-    auto find = [&](const std::string& suffix) -> const nlohmann::json& {
-        for (auto it = objects.begin(); it != objects.end(); ++it)
-            if (it.key().size() >= suffix.size() && it.key().compare(it.key().size() - suffix.size(), suffix.size(), suffix) == 0)
-                return it.value();
-        static nlohmann::json none;
-        ADD_FAILURE() << "no object " << suffix;
-        return none;
-    };
-    EXPECT_EQ(find("/levels1")["interactable"], true);
-    EXPECT_EQ(find("/levels1/Text")["text"], "2");
-    EXPECT_EQ(find("/levels2")["interactable"], false);
-    EXPECT_EQ(find("/levels2/Text")["text"], "");
-    EXPECT_EQ(find("/LevelSelectionPanel")["active"], true);
+    EXPECT_EQ(e2e::objectIn(d, "levels1")["interactable"], true);
+    EXPECT_EQ(e2e::objectIn(d, "levels1/Text")["text"], "2");
+    EXPECT_EQ(e2e::objectIn(d, "levels2")["interactable"], false);
+    EXPECT_EQ(e2e::objectIn(d, "levels2/Text")["text"], "");
+    EXPECT_EQ(e2e::objectIn(d, "LevelSelectionPanel")["active"], true);
     ASSERT_EQ(d["urls"].size(), 1u);
     EXPECT_EQ(d["urls"][0]["refused"], false);
     ASSERT_FALSE(d["bridge"].empty());
