@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/support/TempDir.h"
+
 namespace ts {
 namespace {
 
@@ -17,11 +19,8 @@ std::string slurp(const std::filesystem::path& p) {
 }
 
 struct PrivateFolderTest : ::testing::Test {
-    std::filesystem::path parent = std::filesystem::temp_directory_path() /
-                                   ("tightspot-private-" + std::to_string(::getpid()) + "-" +
-                                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    void SetUp() override { std::filesystem::create_directories(parent); }
-    void TearDown() override { std::filesystem::remove_all(parent); }
+    test::TempDir tmp;
+    std::filesystem::path parent = tmp.path();
 };
 
 TEST_F(PrivateFolderTest, EachFolderIsNewAndOnlyItsOwnerEntersIt) {

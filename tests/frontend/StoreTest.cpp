@@ -1,7 +1,11 @@
 // The vehicle store: first start, paging, buying, choosing, messages and cash labels.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "FrontendFixture.h"
 #include "content/GameConfig.h"
@@ -215,50 +219,72 @@ TEST(StoreConversions, CashTextAndIntegerConversions) {
     }
 }
 
-// On a store file: a purchase's two writes land in the file together or not at all.
+// On a store file: the writes of a group land in the file together or not at all.
 struct StoreOnFile : Store {
     ts::test::TempDir dir;
+    using Values = std::map<std::string, ts::PrefValue, std::less<>>;
+
+    // Runs `act` after `prepare` on a fresh store file, first with every save landing,
+    // then once with each key of `group` refused. The store saves a group's keys in name
+    // order, so refusing a later key fails the group after the earlier ones were written.
+    // The file holds all of the group or none of it; memory holds all of it either way.
+    void expectAllOrNothing(const std::function<void()>& prepare, const std::function<void()>& act,
+                            const std::vector<std::string>& group) {
+        Values landed;
+        for (size_t i = 0; i <= group.size(); ++i) {
+            const std::string refused = i == 0 ? "" : group[i - 1];
+            SCOPED_TRACE("refused: " + refused);
+            const auto file = dir / ("prefs" + std::to_string(i) + ".sqlite");
+            rt.setPrefs(std::make_unique<ts::PreferenceStore>(file));
+            prepare();
+            const Values before = rt.prefs().values();
+            ts::test::FailingSaves saves(file);
+            if (!refused.empty()) saves.refuse(refused);
+            ts::LogCapture::take();
+            act();
+            auto lines = ts::LogCapture::take();
+            EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                    [&](auto& l) {
+                                        return l.level == "error" && l.text.find(file.string()) != std::string::npos;
+                                    }),
+                      refused.empty() ? 0 : 1);
+            const Values after = rt.prefs().values();
+            if (refused.empty()) {
+                landed = after;
+                EXPECT_NE(after, before);
+            } else {
+                EXPECT_EQ(after, landed);
+            }
+            rt.setPrefs(std::make_unique<ts::PreferenceStore>());  // closes the file
+            EXPECT_EQ(ts::PreferenceStore(file).values(), refused.empty() ? after : before);
+        }
+    }
 };
 
 TEST_F(StoreOnFile, PurchaseLandsWholeOrNotAtAll) {
-    // The store saves a group's keys in name order: refusing "TotalCash" fails the
-    // second save, after the vehicle's lock was written inside the transaction.
-    for (const char* refused : {"", "PlayerLock1", "TotalCash"}) {
-        SCOPED_TRACE(std::string("refused: ") + refused);
-        const auto file = dir / (std::string("prefs") + refused + ".sqlite");
-        rt.setPrefs(std::make_unique<ts::PreferenceStore>(file));
-        ts::Prefs::setInt("TotalCash", price(1));
-        ts::test::FailingSaves saves(file);
-        if (*refused) saves.refuse(refused);
-        open();
-        store().Next();
-        ts::LogCapture::take();
-        store().Buy();
-        auto lines = ts::LogCapture::take();
-        const bool failed = *refused != 0;
-        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-                                [&](auto& l) { return l.level == "error" && l.text.find(file.string()) != std::string::npos; }),
-                  failed ? 1 : 0);
-        // The run goes on with the purchase either way.
-        EXPECT_EQ(ts::Prefs::getInt("TotalCash"), 0);
-        EXPECT_EQ(ts::Prefs::getInt("PlayerLock1"), 1);
-        EXPECT_EQ(message(), "Purchased!");
-        rt.setPrefs(std::make_unique<ts::PreferenceStore>());  // closes the file
-        ts::PreferenceStore reopened(file);
-        EXPECT_EQ(reopened.getInt("TotalCash"), failed ? price(1) : 0);
-        EXPECT_EQ(reopened.getInt("PlayerLock1"), failed ? 0 : 1);
-    }
+    expectAllOrNothing(
+        [&] {
+            ts::Prefs::setInt("TotalCash", price(1));
+            open();
+            store().Next();
+        },
+        [&] {
+            store().Buy();
+            EXPECT_EQ(message(), "Purchased!");
+            EXPECT_EQ(ts::Prefs::getInt("TotalCash"), 0);
+            EXPECT_EQ(ts::Prefs::getInt("PlayerLock1"), 1);
+        },
+        {"PlayerLock1", "TotalCash"});
 }
 
-TEST_F(StoreOnFile, DailyRewardIsOneTransaction) {
-    open();
-    uint64_t before = rt.prefs().statementsRun();
-    store().DailyReward();
-    // begin, the flag, the credit, commit
-    EXPECT_EQ(rt.prefs().statementsRun() - before, 4u);
-    ts::PreferenceStore reopened(file());
-    EXPECT_EQ(reopened.getString("DailyReward"), "false");
-    EXPECT_EQ(reopened.getInt("TotalCash"), 300);
+TEST_F(StoreOnFile, DailyRewardLandsWholeOrNotAtAll) {
+    expectAllOrNothing([&] { open(); },
+                       [&] {
+                           store().DailyReward();
+                           EXPECT_EQ(ts::Prefs::getString("DailyReward"), "false");
+                           EXPECT_EQ(ts::Prefs::getInt("TotalCash"), 300);
+                       },
+                       {"DailyReward", "TotalCash"});
 }
 
 }  // namespace

@@ -161,15 +161,14 @@ TEST_F(DrivingSceneFrame, GameKeysPressTheDrivingScenesButtons) {
     for (const auto& b : content::keyBindings()) {
         SCOPED_TRACE(b.key + " " + b.button);
         EXPECT_TRUE(input.bindKey(b.key, b.button));
-        SceneObject* o = named(b.button);
-        ASSERT_TRUE(o);
-        EXPECT_TRUE(o->get<Button>() && o->activeInHierarchy());
+        SceneObject& o = test::objectAt(b.button);
+        EXPECT_TRUE(o.get<Button>() && o.activeInHierarchy());
     }
     SDL_Event e{};
     e.type = SDL_KEYDOWN;
     e.key.keysym.sym = SDL_GetKeyFromName("Escape");
     input.handle(e);
-    EXPECT_TRUE(named("PausePanel")->activeInHierarchy());
+    EXPECT_TRUE(test::objectAt("PausePanel").activeInHierarchy());
     EXPECT_EQ(rt->timeScale(), 0.0f);
 }
 
