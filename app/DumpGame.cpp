@@ -5,10 +5,7 @@
 #include "engine/core/Runtime.h"
 #include "platform/Physics.h"
 #include "platform/Vehicle.h"
-
-#ifdef HAVE_TS_SERVICES
 #include "services/AndroidBridge.h"
-#endif
 
 namespace ts::game {
 
@@ -62,11 +59,9 @@ void addGameDumpSections() {
     addDumpSection([](Runtime&, Json& d) {
         d["vehicle"] = vehicleJson();
         d["camera"] = cameraJson();
-#ifdef HAVE_TS_SERVICES
         Json bridge = Json::array();
         for (auto& c : services::AndroidBridgeStandIn::calls()) bridge.push_back(c.text());
         d["bridge"] = bridge;
-#endif
     });
     addObjectFields(physicsFields);
 }

@@ -4,22 +4,17 @@
 #include "app/GameSetup.h"
 #include "app/ScriptCommands.h"
 #include "app/ScriptPlayer.h"
-
-#ifdef HAVE_TS_MEDIA
 #include "engine/media/Offscreen.h"
-#endif
 
 namespace ts {
 
 void addHeadlessCommands(ScriptPlayer& player) {
     using Line = ScriptPlayer::Line;
-#ifdef HAVE_TS_MEDIA
     player.addCommand("screenshot", {"screenshot FILE", 1, 1, [](ScriptPlayer& p, Runtime& rt, const Line& l) {
         std::string error;
         if (!render::Offscreen::capture(rt, ScriptPlayer::unquoted(l.words[1]), 1280, 720, &error))
             p.fail(l, "cannot take a screenshot: " + error);
     }});
-#endif
     player.addCommand("autopilot", {"autopilot on|off", 1, 1, [](ScriptPlayer& p, Runtime& rt, const Line& l) {
         const std::string& w = l.words[1];
         if (w != "on" && w != "off") p.usage(l);

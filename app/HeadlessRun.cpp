@@ -7,13 +7,10 @@
 #include <stdexcept>
 
 #include "app/AutopilotRun.h"
-#include "app/ScriptCommands.h"
 #include "app/Runners.h"
+#include "app/ScriptCommands.h"
 #include "app/ScriptPlayer.h"
-
-#ifdef HAVE_TS_MEDIA
 #include "app/Windowed.h"
-#endif
 
 namespace ts {
 
@@ -32,13 +29,9 @@ struct Stats {
     std::vector<double> ms;
     void add(double m) { ms.push_back(m); }
     std::string line() const {
-#ifdef HAVE_TS_MEDIA
         StatsCollector c;
         for (double m : ms) c.frame(m, 0);
         return c.summary().line();
-#else
-        return "frames " + std::to_string(ms.size());
-#endif
     }
 };
 

@@ -7,11 +7,8 @@
 #include "app/Runners.h"
 #include "content/Scenes.h"
 #include "engine/core/LogCapture.h"
-#include "engine/store/PreferenceStore.h"
-
-#ifdef HAVE_TS_MEDIA
 #include "engine/media/GlWindow.h"
-#endif
+#include "engine/store/PreferenceStore.h"
 
 namespace ts {
 
@@ -53,7 +50,6 @@ int runGame(const RunOptions& opt) {
     if (!opt.dataDir.empty()) checkDataDir(opt.dataDir);
     if (opt.allLevels) return runAllLevels(opt);
     if (opt.headless) return runHeadless(opt);
-#ifdef HAVE_TS_MEDIA
     if (media::displayAvailable()) {
         // The window opens at the boot scene, or at the driving scene with --level.
         int rc = runWindowedGame(opt);
@@ -71,14 +67,6 @@ int runGame(const RunOptions& opt) {
         return runWindowedGame(o, true);
     }
     return runOffscreenDemo(opt);
-#else
-    RunOptions demo = opt;
-    std::fprintf(stderr, "tightspot: this build has no window; running the driving scene headless\n");
-    demo.headless = true;
-    if (demo.level < 0 && demo.script.empty()) demo.level = 1;
-    if (demo.frames < 0 && demo.seconds < 0 && demo.script.empty()) demo.seconds = 10;
-    return runHeadless(demo);
-#endif
 }
 
 }  // namespace ts

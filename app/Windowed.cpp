@@ -1,20 +1,17 @@
 #include "app/Windowed.h"
 
 #include <SDL2/SDL.h>
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <sys/resource.h>
 
 #include "content/KeyBindings.h"
 #include "engine/media/AudioSystem.h"
 #include "engine/media/GlWindow.h"
 #include "engine/media/InputSystem.h"
 #include "engine/render/Renderer.h"
-#if defined(HAVE_TS_VEHICLE)
 #include "platform/Vehicle.h"
-#endif
 
 namespace ts {
 
@@ -81,14 +78,12 @@ int runWindowed(Runtime& rt, const WindowOptions& opt, RunStats* stats) {
     resize();
     input.onResize = [&](int, int) { resize(); };
     ui.onClick = [&](Button&) { audio.playClip("click"); };
-#if defined(HAVE_TS_VEHICLE)
     input.onDriveKeys = [](const media::DriveKeys& k) {
         OnScreenControls::setPedals(k.gas, k.brake);
         OnScreenControls::setSteer(k.steer);
         OnScreenControls::setHandbrake(k.handbrake);
     };
     input.onTilt = [](float roll) { OnScreenControls::input().tilt = roll; };
-#endif
     rt.urlOpener = [](const std::string& url) {
         if (SDL_OpenURL(url.c_str()) != 0) std::fprintf(stderr, "tightspot: cannot open %s: %s\n", url.c_str(), SDL_GetError());
     };

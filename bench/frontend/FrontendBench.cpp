@@ -8,30 +8,19 @@
 #include "content/Scenes.h"
 #include "engine/core/LogCapture.h"
 #include "engine/core/Runtime.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/store/PreferenceStore.h"
 #include "frontend/MenuManager.h"
-
-#if __has_include("engine/physics/PhysicsWorld.h")
-#include "engine/physics/PhysicsWorld.h"
-#define TS_BENCH_PHYSICS 1
-#endif
-#if __has_include("tween/TweenSystem.h")
 #include "tween/TweenSystem.h"
-#define TS_BENCH_TWEEN 1
-#endif
 
 namespace {
 
 struct World {
     ts::Runtime rt;
-#ifdef TS_BENCH_PHYSICS
     ts::PhysicsWorld physics{rt};
-#endif
     World() {
         rt.setPrefs(std::make_unique<ts::PreferenceStore>());
-#ifdef TS_BENCH_TWEEN
         ts::TweenSystem::install(rt);
-#endif
         ts::LogCapture::setEchoLevel(3);
         ts::content::registerScenes();
         ts::content::gameConfig();  // read once, as at start-up
