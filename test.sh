@@ -21,7 +21,22 @@ run_suite() {
   local dir=$1; shift
   cmake -S "$root" -B "$dir" -G Ninja "$@" >/dev/null
   cmake --build "$dir" -j"$jobs"
-  (cd "$dir" && ctest --output-on-failure -j"$jobs" --timeout 600)
+  (cd "$dir" && ctest --output-on-failure -j"$jobs" --timeout 600) | tee "$dir/ctest.log"
+  no_gl_skips "$dir"
+}
+
+# The drawing tests (label gl) skip where no GL context can be made; here that is a failure.
+no_gl_skips() {
+  local dir=$1 gl skipped t bad=0
+  gl=$(cd "$dir" && ctest -N -L '^gl$' | sed -n 's/^ *Test *#[0-9]*: //p')
+  skipped=$(sed -n 's/^[[:space:]]*[0-9]* - \(.*\) (Skipped)$/\1/p' "$dir/ctest.log")
+  for t in $skipped; do
+    if grep -qxF "$t" <<<"$gl"; then echo "skipped for lack of GL: $t" >&2; bad=1; fi
+  done
+  if [ $bad = 1 ]; then
+    echo "The drawing tests need a GL context (Mesa's software GL through EGL will do)." >&2
+    return 1
+  fi
 }
 
 echo "== build and test (release with debug info) =="
