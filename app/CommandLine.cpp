@@ -131,10 +131,13 @@ void checkDataDir(const std::filesystem::path& dir) {
         st = std::filesystem::status(dir, ec);
     }
     if (!std::filesystem::is_directory(st)) bad("not a folder");
-    if (::access(dir.c_str(), W_OK | X_OK) != 0) bad(std::string("cannot write there: ") + std::strerror(errno));
     auto store = std::filesystem::symlink_status(dir / "prefs.sqlite", ec);
     if (std::filesystem::exists(store) && !std::filesystem::is_regular_file(store))
         bad("its prefs.sqlite is not a file");
+    // A saved game on a read-only folder is still played, read-only; an empty one is of no use.
+    if (::access(dir.c_str(), W_OK | X_OK) != 0 &&
+        !(std::filesystem::exists(store) && ::access((dir / "prefs.sqlite").c_str(), R_OK) == 0))
+        bad(std::string("cannot write there: ") + std::strerror(errno));
 }
 
 }  // namespace ts

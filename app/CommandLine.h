@@ -25,7 +25,7 @@ const char* gameVersion();
 std::optional<int> parseCommandLine(int argc, char** argv, RunOptions& opt);
 
 // An explicitly given data folder must exist or be creatable, be a folder, and be
-// writable. Throws std::runtime_error naming the folder and the reason.
+// writable or hold a readable saved game. Throws std::runtime_error naming the folder and the reason.
 void checkDataDir(const std::filesystem::path& dir);
 
 }  // namespace ts

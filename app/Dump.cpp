@@ -66,6 +66,7 @@ Json dumpState(Runtime& rt) {
         else prefs[key] = std::get<std::string>(value);
     }
     d["prefs"] = prefs;
+    if (rt.prefs().readOnly()) d["storeReadOnly"] = true;
     d["globals"] = game::globalsJson();
     Json objects = Json::object();
     std::map<std::string, int> seen;

@@ -6,7 +6,9 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <charconv>
 #include <cstring>
 #include <ctime>
@@ -61,6 +63,26 @@ bool syncPath(const std::filesystem::path& p, std::string& why) {
     if (!ok) why = "cannot sync " + p.string() + ": " + std::strerror(errno);
     ::close(fd);
     return ok;
+}
+
+bool folderWritable(const std::filesystem::path& file) {
+    const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+    return ::access(folder.c_str(), W_OK | X_OK) == 0;
+}
+
+// "file:" URI of a file that nobody changes while it is open (no locks, no shared memory).
+std::string immutableUri(const std::filesystem::path& file) {
+    std::string uri = "file:";
+    for (unsigned char c : std::filesystem::absolute(file).string()) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+            uri += char(c);
+        } else {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", c);
+            uri += hex;
+        }
+    }
+    return uri + "?immutable=1";
 }
 
 bool anyExists(const std::filesystem::path& p) {
@@ -142,8 +164,10 @@ void PreferenceStore::open() {
                 return;
             }
         }
+        if (found == Found::ReadOnlyFolder) found = inspect(damage, true);
         switch (found) {
         case Found::Store: break;
+        case Found::ReadOnlyFolder:
         case Found::HotJournal:
         case Found::Unusable: return;  // already reported, the file is left alone
         case Found::Empty: present = false; break;  // nothing to keep: replaced by a new store
@@ -157,7 +181,21 @@ void PreferenceStore::open() {
         db_.reset();
     }
     if (!present && !createFresh()) return;
+    if (present) {
+        // A save that can be read but not written is played as it is, for this run only.
+        std::string why;
+        if (::access(file_.c_str(), W_OK) != 0) why = "the file is read-only";
+        else if (!folderWritable(file_)) why = "its folder is read-only";
+        if (!why.empty()) return keepReadOnly(why);
+    }
     openForWriting();
+}
+
+void PreferenceStore::keepReadOnly(const std::string& why) {
+    db_.reset();
+    readOnly_ = true;
+    Log::warning("preference store " + file_.string() + " cannot be written (" + why +
+                 "); loaded it read-only: changes will not be saved");
 }
 
 void PreferenceStore::openForWriting() {
@@ -169,6 +207,7 @@ void PreferenceStore::openForWriting() {
     db_ = std::make_unique<Db>();
     if (sqlite3_open_v2(name.c_str(), &db_->handle, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
         return fail("cannot open it for writing: " + db_->reason());
+    if (sqlite3_db_readonly(db_->handle, "main") == 1) return keepReadOnly("SQLite opened it read-only");
     sqlite3_busy_timeout(db_->handle, kBusyTimeoutMs);
 
     // WAL keeps the file readable while a commit is in progress; FULL makes each commit durable.
@@ -283,16 +322,29 @@ bool PreferenceStore::rollBackJournal() {
 
 // Opens the existing file and loads it. Unusable: it cannot be read for a reason that is
 // not damage (reported, left untouched). Damaged: `damage` says why it is not a store.
-PreferenceStore::Found PreferenceStore::inspect(std::string& damage) {
+PreferenceStore::Found PreferenceStore::inspect(std::string& damage, bool immutable) {
     const std::string name = file_.string();
     db_ = std::make_unique<Db>();
-    int rc = sqlite3_open_v2(name.c_str(), &db_->handle, SQLITE_OPEN_READONLY, nullptr);
+    int rc = immutable ? sqlite3_open_v2(immutableUri(file_).c_str(), &db_->handle,
+                                         SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr)
+                       : sqlite3_open_v2(name.c_str(), &db_->handle, SQLITE_OPEN_READONLY, nullptr);
     sqlite3_extended_result_codes(db_->handle, 1);
     auto unusable = [&](int code) {
         if (code == SQLITE_READONLY_ROLLBACK) {
             db_.reset();
             values_.clear();
             return Found::HotJournal;
+        }
+        // A write-ahead store in a folder where its shared-memory file cannot be made. With
+        // no log beside it the file alone is the whole store, and it can be read as it stands.
+        const int primary = code & 0xff;
+        std::error_code ec;
+        const auto wal = std::filesystem::file_size(withSuffix(file_, "-wal"), ec);
+        if (!immutable && (primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN) && !folderWritable(file_) &&
+            (ec || wal == 0)) {
+            db_.reset();
+            values_.clear();
+            return Found::ReadOnlyFolder;
         }
         if (isDamage(code)) {
             damage = db_->reason();

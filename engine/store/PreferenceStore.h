@@ -3,7 +3,8 @@
 // is committed to the file at once. A damaged file (or one that is not a store) is
 // renamed aside and kept, and the store starts empty. A transaction left unfinished by
 // a killed run is rolled back (SQLite's own recovery), never taken for damage. A new
-// store is built beside the file as "<file>.new-<pid>" and renamed into place.
+// store is built beside the file as "<file>.new-<pid>" and renamed into place. A store
+// that can be read but not written is loaded read-only, with a warning.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -40,19 +41,22 @@ public:
     const std::filesystem::path& file() const { return file_; }
     // Where a damaged file was moved, empty when none was.
     const std::filesystem::path& setAside() const { return setAside_; }
+    // Loaded from a file that cannot be written: writes stay in memory for this run.
+    bool readOnly() const { return readOnly_; }
     // Statements run against SQLite so far (reads never run one).
     uint64_t statementsRun() const { return statements_; }
 
 private:
     struct Db;
-    enum class Found { Store, Empty, Damaged, Unusable, HotJournal };
+    enum class Found { Store, Empty, Damaged, Unusable, HotJournal, ReadOnlyFolder };
     void open();
     void openForWriting();
     bool createFresh();
     bool rollBackJournal();
     void removeStaleBuilds();
     std::filesystem::path buildName(long pid) const;
-    Found inspect(std::string& damage);
+    Found inspect(std::string& damage, bool immutable = false);
+    void keepReadOnly(const std::string& why);
     bool setAsideDamaged(const std::string& why);
     bool run(sqlite3_stmt* stmt);
     bool exec(const char* sql);
@@ -68,6 +72,7 @@ private:
     int txDepth_ = 0;
     std::map<std::string, PrefValue, std::less<>> pending_;  // writes inside a transaction
     uint64_t statements_ = 0;
+    bool readOnly_ = false;
 };
 
 }  // namespace ts

@@ -2,7 +2,9 @@
 // that outlives what happens to the program.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <grp.h>
 #include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -109,6 +111,69 @@ TEST(SavedGame, CopiesStartedTogetherOnAnEmptyFolderLeaveOneSoundStore) {
         for (int i = 0; i < kCopies; ++i) keys += r.dumps.at(0)["prefs"].contains("copy" + std::to_string(i));
         EXPECT_EQ(keys, ran);
         for (auto& e : std::filesystem::directory_iterator(data))
+            EXPECT_EQ(e.path().filename().string().find("damaged"), std::string::npos) << e.path();
+    }
+}
+
+namespace {
+
+// Runs a shell command as a user who cannot write what root's files deny (root itself
+// writes anything, so as root the command runs as "nobody").
+int runUnprivileged(const std::string& cmd) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) _exit(126);
+        execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return status;
+}
+
+}  // namespace
+
+TEST(SavedGame, AReadOnlySaveIsPlayedAndLeftAsItIs) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* name;
+        fs::perms file, folder;
+    } cases[] = {
+        {"read-only file", fs::perms(0444), fs::perms(0777)},
+        {"read-only folder", fs::perms(0666), fs::perms(0555)},
+        {"both", fs::perms(0444), fs::perms(0555)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DataDir dir;
+        const auto data = dir.path() / "data", out = dir.path() / "out";
+        fs::create_directories(out);
+        fs::permissions(out, fs::perms::all);
+        std::ofstream(out / "earn.txt") << "set-int TotalCash 3000\nset-int level 20\n";
+        ASSERT_EQ(collect(dir, "out/earn", std::system(shell(dir, "out/earn", "--headless --data-dir '" + data.string() +
+                                                                                 "' --script '" +
+                                                                                 (out / "earn.txt").string() + "'")
+                                                                 .c_str()))
+                      .exitCode,
+                  0);
+        const std::string saved = e2e::readFile(data / "prefs.sqlite");
+        fs::permissions(data / "prefs.sqlite", c.file);
+        fs::permissions(data, c.folder);
+
+        std::ofstream(out / "play.txt") << "set-int TotalCash 3250\ndump\n";
+        auto r = collect(dir, "out/play",
+                         runUnprivileged(shell(dir, "out/play", "--headless --data-dir '" + data.string() +
+                                                                   "' --script '" + (out / "play.txt").string() + "'")));
+        fs::permissions(data, fs::perms(0755));
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_NE(r.err.find("loaded it read-only: changes will not be saved"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("[error]"), std::string::npos) << r.err;
+        ASSERT_EQ(r.dumps.size(), 1u);
+        EXPECT_EQ(r.dumps[0]["storeReadOnly"], true);
+        EXPECT_EQ(r.dumps[0]["prefs"]["TotalCash"], 3250);  // for this run
+        EXPECT_EQ(r.dumps[0]["prefs"]["level"], 20);
+        EXPECT_EQ(e2e::readFile(data / "prefs.sqlite"), saved);
+        for (auto& e : fs::directory_iterator(data))
             EXPECT_EQ(e.path().filename().string().find("damaged"), std::string::npos) << e.path();
     }
 }
