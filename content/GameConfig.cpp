@@ -9,6 +9,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "content/DataJson.h"
 #include "vehicle/VehicleFactory.h"
 
 namespace ts::content {
@@ -202,27 +203,13 @@ private:
     std::string file_;
 };
 
-std::string parseReason(const std::string& what) {
-    // "[json.exception.parse_error.101] parse error at line 3, column 5: syntax error ..." -> "syntax error ..."
-    auto at = what.find("parse error");
-    if (at != std::string::npos) {
-        auto colon = what.find(": ", at);
-        if (colon != std::string::npos) return what.substr(colon + 2);
-    }
-    return what;
-}
-
 }  // namespace
 
 GameConfig parseGameConfig(std::string_view text, const std::string& fileName) {
     json root;
-    try {
-        root = json::parse(text.begin(), text.end());
-    } catch (const json::parse_error& e) {
-        size_t upto = std::min(text.size(), e.byte > 0 ? size_t(e.byte - 1) : size_t(0));
-        int line = 1 + int(std::count(text.begin(), text.begin() + std::ptrdiff_t(upto), '\n'));
-        throw std::runtime_error(fileName + ":" + std::to_string(line) + ": " + parseReason(e.what()));
-    }
+    JsonFault fault;
+    if (!parseDataJson(text, root, fault))
+        throw std::runtime_error(fileName + ":" + std::to_string(lineOf(text, fault.byte)) + ": " + fault.reason);
 
     Checker c(text, fileName);
     GameConfig cfg;

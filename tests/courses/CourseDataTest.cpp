@@ -148,6 +148,13 @@ TEST(Courses, BadFilesSayWhereAndWhy) {
     const std::string f = kFixture;
     const std::vector<Case> cases = {
         {"bad JSON", edit(f, "\"level\": 1,", "\"level\": 1"), "line 1, column 19", "syntax error"},
+        {"number out of range", edit(f, "[40, 0.2, 40]", "[40, 1e999, 40]"), "line 4, column 52", "number overflow"},
+        {"nested too deep", edit(f, "[0, 10]", std::string(65, '[') + std::string(65, ']')), "line 2, column 109",
+         "nested deeper than 64 levels"},
+        {"coordinate beyond a float", edit(f, "[0, 10]", "[0, 1e39]"), "/path/1/1", "number out of range"},
+        {"level beyond an int", edit(f, "\"level\": 1,", "\"level\": 4294967297,"), "/level", "integer out of range"},
+        {"nested far too deep", edit(f, "[0, 10]", std::string(100000, '[')), "line 2, column 109",
+         "nested deeper than 64 levels"},
         {"missing end point", edit(f, "\"tag\": \"EndPoint\", ", ""), "/props", "no end point"},
         {"end point with one child", edit(f, "{\"name\": \"EndMarker\", \"kind\": \"empty\"}, ", ""),
          "/props/1/children", "at least two children"},
@@ -173,6 +180,29 @@ TEST(Courses, BadFilesSayWhereAndWhy) {
             EXPECT_EQ(e.place(), c.place);
             EXPECT_NE(e.reason().find(c.reason), std::string::npos) << e.reason();
             EXPECT_EQ(std::string(e.what()), "dir/level001.json: " + c.place + ": " + e.reason());
+        }
+    }
+}
+
+TEST(Courses, BadStartPoseIndexSaysWhereAndWhy) {
+    const std::string good = R"({"start": [[0, 0, 0, 90],
+ [1, 2, 3, 0]]})";
+    EXPECT_EQ(parseCourseIndex(good, "index.json", 2).at(1).pos.z, 3.0f);
+    const struct {
+        std::string text, place, reason;
+    } cases[] = {
+        {edit(good, "[1, 2, 3, 0]", "[1, 2, 1e999, 0]"), "line 2, column 13", "number overflow"},
+        {edit(good, "[1, 2, 3, 0]", std::string(70, '[')), "line 2, column 64", "nested deeper than 64 levels"},
+        {edit(good, "[1, 2, 3, 0]", "[1, 2, 3]"), "/start/1", "expected [x, y, z, yaw]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        try {
+            parseCourseIndex(c.text, "index.json", 2);
+            ADD_FAILURE() << "accepted";
+        } catch (const CourseError& e) {
+            EXPECT_EQ(e.place(), c.place);
+            EXPECT_NE(e.reason().find(c.reason), std::string::npos) << e.reason();
         }
     }
 }
@@ -241,6 +271,11 @@ TEST(Courses, CheckFindsFaults) {
         {"cone_04 collider not authored smaller",
          [&](CourseData& c) { each(c, [](PropData& p) { if (p.name.find("cone_04") == 0) p.boxSize = p.size; }); },
          "does not fit the mesh"},
+        {"path point a hundred million metres out",
+         [&](CourseData& c) { c.path.back().pos.y = 1e8f; }, "from the course centre"},
+        {"path point at the edge of what a float holds",
+         [&](CourseData& c) { c.path[1].pos.x = -3e38f; }, "/path/1: more than"},
+        {"no path", [&](CourseData& c) { c.path.clear(); }, "/path: no path"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);

@@ -80,6 +80,14 @@ TEST(GameConfig, MalformedFilesNameTheFileLineAndReason) {
         {"one interstitial id", replaced(base, "\"tightspot-interstitial-01\", ", ""), "\"interstitialAdUnitId\"",
          "at least two"},
         {"empty id", replaced(base, "\"video\"", "\"\""), "\"VIDEO_PLACEMENT\"", "must not be empty"},
+        {"number out of range", replaced(base, "\"price\": 1000,", "\"price\": 1e999,"), "\"price\": 1e999,",
+         "number overflow"},
+        {"negative number out of range", replaced(base, "\"speed\": 40", "\"speed\": -1e999"), "\"speed\": -1e999",
+         "number overflow"},
+        {"nested one level too deep", replaced(base, "\"price\": 1000,", "\"price\": " + std::string(65, '[') + std::string(65, ']') + ","),
+         "\"price\": [[[", "nested deeper than 64 levels"},
+        {"nested a hundred thousand levels deep", replaced(base, "\"price\": 1000,", "\"price\": " + std::string(100000, '{')),
+         "\"price\": {{{", "nested deeper than 64 levels"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

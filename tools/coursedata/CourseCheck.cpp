@@ -253,8 +253,21 @@ CheckReport checkCourse(const CourseData& authored, const FleetLimits& fleet) {
     // Legs of the path, from the start pose on.
     std::vector<Leg> legs;
     vec2 prev(c.startPos.x, c.startPos.z);
+    if (c.path.empty()) {
+        error("/path", "no path");
+        return rep;
+    }
+    auto outside = [](vec2 p) { return !(std::fabs(p.x) <= kCourseReach && std::fabs(p.y) <= kCourseReach); };
+    if (outside(prev)) {
+        error("/start/pos", "more than " + fmt(kCourseReach) + " m from the course centre");
+        return rep;
+    }
     for (size_t i = 0; i < c.path.size(); ++i) {
         const PathPoint& pt = c.path[i];
+        if (outside(pt.pos)) {
+            error("/path/" + std::to_string(i), "more than " + fmt(kCourseReach) + " m from the course centre");
+            return rep;
+        }
         if (glm::distance(prev, pt.pos) < 0.05f) {
             error("/path/" + std::to_string(i), "point repeats the one before it");
             return rep;

@@ -20,6 +20,9 @@ struct FleetLimits {
     float gateWindow = 5.5f;     // seconds a pole stays down per cycle, at least
 };
 
+// How far from the course centre a start pose or path point may lie, metres.
+constexpr float kCourseReach = 2000.0f;
+
 // Levels whose barrier rods and stands the driving scene lowers (by 0.4 and 0.5).
 bool barriersLowered(int level);
 

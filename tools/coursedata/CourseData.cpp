@@ -1,6 +1,9 @@
 #include "tools/coursedata/CourseData.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -8,6 +11,8 @@
 #include <sstream>
 
 #include <nlohmann/json.hpp>
+
+#include "content/DataJson.h"
 
 namespace ts::content {
 
@@ -38,11 +43,17 @@ struct Reader {
 
     float number(const json& v, const std::string& at) const {
         if (!v.is_number()) fail(at, "expected a number");
-        return v.get<float>();
+        const double d = v.get<double>();
+        if (!(std::fabs(d) <= double(std::numeric_limits<float>::max()))) fail(at, "number out of range");
+        return float(d);
     }
 
     int integer(const json& v, const std::string& at) const {
         if (!v.is_number_integer()) fail(at, "expected an integer");
+        if (v.is_number_unsigned() ? v.get<uint64_t>() > uint64_t(std::numeric_limits<int>::max())
+                                   : (v.get<int64_t>() < std::numeric_limits<int>::min() ||
+                                      v.get<int64_t>() > std::numeric_limits<int>::max()))
+            fail(at, "integer out of range");
         return v.get<int>();
     }
 
@@ -266,16 +277,10 @@ std::string lineColumn(std::string_view text, size_t byte) {
 }
 
 json parseJson(std::string_view text, const std::string& file) {
-    try {
-        return json::parse(text.begin(), text.end());
-    } catch (const json::parse_error& e) {
-        std::string what = e.what();
-        // Drop the library's own prefix up to the position it names.
-        auto colon = what.find(": ");
-        std::string reason = colon == std::string::npos ? what : what.substr(colon + 2);
-        size_t byte = e.byte > 0 ? e.byte - 1 : 0;
-        throw CourseError(file, lineColumn(text, byte), reason);
-    }
+    json root;
+    JsonFault fault;
+    if (!parseDataJson(text, root, fault)) throw CourseError(file, lineColumn(text, fault.byte), fault.reason);
+    return root;
 }
 
 std::string readFile(const std::string& path) {
@@ -378,7 +383,10 @@ std::string courseFileName(int level) {
 }
 
 std::vector<StartPose> loadCourseIndex(const std::string& path, int levels) {
-    const std::string text = readFile(path);
+    return parseCourseIndex(readFile(path), path, levels);
+}
+
+std::vector<StartPose> parseCourseIndex(std::string_view text, const std::string& path, int levels) {
     const Reader r{path};
     const json root = parseJson(text, path);
     r.keys(root, "", {"start"});

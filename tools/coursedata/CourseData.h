@@ -113,5 +113,6 @@ struct StartPose {
 };
 // Reads the start pose index (level n at entry n-1); throws CourseError.
 std::vector<StartPose> loadCourseIndex(const std::string& path, int levels);
+std::vector<StartPose> parseCourseIndex(std::string_view text, const std::string& path, int levels);
 
 }  // namespace ts::content

@@ -98,7 +98,9 @@ PathSweep::PathSweep(glm::vec3 start, const std::vector<PathPoint>& path, const 
         // Where the rear axle is along the leg, as the car's centre goes from 0 to len.
         const float lag = pt.reverse ? 0.3f * L : -0.3f * L;
         float axle0 = afterStop ? lag : 0, axle1 = isStop(k) ? len + lag : len;
-        const int n = std::max(1, int(std::ceil(len / 0.15f)));
+        // A sample every 15 cm; a leg longer than any course is sampled more coarsely, never
+        // into an overflowing count.
+        const int n = int(std::clamp(std::ceil(double(len) / 0.15), 1.0, double(kMaxSamplesPerLeg)));
         for (int i = 0; i <= n; ++i) {
             float u = float(i) / float(n);
             vec2 at = prev + dir * (len * u);

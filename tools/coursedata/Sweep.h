@@ -34,6 +34,7 @@ float distance(const Box2& a, const Box2& b);
 // it) and, for the stops, its centre on it. Ends where the car first touches `end`.
 class PathSweep {
 public:
+    static constexpr int kMaxSamplesPerLeg = 1 << 16;
     struct Sample {
         Box2 axle, centre;
         glm::vec2 at;
