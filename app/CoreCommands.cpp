@@ -83,7 +83,8 @@ void call(ScriptPlayer& p, const Line& line) {
 }
 
 void dump(ScriptPlayer& p, Runtime& rt, const Line& line) {
-    std::string text = dumpState(rt).dump(2) + "\n";
+    // Saved strings are whatever bytes were written; bytes that are not UTF-8 become U+FFFD.
+    std::string text = dumpState(rt).dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
     if (line.words.size() == 2) {
         std::string file = ScriptPlayer::unquoted(line.words[1]);
         std::ofstream out(file, std::ios::binary);

@@ -3,6 +3,8 @@
 #include <spdlog/spdlog.h>
 
 #include <atomic>
+#include <cstdio>
+#include <string>
 #include <deque>
 #include <mutex>
 
@@ -46,17 +48,60 @@ EngineLog& engineLog() {
     return log;
 }
 
+// Length of the well-formed UTF-8 sequence at s[i], 0 when there is none.
+size_t utf8Length(std::string_view s, size_t i) {
+    const auto b = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+    const unsigned char c = b(i);
+    if (c < 0x80) return 1;
+    size_t n = c >= 0xc2 && c <= 0xdf ? 2 : c >= 0xe0 && c <= 0xef ? 3 : c >= 0xf0 && c <= 0xf4 ? 4 : 0;
+    if (n == 0 || i + n > s.size()) return 0;
+    for (size_t k = 1; k < n; ++k)
+        if ((b(i + k) & 0xc0) != 0x80) return 0;
+    // Overlong forms, UTF-16 surrogates and code points past U+10FFFF.
+    if ((c == 0xe0 && b(i + 1) < 0xa0) || (c == 0xed && b(i + 1) > 0x9f) || (c == 0xf0 && b(i + 1) < 0x90) ||
+        (c == 0xf4 && b(i + 1) > 0x8f))
+        return 0;
+    return n;
+}
+
+// Every log line is valid UTF-8: a byte that is not part of a character is written "\xNN".
+std::string_view printable(std::string_view line, std::string& scratch) {
+    size_t i = 0;
+    while (i < line.size()) {
+        size_t n = utf8Length(line, i);
+        if (n == 0) break;
+        i += n;
+    }
+    if (i == line.size()) return line;
+    scratch.assign(line.substr(0, i));
+    while (i < line.size()) {
+        if (size_t n = utf8Length(line, i)) {
+            scratch.append(line.substr(i, n));
+            i += n;
+        } else {
+            char hex[5];
+            std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned char>(line[i]));
+            scratch += hex;
+            ++i;
+        }
+    }
+    return scratch;
+}
+
 }  // namespace
 
 namespace Log {
 void info(std::string_view line) {
-    if (enabled()) engineLog().logger->info("{}", line);
+    std::string scratch;
+    if (enabled()) engineLog().logger->info("{}", printable(line, scratch));
 }
 void warning(std::string_view line) {
-    if (enabled()) engineLog().logger->warn("{}", line);
+    std::string scratch;
+    if (enabled()) engineLog().logger->warn("{}", printable(line, scratch));
 }
 void error(std::string_view line) {
-    if (enabled()) engineLog().logger->error("{}", line);
+    std::string scratch;
+    if (enabled()) engineLog().logger->error("{}", printable(line, scratch));
 }
 void setEnabled(bool on) {
     engineLog().on = on;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <grp.h>
 #include <sys/file.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -176,4 +177,49 @@ TEST(SavedGame, AReadOnlySaveIsPlayedAndLeftAsItIs) {
         for (auto& e : fs::directory_iterator(data))
             EXPECT_EQ(e.path().filename().string().find("damaged"), std::string::npos) << e.path();
     }
+}
+
+namespace {
+
+bool validUtf8(const std::string& s) {
+    try {
+        (void)nlohmann::json(s).dump();
+        return true;
+    } catch (const nlohmann::json::type_error&) {
+        return false;
+    }
+}
+
+}  // namespace
+
+TEST(SavedGame, BytesThatAreNotUtf8NeverBreakADumpOrALogLine) {
+    DataDir dir;
+    const auto data = dir.path() / "data";
+    // A saved string of stray bytes, then a store row with such a key the game cannot read.
+    std::ofstream(dir.path() / "write.txt") << "set-string Name caf\xe9 \xff\xfe end\ndump\nframes 2\ndump\n";
+    auto r = collect(dir, "write", std::system(shell(dir, "write", "--headless --data-dir '" + data.string() +
+                                                                      "' --script '" +
+                                                                      (dir.path() / "write.txt").string() + "'")
+                                                   .c_str()));
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_EQ(r.dumps.size(), 2u);
+    EXPECT_EQ(r.dumps[1]["prefs"]["Name"], "caf\xef\xbf\xbd \xef\xbf\xbd\xef\xbf\xbd end");
+
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((data / "prefs.sqlite").c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, "INSERT INTO prefs VALUES(CAST(X'4261648041' AS TEXT), 9, 1, NULL)", nullptr, nullptr,
+                           nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    std::ofstream(dir.path() / "read.txt") << "dump\n";
+    r = collect(dir, "read", std::system(shell(dir, "read", "--headless --data-dir '" + data.string() +
+                                                                "' --script '" + (dir.path() / "read.txt").string() +
+                                                                "'")
+                                             .c_str()));
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_EQ(r.dumps.size(), 1u);
+    EXPECT_TRUE(validUtf8(r.err)) << r.err;
+    bool named = false;
+    for (auto& l : r.dumps[0]["log"]) named |= l["text"].get<std::string>().find("\"Bad\\x80A\"") != std::string::npos;
+    EXPECT_TRUE(named) << r.dumps[0]["log"];
 }
