@@ -121,11 +121,10 @@ void addCoreCommands(ScriptPlayer& player) {
         rt.prefs().setInt(ScriptPlayer::unquoted(l.words[1]), int32_t(v));
     }});
     player.addCommand("set-string", {"set-string KEY VALUE", 2, kAny, [](ScriptPlayer&, Runtime& rt, const Line& l) {
-        // The value is the quoted word, or the rest of the line as written.
-        const std::string& k = l.words[1];
-        std::string value = l.rest.substr(l.rest.find(k) + k.size());
-        value = ScriptPlayer::unquoted(value.substr(value.find_first_not_of(" \t")));
-        rt.prefs().setString(ScriptPlayer::unquoted(k), value);
+        // The value is one quoted word, or the rest of the line as written.
+        const bool oneQuoted = l.words.size() == 3 && l.words[2].front() == '"';
+        const std::string value = oneQuoted ? ScriptPlayer::unquoted(l.words[2]) : l.after(1);
+        rt.prefs().setString(ScriptPlayer::unquoted(l.words[1]), value);
     }});
     player.addCommand("level", {"level N", 1, 1, [](ScriptPlayer& p, Runtime&, const Line& l) {
         long long n = p.integer(l, l.words[1], "N");

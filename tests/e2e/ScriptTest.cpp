@@ -95,3 +95,39 @@ TEST(Script, StateSurvivesARestartAndADamagedStoreIsKeptAside) {
     EXPECT_EQ(kept, 1);
     EXPECT_NE(r.err.find(store.string()), std::string::npos) << r.err;
 }
+
+TEST(Script, StringsTakeEscapesOnlyInsideQuotes) {
+    struct Case { const char* line; const char* key; const char* value; } cases[] = {
+        {R"(set-string A "a\"b")", "A", R"(a"b)"},
+        {R"(set-string B "back\\slash")", "B", R"(back\slash)"},
+        {R"(set-string C "other \n escapes stay")", "C", R"(other \n escapes stay)"},
+        {R"(set-string D plain rest of the line)", "D", "plain rest of the line"},
+        {R"(set-string E a\"b outside quotes)", "E", R"(a\"b outside quotes)"},
+        {R"(set-string F "x" "y" as written)", "F", R"("x" "y" as written)"},
+        {R"(set-string G "# not a comment")", "G", "# not a comment"},
+        {R"(set-string H value   # a comment)", "H", "value"},
+        {R"(set-string "Key \"q\"" v)", R"(Key "q")", "v"},
+        {R"(set-string I "ends in a backslash\\")", "I", R"(ends in a backslash\)"},
+    };
+    std::string script;
+    for (auto& c : cases) script += std::string(c.line) + "\n";
+    DataDir dir;
+    auto r = run(dir, script + "dump\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    for (auto& c : cases) EXPECT_EQ(r.dumps.at(0)["prefs"][c.key], c.value) << c.line;
+}
+
+TEST(Script, AScriptOverSixteenMegabytesIsRefused) {
+    DataDir dir;
+    const auto big = dir.path() / "big.txt";
+    {
+        std::ofstream out(big, std::ios::binary);
+        const std::string line = "frames 0 # " + std::string(1000, 'x') + "\n";
+        for (int i = 0; i < 17 * 1024; ++i) out << line;
+    }
+    for (const std::string& file : {big.string(), std::string("/dev/zero")}) {
+        auto r = run(dir, "", "--headless --script " + file);
+        EXPECT_EQ(r.exitCode, 2) << file;
+        EXPECT_NE(r.err.find(file + ":0: the script is larger than 16 MB"), std::string::npos) << r.err;
+    }
+}
