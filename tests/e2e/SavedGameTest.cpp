@@ -148,6 +148,7 @@ TEST(SavedGame, AReadOnlySaveIsPlayedAndLeftAsItIs) {
         SCOPED_TRACE(c.name);
         DataDir dir;
         const auto data = dir.path() / "data", out = dir.path() / "out";
+        fs::permissions(dir.path(), fs::perms(0755));  // the other user passes through
         fs::create_directories(out);
         fs::permissions(out, fs::perms::all);
         std::ofstream(out / "earn.txt") << "set-int TotalCash 3000\nset-int level 20\n";
