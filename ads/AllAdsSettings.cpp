@@ -70,5 +70,14 @@ void AllAdsSettings::clearRecords() {
     analyticsStore().clear();
 }
 
-void AllAdsSettings::recordAdCall(std::string call) { adStore().push_back(std::move(call)); }
-void AllAdsSettings::recordAnalytics(std::string name) { analyticsStore().push_back(std::move(name)); }
+namespace {
+// A long run keeps only the newest entries, as the log does.
+void keepLast(std::vector<std::string>& record, std::string entry) {
+    if (record.size() >= AllAdsSettings::kMaxRecorded)
+        record.erase(record.begin(), record.begin() + std::ptrdiff_t(record.size() - AllAdsSettings::kMaxRecorded + 1));
+    record.push_back(std::move(entry));
+}
+}  // namespace
+
+void AllAdsSettings::recordAdCall(std::string call) { keepLast(adStore(), std::move(call)); }
+void AllAdsSettings::recordAnalytics(std::string name) { keepLast(analyticsStore(), std::move(name)); }

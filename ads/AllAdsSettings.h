@@ -36,7 +36,9 @@ public:
     // Sends a named analytics event.
     void LogEvent(const std::string& name);
 
-    // Everything received during the run, in order (kept through scene loads).
+    // What was received during the run, in order (kept through scene loads): the last
+    // kMaxRecorded entries of each.
+    static constexpr size_t kMaxRecorded = 10000;
     static const std::vector<std::string>& adCalls();
     static const std::vector<std::string>& analyticsEvents();
     // Forgets the records (tests that start a new run in the same process).

@@ -204,6 +204,18 @@ TEST_F(Menu, AdHooks) {
     EXPECT_TRUE(logged("info", "Video"));
 }
 
+TEST_F(Menu, AdRecordKeepsTheLastTenThousandCalls) {
+    open();
+    AllAdsSettings::clearRecords();
+    for (size_t i = 0; i < AllAdsSettings::kMaxRecorded + 50; ++i) menu().showMenuads();
+    menu().showExitads();
+    const auto& calls = AllAdsSettings::adCalls();
+    ASSERT_EQ(calls.size(), AllAdsSettings::kMaxRecorded);
+    EXPECT_EQ(calls[calls.size() - 3], "ShowPrimaryInterstitialSecondaryAd");
+    EXPECT_EQ(calls[calls.size() - 2], "ShowPrimaryInterstitialSecondaryAd");
+    EXPECT_EQ(calls.back(), "ShowRectBannerAd(BottomRight)");
+}
+
 struct LevelCase {
     int level;
     int lastOpen;  // highest level number whose button is open
