@@ -1,0 +1,184 @@
+#include "engine/render/GpuCache.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/render/Textures.h"
+#include "platform/Log.h"
+
+namespace ts::render {
+
+void WarnOnce::operator()(const std::string& msg) {
+    if (seen_.insert(msg).second) Log::warning(msg);
+}
+
+GpuCache::GpuCache(bool baseInstance) : baseInstance_(baseInstance) { glGenBuffers(1, &instanceVbo_); }
+
+GpuMesh* GpuCache::mesh(const MeshRef& m) {
+    auto it = meshes_.find(m.get());
+    if (it != meshes_.end()) {
+        if (!it->second.source.expired()) return &it->second;
+        glDeleteVertexArrays(1, &it->second.vao);
+        glDeleteBuffers(1, &it->second.vbo);
+        glDeleteBuffers(1, &it->second.ibo);
+        meshes_.erase(it);
+    }
+    if (m->positions.empty() || m->indices.empty()) return nullptr;
+    GpuMesh g;
+    g.source = m;
+    size_t n = m->positions.size();
+    std::vector<float> v(n * 8);
+    for (size_t i = 0; i < n; ++i) {
+        Vec3 p = m->positions[i];
+        Vec3 nr = i < m->normals.size() ? m->normals[i] : Vec3(0, 1, 0);
+        Vec2 uv = i < m->uvs.size() ? m->uvs[i] : Vec2(0.0f);
+        float* d = &v[i * 8];
+        d[0] = p.x, d[1] = p.y, d[2] = p.z, d[3] = nr.x, d[4] = nr.y, d[5] = nr.z, d[6] = uv.x, d[7] = uv.y;
+    }
+    Vec3 lo = m->positions[0], hi = lo;
+    for (auto& p : m->positions) lo = glm::min(lo, p), hi = glm::max(hi, p);
+    g.centre = (lo + hi) * 0.5f;
+    g.radius = glm::length(hi - lo) * 0.5f;
+    glGenVertexArrays(1, &g.vao);
+    glGenBuffers(1, &g.vbo);
+    glGenBuffers(1, &g.ibo);
+    glBindVertexArray(g.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(v.size() * sizeof(float)), v.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 32, (void*)0);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 32, (void*)12);
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 32, (void*)24);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m->indices.size() * 4), m->indices.data(), GL_STATIC_DRAW);
+    // Per-instance model matrix, from the shared instance buffer (with base instances
+    // the pointers stay put and each draw names its first instance).
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    for (int k = 0; k < 4; ++k) {
+        glEnableVertexAttribArray(GLuint(3 + k));
+        glVertexAttribDivisor(GLuint(3 + k), 1);
+        if (baseInstance_)
+            glVertexAttribPointer(GLuint(3 + k), 4, GL_FLOAT, GL_FALSE, 64, (void*)(size_t(k) * 16));
+    }
+    glBindVertexArray(0);
+    g.count = GLsizei(m->indices.size());
+    return &(meshes_[m.get()] = g);
+}
+
+GLuint GpuCache::texture(const std::string& name) {
+    if (name.empty()) return texture("white");
+    if (Target* t = targetByName(name)) return t->colour;
+    int limit = std::clamp(RenderSettings::textureLimit, 0, 4);
+    auto it = textures_.find(name);
+    if (it != textures_.end() && it->second.limit == limit) return it->second.id;
+    Pixels p;
+    if (!surfaceTexture(name, p)) {
+        warnOnce("no texture named \"" + name + "\"; drawing it white");
+        return name == "white" ? 0 : texture("white");
+    }
+    for (int i = 0; i < limit; ++i) p = halve(p);
+    Texture& t = textures_[name];
+    if (!t.id) glGenTextures(1, &t.id);
+    t.limit = limit;
+    t.width = p.width;
+    glBindTexture(GL_TEXTURE_2D, t.id);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, p.width, p.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, p.rgba.data());
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    return t.id;
+}
+
+int GpuCache::textureWidth(const std::string& name) {
+    if (!texture(name)) return 0;
+    auto it = textures_.find(name);
+    return it != textures_.end() ? it->second.width : 0;
+}
+
+Target* GpuCache::target(const RenderTextureRef& rt) {
+    auto it = targets_.find(rt.get());
+    if (it != targets_.end() && (it->second.source.expired() || it->second.width != rt->width ||
+                                it->second.height != rt->height)) {
+        glDeleteFramebuffers(1, &it->second.fbo);
+        glDeleteTextures(1, &it->second.colour);
+        glDeleteRenderbuffers(1, &it->second.depth);
+        targets_.erase(it);
+        it = targets_.end();
+    }
+    if (it != targets_.end()) {
+        it->second.name = rt->name;
+        return &it->second;
+    }
+    Target t;
+    t.source = rt;
+    t.name = rt->name;
+    t.width = std::max(1, rt->width);
+    t.height = std::max(1, rt->height);
+    glGenTextures(1, &t.colour);
+    glBindTexture(GL_TEXTURE_2D, t.colour);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width, t.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glGenRenderbuffers(1, &t.depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, t.width, t.height);
+    glGenFramebuffers(1, &t.fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.colour, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        warnOnce("render texture \"" + rt->name + "\" is incomplete");
+    return &(targets_[rt.get()] = t);
+}
+
+Target* GpuCache::targetByName(const std::string& name) {
+    for (auto it = targets_.begin(); it != targets_.end(); ++it)
+        if (!it->second.source.expired() && it->second.name == name) return &it->second;
+    return nullptr;
+}
+
+bool GpuCache::hasTarget(const RenderTexture& rt) const {
+    auto t = targets_.find(&rt);
+    return t != targets_.end() && !t->second.source.expired() && t->second.width == rt.width &&
+           t->second.height == rt.height;
+}
+
+void GpuCache::uploadInstances(const float* data, size_t bytes) {
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    if (bytes > instanceCapacity_) {
+        instanceCapacity_ = std::max(bytes, instanceCapacity_ * 2);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(instanceCapacity_), nullptr, GL_STREAM_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), data);
+}
+
+void GpuCache::sweep() {
+    for (auto it = meshes_.begin(); it != meshes_.end();) {
+        if (!it->second.source.expired()) {
+            ++it;
+            continue;
+        }
+        glDeleteVertexArrays(1, &it->second.vao);
+        glDeleteBuffers(1, &it->second.vbo);
+        glDeleteBuffers(1, &it->second.ibo);
+        it = meshes_.erase(it);
+    }
+    for (auto it = targets_.begin(); it != targets_.end();) {
+        if (!it->second.source.expired()) {
+            ++it;
+            continue;
+        }
+        glDeleteFramebuffers(1, &it->second.fbo);
+        glDeleteTextures(1, &it->second.colour);
+        glDeleteRenderbuffers(1, &it->second.depth);
+        it = targets_.erase(it);
+    }
+}
+
+}  // namespace ts::render

@@ -1,0 +1,89 @@
+#pragma once
+// What the renderer keeps on the GPU: a vertex/index buffer pair per mesh, generated
+// textures at the current quality limit, a framebuffer per render texture, and the
+// shared buffer of per-instance model matrices. Entries of gone meshes and render
+// textures are freed by sweep() (and when looked up again).
+#include <epoxy/gl.h>
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <unordered_map>
+
+#include "platform/Rendering.h"
+
+namespace ts::render {
+
+struct GpuMesh {
+    std::weak_ptr<const Mesh> source;
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    GLsizei count = 0;
+    Vec3 centre{0.0f};  // bounds in object space
+    float radius = 0;
+};
+
+struct Target {
+    std::weak_ptr<RenderTexture> source;
+    std::string name;
+    GLuint fbo = 0, colour = 0, depth = 0;
+    int width = 0, height = 0;
+};
+
+// Log warnings, each text once.
+class WarnOnce {
+public:
+    void operator()(const std::string& msg);
+private:
+    std::set<std::string> seen_;
+};
+
+class GpuCache {
+public:
+    // baseInstance: draws can start at an instance, so mesh arrays point into the
+    // instance buffer once and for all.
+    explicit GpuCache(bool baseInstance);
+
+    // The mesh's buffers, made on first use; nullptr for an empty mesh.
+    GpuMesh* mesh(const MeshRef& m);
+    // A generated texture by name (or a render texture's colour); unknown names draw white.
+    GLuint texture(const std::string& name);
+    // Width of the uploaded base level of a generated texture, making it if needed;
+    // 0 for an unknown name.
+    int textureWidth(const std::string& name);
+    // The framebuffer of a render texture, remade when its size changed.
+    Target* target(const RenderTextureRef& rt);
+    Target* targetByName(const std::string& name);
+    // Whether the render texture has a framebuffer of its current size already.
+    bool hasTarget(const RenderTexture& rt) const;
+    // The render texture a planar-mirror material shows, or nullptr.
+    Target* reflectionOf(const Material& m) {
+        if (m.textures.empty()) return nullptr;
+        auto it = m.textures.find("_ReflectionTex");
+        return it != m.textures.end() ? targetByName(it->second) : nullptr;
+    }
+    // Per-instance model matrices (16 floats each) for the next draws; the buffer grows
+    // as needed and stays bound to GL_ARRAY_BUFFER.
+    void uploadInstances(const float* data, size_t bytes);
+    GLuint instanceBuffer() const { return instanceVbo_; }
+    bool baseInstance() const { return baseInstance_; }
+
+    void sweep();
+    size_t meshCount() const { return meshes_.size(); }
+    WarnOnce warnOnce;
+
+private:
+    struct Texture {
+        GLuint id = 0;
+        int limit = 0;
+        int width = 0;
+    };
+    bool baseInstance_;
+    GLuint instanceVbo_ = 0;
+    size_t instanceCapacity_ = 0;
+    std::unordered_map<const Mesh*, GpuMesh> meshes_;
+    std::unordered_map<std::string, Texture> textures_;
+    std::map<const RenderTexture*, Target> targets_;
+};
+
+}  // namespace ts::render

@@ -1,0 +1,362 @@
+#include "engine/render/ScenePass.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace ts::render {
+
+namespace {
+
+constexpr int kShadowSize = 512;
+
+Mat4 modelOf(const SceneObject& o) { return o.localToWorld(); }
+
+struct Frustum {
+    Vec4 planes[6];
+    explicit Frustum(const Mat4& m) {
+        Mat4 t = glm::transpose(m);
+        planes[0] = t[3] + t[0];
+        planes[1] = t[3] - t[0];
+        planes[2] = t[3] + t[1];
+        planes[3] = t[3] - t[1];
+        planes[4] = t[3] + t[2];
+        planes[5] = t[3] - t[2];
+        for (auto& p : planes) p /= glm::length(Vec3(p));
+    }
+    bool sees(Vec3 c, float r) const {
+        for (auto& p : planes)
+            if (glm::dot(Vec3(p), c) + p.w < -r) return false;
+        return true;
+    }
+};
+
+float maxScale(const Mat4& m) {
+    return std::max({glm::length(Vec3(m[0])), glm::length(Vec3(m[1])), glm::length(Vec3(m[2]))});
+}
+
+}  // namespace
+
+ScenePass::ScenePass(Shaders& shaders, GpuCache& gpu, const Frame& frame, const Screen& screen, FrameStats& stats,
+                     bool gles)
+    : shaders_(shaders), gpu_(gpu), frame_(frame), screen_(screen), stats_(stats), gles_(gles) {
+    glGenVertexArrays(1, &skyVao_);
+    glGenTextures(1, &shadowTex_);
+    glBindTexture(GL_TEXTURE_2D, shadowTex_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_INT, nullptr);
+    // Compared in the sampler with linear filtering: one tap gives 2x2 soft edges.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glGenFramebuffers(1, &shadowFbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_, 0);
+    GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+}
+
+void ScenePass::drawItems(std::vector<DrawItem>& items, const LitProgram* prog, Order order) {
+    bool shadowPass = prog == nullptr;
+    if (items.empty()) return;
+    std::sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
+        return a.material != b.material ? a.material < b.material : a.mesh < b.mesh;
+    });
+    // One instanced draw per mesh and material. Front to back lets the depth test skip
+    // shading what is hidden; very large things (grounds) go last, smallest first.
+    groups_.clear();
+    for (size_t i = 0; i < items.size();) {
+        size_t j = i + 1;
+        float nearest = items[i].depth, largest = items[i].size;
+        while (j < items.size() && items[j].mesh == items[i].mesh && items[j].material == items[i].material) {
+            nearest = std::min(nearest, items[j].depth);
+            largest = std::max(largest, items[j].size);
+            ++j;
+        }
+        float key = 0;
+        if (order == Order::FrontToBack) key = largest > 25 ? 1e6f + largest : nearest;
+        else if (order == Order::BackToFront) key = -nearest;
+        groups_.push_back({i, j - i, key});
+        i = j;
+    }
+    if (order != Order::Any)
+        std::stable_sort(groups_.begin(), groups_.end(), [](const Group& a, const Group& b) { return a.key < b.key; });
+    instanceData_.resize(items.size() * 16);
+    size_t at = 0;
+    for (auto& g : groups_)
+        for (size_t k = 0; k < g.count; ++k, ++at) std::memcpy(&instanceData_[at * 16], &items[g.first + k].model[0][0], 64);
+    gpu_.uploadInstances(instanceData_.data(), instanceData_.size() * sizeof(float));
+    const Material* boundMat = reinterpret_cast<const Material*>(1);
+    at = 0;
+    for (auto& g : groups_) {
+        const DrawItem& it = items[g.first];
+        if (!shadowPass && it.material != boundMat) {
+            boundMat = it.material;
+            static const Material kDefault{};
+            const Material& m = it.material ? *it.material : kDefault;
+            glUniform4f(prog->colour, m.colour.r, m.colour.g, m.colour.b, m.colour.a);
+            glUniform4f(prog->uvST, m.mainTextureScale.x, m.mainTextureScale.y, m.mainTextureOffset.x,
+                        m.mainTextureOffset.y);
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, gpu_.texture(m.mainTexture));
+            if (prog->reflection >= 0) {
+                Target* rt = gpu_.reflectionOf(m);
+                glActiveTexture(GL_TEXTURE2);
+                glBindTexture(GL_TEXTURE_2D, rt ? rt->colour : 0);
+            }
+            bool blend = m.colour.a < 0.999f;
+            if (blend) glEnable(GL_BLEND);
+            else glDisable(GL_BLEND);
+        }
+        glBindVertexArray(it.mesh->vao);
+        if (gpu_.baseInstance()) {
+            if (gles_)
+                glDrawElementsInstancedBaseInstanceEXT(GL_TRIANGLES, it.mesh->count, GL_UNSIGNED_INT, nullptr,
+                                                       GLsizei(g.count), GLuint(at));
+            else
+                glDrawElementsInstancedBaseInstance(GL_TRIANGLES, it.mesh->count, GL_UNSIGNED_INT, nullptr,
+                                                    GLsizei(g.count), GLuint(at));
+        } else {
+            glBindBuffer(GL_ARRAY_BUFFER, gpu_.instanceBuffer());
+            for (int k = 0; k < 4; ++k)
+                glVertexAttribPointer(GLuint(3 + k), 4, GL_FLOAT, GL_FALSE, 64, (void*)(at * 64 + size_t(k) * 16));
+            glDrawElementsInstanced(GL_TRIANGLES, it.mesh->count, GL_UNSIGNED_INT, nullptr, GLsizei(g.count));
+        }
+        ++stats_.drawCalls;
+        at += g.count;
+    }
+    glBindVertexArray(0);
+    glDisable(GL_BLEND);
+}
+
+void ScenePass::renderShadowMap(const Camera* main) {
+    shadowValid_ = false;
+    if (!RenderSettings::shadows || !main) return;
+    const ts::Light* sun = nullptr;
+    for (auto* l : frame_.lights)
+        if (l->kind == ts::Light::Kind::Directional && l->shadows) {
+            sun = l;
+            break;
+        }
+    if (!sun) return;
+    Vec3 dir = glm::normalize(sun->object().forward());
+    // A box of the scene around the point 14 m ahead of the main camera: from behind
+    // the car to 40 m ahead, 11 cm a texel.
+    Vec3 focus = main->object().position() + main->object().forward() * 14.0f;
+    float half = 28;
+    Vec3 up = std::abs(dir.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
+    Mat4 view = glm::lookAt(focus - dir * 100.0f, focus, up);
+    Mat4 proj = glm::ortho(-half, half, -half, half, 1.0f, 250.0f);
+    lightViewProj_ = proj * view;
+    Frustum fr(lightViewProj_);
+    std::vector<DrawItem>& items = shadowItems_;
+    items.clear();
+    for (auto* mr : frame_.renderers) {
+        if (!mr->castShadows) continue;
+        GpuMesh* g = gpu_.mesh(mr->mesh);
+        if (!g) continue;
+        Mat4 m = modelOf(mr->object());
+        if (!fr.sees(Vec3(m * Vec4(g->centre, 1)), g->radius * maxScale(m))) continue;
+        items.push_back({g, nullptr, m, true});
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    glViewport(0, 0, kShadowSize, kShadowSize);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glUseProgram(shaders_.shadow.id);
+    glUniformMatrix4fv(shaders_.shadow.loc("uLightViewProj"), 1, GL_FALSE, &lightViewProj_[0][0]);
+    drawItems(items, nullptr);
+    shadowValid_ = true;
+}
+
+void ScenePass::drawSky(Camera& cam, const Mat4& viewProj) {
+    Color zenith{0.32f, 0.55f, 0.85f, 1};
+    const Skybox* box = cam.object().get<Skybox>();
+    MaterialRef mat = box && box->enabled() && box->material ? box->material : RenderSettings::skybox;
+    if (mat) zenith = mat->colour;
+    Vec3 z(zenith.r, zenith.g, zenith.b);
+    Vec3 horizon = glm::mix(z, Vec3(0.9f, 0.93f, 0.97f), 0.45f);
+    Vec3 ground = horizon * 0.55f;
+    Mat4 inv = glm::inverse(viewProj);
+    glUseProgram(shaders_.sky.id);
+    glUniformMatrix4fv(shaders_.sky.loc("uInvViewProj"), 1, GL_FALSE, &inv[0][0]);
+    glUniform3f(shaders_.sky.loc("uZenith"), z.x, z.y, z.z);
+    glUniform3f(shaders_.sky.loc("uHorizon"), horizon.x, horizon.y, horizon.z);
+    glUniform3f(shaders_.sky.loc("uGround"), ground.x, ground.y, ground.z);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_CULL_FACE);
+    glBindVertexArray(skyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats_.drawCalls;
+    glBindVertexArray(0);
+    glDepthMask(GL_TRUE);
+}
+
+void ScenePass::renderCamera(Camera& cam) {
+    ++stats_.cameras;
+    Target* tgt = cam.target ? gpu_.target(cam.target) : nullptr;
+    int w = tgt ? tgt->width : screen_.width, h = tgt ? tgt->height : screen_.height;
+    float aspect = float(w) / float(std::max(h, 1));
+    Mat4 view = cam.worldToCameraMatrix();
+    Mat4 proj = cam.projectionMatrix(aspect);
+    Mat4 viewProj = proj * view;
+    Vec3 eye = Vec3(glm::inverse(view)[3]);
+
+    // Visible renderers; their render hooks run before anything is bound, since a hook
+    // may draw another camera (a mirror) first. Scratch lists per nesting level.
+    size_t level = size_t(depthOfNesting_);
+    while (scratch_.size() <= level) scratch_.emplace_back();
+    std::vector<MeshRenderer*>& visible = scratch_[level].visible;
+    std::vector<DrawItem>& items = scratch_[level].items;
+    std::vector<DrawItem>& mirrorItems = scratch_[level].mirrorItems;
+    std::vector<DrawItem>& plainItems = scratch_[level].plainItems;
+    std::vector<DrawItem>& blendItems = scratch_[level].blendItems;
+    plainItems.clear();
+    blendItems.clear();
+    visible.clear();
+    items.clear();
+    mirrorItems.clear();
+    Frustum fr(viewProj);
+    for (auto* mr : frame_.renderers) {
+        SceneObject& o = mr->object();
+        if (!(cam.cullingMask & (1u << (uint32_t(o.layer()) & 31u)))) continue;
+        GpuMesh* g = gpu_.mesh(mr->mesh);
+        if (!g) continue;
+        Mat4 m = modelOf(o);
+        if (!fr.sees(Vec3(m * Vec4(g->centre, 1)), g->radius * maxScale(m))) continue;
+        visible.push_back(mr);
+    }
+    ++depthOfNesting_;
+    for (auto* mr : visible) {
+        if (!mr->activeAndEnabled()) continue;
+        for (auto& c : mr->object().components())
+            if (c->enabled()) c->beforeRender(cam);
+    }
+    --depthOfNesting_;
+
+    for (auto* mr : visible) {
+        if (!mr->activeAndEnabled() || !mr->mesh) continue;  // a hook may have switched it off
+        GpuMesh* g = gpu_.mesh(mr->mesh);
+        if (!g) continue;
+        const Material* mat = mr->drawn().get();
+        Mat4 m = modelOf(mr->object());
+        DrawItem item{g, mat, m, mr->castShadows, glm::length(Vec3(m * Vec4(g->centre, 1)) - eye),
+                      g->radius * maxScale(m)};
+        // Plain colours, textured, planar mirrors and see-through ones each draw on their own.
+        if (mat && gpu_.reflectionOf(*mat)) mirrorItems.push_back(item);
+        else if (mat && mat->colour.a < 0.999f) blendItems.push_back(item);
+        else if (!mat || mat->mainTexture.empty() || mat->mainTexture == "white") plainItems.push_back(item);
+        else items.push_back(item);
+    }
+    size_t drawn = items.size() + plainItems.size() + mirrorItems.size() + blendItems.size();
+    stats_.objectsDrawn += int(drawn);
+    // A depth-only camera with nothing to draw leaves the picture as it is.
+    if (drawn == 0 && cam.clear == Camera::Clear::DepthOnly) return;
+
+    glBindFramebuffer(GL_FRAMEBUFFER, tgt ? tgt->fbo : screen_.fbo);
+    glViewport(0, 0, w, h);
+    glDepthMask(GL_TRUE);
+    if (cam.clear == Camera::Clear::DepthOnly) {
+        glClear(GL_DEPTH_BUFFER_BIT);
+    } else {
+        Color c = cam.clearColour;
+        glClearColor(c.r, c.g, c.b, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    // Meshes wind counter-clockwise around their outward normals; the view flips z
+    // (+Z forward on screen), so front faces reach the screen clockwise.
+    bool invert = cam.invertCulling != RenderSettings::invertCulling;
+    glFrontFace(invert ? GL_CCW : GL_CW);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+
+    // Sun: the first directional light, or a default one for scenes without.
+    Vec3 sunDir = glm::normalize(Vec3(-0.4f, -1.0f, -0.3f));
+    Vec3 sunColour(0.8f);
+    bool sunShadows = false;
+    std::vector<LocalLight>& local = scratch_[level].lights;
+    local.clear();
+    for (auto* l : frame_.lights) {
+        if (l->kind == ts::Light::Kind::Directional) {
+            sunDir = glm::normalize(l->object().forward());
+            sunColour = Vec3(l->colour.r, l->colour.g, l->colour.b) * l->intensity;
+            sunShadows = l->shadows && shadowValid_;
+            break;
+        }
+    }
+    // Point and spot lights whose reach is in view, nearest first.
+    for (auto* l : frame_.lights) {
+        if (l->kind == ts::Light::Kind::Directional || l->intensity <= 0) continue;
+        LocalLight L;
+        L.pos = l->object().position();
+        L.range = std::max(l->range, 1e-3f);
+        if (!fr.sees(L.pos, L.range)) continue;
+        L.colour = Vec3(l->colour.r, l->colour.g, l->colour.b) * l->intensity;
+        L.dir = glm::normalize(l->object().forward());
+        L.cosHalf = l->kind == ts::Light::Kind::Spot ? std::cos(glm::radians(l->spotAngle * 0.5f)) : -2.0f;
+        L.distance = glm::length(L.pos - eye);
+        local.push_back(L);
+    }
+    std::sort(local.begin(), local.end(), [](const LocalLight& a, const LocalLight& b) { return a.distance < b.distance; });
+    int n = std::clamp(RenderSettings::pixelLightCount, 0, kMaxLights);
+    n = std::min(n, int(local.size()));
+    Vec4 pos[kMaxLights], col[kMaxLights], dir[kMaxLights];
+    for (int i = 0; i < n; ++i) {
+        pos[i] = Vec4(local[size_t(i)].pos, local[size_t(i)].range);
+        col[i] = Vec4(local[size_t(i)].colour, 1);
+        dir[i] = Vec4(local[size_t(i)].dir, local[size_t(i)].cosHalf);
+    }
+    auto useLit = [&](bool textured) -> const LitProgram& {
+        const LitProgram& lit = shaders_.lit(n, sunShadows, textured, false);
+        glUseProgram(lit.id);
+        glUniformMatrix4fv(lit.viewProj, 1, GL_FALSE, &viewProj[0][0]);
+        glUniformMatrix4fv(lit.lightViewProj, 1, GL_FALSE, &lightViewProj_[0][0]);
+        Color amb = RenderSettings::ambient;
+        glUniform3f(lit.ambient, amb.r, amb.g, amb.b);
+        glUniform3f(lit.sunDir, sunDir.x, sunDir.y, sunDir.z);
+        glUniform3f(lit.sunColour, sunColour.x, sunColour.y, sunColour.z);
+        if (n > 0) {
+            glUniform4fv(lit.lightPos, n, &pos[0][0]);
+            glUniform4fv(lit.lightColour, n, &col[0][0]);
+            glUniform4fv(lit.lightDir, n, &dir[0][0]);
+        }
+        return lit;
+    };
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadowTex_);
+    // Near plain things first (the car, cones), then textured ones, grounds last.
+    if (!plainItems.empty()) drawItems(plainItems, &useLit(false), Order::FrontToBack);
+    if (!items.empty()) drawItems(items, &useLit(true), Order::FrontToBack);
+    if (!mirrorItems.empty()) {
+        const LitProgram& mirror = shaders_.lit(0, false, true, true);
+        glUseProgram(mirror.id);
+        glUniformMatrix4fv(mirror.viewProj, 1, GL_FALSE, &viewProj[0][0]);
+        drawItems(mirrorItems, &mirror, Order::FrontToBack);
+    }
+    // The sky on the far plane, only where nothing was drawn: no shading of hidden sky.
+    if (cam.clear == Camera::Clear::Sky) drawSky(cam, viewProj);
+    // See-through things over everything, far to near, without writing depth.
+    if (!blendItems.empty()) {
+        glEnable(GL_CULL_FACE);
+        glFrontFace(invert ? GL_CCW : GL_CW);
+        glDepthMask(GL_FALSE);
+        drawItems(blendItems, &useLit(true), Order::BackToFront);
+        glDepthMask(GL_TRUE);
+    }
+    glFrontFace(GL_CW);
+    glActiveTexture(GL_TEXTURE0);
+}
+
+}  // namespace ts::render

@@ -1,0 +1,80 @@
+#pragma once
+// The scene pass: the sun's shadow map, then one camera at a time into its render
+// texture or the screen. Per camera: frustum culling, the objects' render hooks (which
+// may draw another camera first: a mirror), then plain colours, textured surfaces and
+// planar mirrors front to back, the sky where nothing was drawn, and see-through
+// surfaces back to front. Draws are instanced, one per mesh and material.
+#include <deque>
+#include <vector>
+
+#include "engine/render/GpuCache.h"
+#include "engine/render/RenderFrame.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Shaders.h"
+
+namespace ts::render {
+
+class ScenePass {
+public:
+    // gles: the context is OpenGL ES (its base-instance draw is the extension's).
+    ScenePass(Shaders& shaders, GpuCache& gpu, const Frame& frame, const Screen& screen, FrameStats& stats,
+              bool gles);
+
+    // The sun's shadow map around what `main` looks at (none without a shadow-casting
+    // directional light, with shadows off or without a main camera).
+    void renderShadowMap(const Camera* main);
+    void renderCamera(Camera& cam);
+
+private:
+    struct DrawItem {
+        GpuMesh* mesh;
+        const Material* material;
+        Mat4 model;
+        bool shadows;
+        float depth = 0;  // distance of the bounds' centre from the eye
+        float size = 0;   // bounding radius in the world
+    };
+    enum class Order { Any, FrontToBack, BackToFront };
+    struct LocalLight {
+        Vec3 pos;
+        float range;
+        Vec3 colour;
+        Vec3 dir;
+        float cosHalf;  // -2 for point lights
+        float distance;
+    };
+    struct Group {
+        size_t first, count;
+        float key;
+    };
+    // Lists of one camera; one set per nesting level, as a hook may draw a camera
+    // while another is being drawn.
+    struct Scratch {
+        std::vector<MeshRenderer*> visible;
+        std::vector<DrawItem> items, plainItems, mirrorItems, blendItems;
+        std::vector<LocalLight> lights;
+    };
+
+    // prog: the lit program whose material uniforms to set; nullptr for the shadow pass.
+    void drawItems(std::vector<DrawItem>& items, const LitProgram* prog, Order order = Order::Any);
+    void drawSky(Camera& cam, const Mat4& viewProj);
+
+    Shaders& shaders_;
+    GpuCache& gpu_;
+    const Frame& frame_;
+    const Screen& screen_;
+    FrameStats& stats_;
+    bool gles_;
+
+    GLuint shadowFbo_ = 0, shadowTex_ = 0;
+    Mat4 lightViewProj_{1.0f};
+    bool shadowValid_ = false;
+    GLuint skyVao_ = 0;
+    std::vector<float> instanceData_;
+    std::vector<Group> groups_;
+    std::vector<DrawItem> shadowItems_;
+    int depthOfNesting_ = 0;
+    std::deque<Scratch> scratch_;  // a deque keeps references valid as it grows
+};
+
+}  // namespace ts::render

@@ -1,0 +1,271 @@
+#include "engine/render/Shaders.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace ts::render {
+
+namespace {
+
+// Lit surfaces. Built in variants: LIGHTS point/spot lights per pixel (0..8), SHADOWS
+// sun shadows on or off, TEXTURED a main texture (plain colours skip the sampling),
+// REFLECTION a planar mirror (the render texture projected from
+// the viewing camera, unlit). Constant loop counts and no uniform branches keep the
+// software rasteriser fast.
+const char* kLitVs = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aM0;
+layout(location = 4) in vec4 aM1;
+layout(location = 5) in vec4 aM2;
+layout(location = 6) in vec4 aM3;
+uniform mat4 uViewProj;
+uniform mat4 uLightViewProj;
+uniform vec4 uUvST;
+out vec2 vUv;
+#if REFLECTION
+out vec4 vClip;
+#else
+out vec3 vNormal;
+#if LIGHTS > 0
+out vec3 vWorld;
+#endif
+#if SHADOWS
+out vec3 vShadow;
+#endif
+#endif
+void main() {
+    mat4 model = mat4(aM0, aM1, aM2, aM3);
+    vec4 w = model * vec4(aPos, 1.0);
+    vUv = aUv * uUvST.xy + uUvST.zw;
+    gl_Position = uViewProj * w;
+#if REFLECTION
+    vClip = gl_Position;
+#else
+    vNormal = mat3(model) * aNormal;
+#if LIGHTS > 0
+    vWorld = w.xyz;
+#endif
+#if SHADOWS
+    // The sun's view is orthographic: no divide, straight to texture space.
+    vShadow = (uLightViewProj * w).xyz * 0.5 + 0.5;
+#endif
+#endif
+}
+)";
+
+const char* kLitFs = R"(
+in vec2 vUv;
+uniform sampler2D uTex;
+uniform vec4 uColour;
+out vec4 fragColour;
+#if REFLECTION
+in vec4 vClip;
+uniform sampler2D uReflection;
+void main() {
+    vec2 s = vClip.xy / vClip.w * 0.5 + 0.5;
+    fragColour = texture(uReflection, s) * uColour;
+}
+#else
+in vec3 vNormal;
+uniform vec3 uAmbient;
+uniform vec3 uSunDir;
+uniform vec3 uSunColour;
+#if LIGHTS > 0
+in vec3 vWorld;
+uniform vec4 uLightPos[LIGHTS];     // xyz, range
+uniform vec4 uLightColour[LIGHTS];
+uniform vec4 uLightDir[LIGHTS];     // xyz, cosine of the half angle (-2: all round)
+#endif
+#if SHADOWS
+in vec3 vShadow;
+uniform highp sampler2DShadow uShadowMap;
+float shadowAt(float ndl) {
+    // Outside the map is lit; one filtered compare gives 2x2 soft edges.
+    vec3 p = vShadow;
+    float bias = 0.0015 + 0.003 * (1.0 - ndl);
+    float s = texture(uShadowMap, vec3(p.xy, p.z - bias));
+    bool outside = p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0;
+    return outside ? 1.0 : s;
+}
+#endif
+void main() {
+#if TEXTURED
+    vec4 albedo = texture(uTex, vUv) * uColour;
+#else
+    vec4 albedo = uColour;
+#endif
+    vec3 n = normalize(vNormal);
+    if (!gl_FrontFacing) n = -n;
+    float ndl = max(dot(n, -uSunDir), 0.0);
+#if SHADOWS
+    ndl *= shadowAt(ndl);
+#endif
+    vec3 light = uAmbient + uSunColour * ndl;
+#if LIGHTS > 0
+    for (int i = 0; i < LIGHTS; ++i) {
+        vec3 d = uLightPos[i].xyz - vWorld;
+        float dist = length(d);
+        vec3 l = d / max(dist, 1e-4);
+        float fall = clamp(1.0 - dist / uLightPos[i].w, 0.0, 1.0);
+        // Point lights have a cone edge below -1: always inside.
+        fall *= fall * smoothstep(uLightDir[i].w, uLightDir[i].w + 0.05, dot(-l, uLightDir[i].xyz));
+        light += uLightColour[i].rgb * max(dot(n, l), 0.0) * fall;
+    }
+#endif
+    fragColour = vec4(albedo.rgb * light, albedo.a);
+}
+#endif
+)";
+
+const char* kShadowVs = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 3) in vec4 aM0;
+layout(location = 4) in vec4 aM1;
+layout(location = 5) in vec4 aM2;
+layout(location = 6) in vec4 aM3;
+uniform mat4 uLightViewProj;
+void main() { gl_Position = uLightViewProj * mat4(aM0, aM1, aM2, aM3) * vec4(aPos, 1.0); }
+)";
+
+const char* kShadowFs = R"(
+out vec4 fragColour;
+void main() { fragColour = vec4(1.0); }
+)";
+
+const char* kSkyVs = R"(
+uniform mat4 uInvViewProj;
+out vec3 vDir;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+    vec4 far = uInvViewProj * vec4(p, 1.0, 1.0);
+    vec4 near = uInvViewProj * vec4(p, -1.0, 1.0);
+    vDir = far.xyz / far.w - near.xyz / near.w;
+    gl_Position = vec4(p, 1.0, 1.0);  // depth 1: the far plane
+}
+)";
+
+const char* kSkyFs = R"(
+in vec3 vDir;
+uniform vec3 uZenith;
+uniform vec3 uHorizon;
+uniform vec3 uGround;
+out vec4 fragColour;
+void main() {
+    float y = normalize(vDir).y;
+    vec3 c = y >= 0.0 ? mix(uHorizon, uZenith, pow(y, 0.6)) : mix(uHorizon, uGround, min(-y * 4.0, 1.0));
+    fragColour = vec4(c, 1.0);
+}
+)";
+
+const char* kUiVs = R"(
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColour;
+uniform vec2 uScreen;
+out vec2 vUv;
+out vec4 vColour;
+void main() {
+    vUv = aUv;
+    vColour = aColour;
+    gl_Position = vec4(aPos.x / uScreen.x * 2.0 - 1.0, 1.0 - aPos.y / uScreen.y * 2.0, 0.0, 1.0);
+}
+)";
+
+// EXTERNAL: a render texture, drawn opaque; otherwise the atlas. No branches: the
+// software rasteriser would run every side for every pixel.
+const char* kUiFs = R"(
+in vec2 vUv;
+in vec4 vColour;
+uniform sampler2D uTex;
+out vec4 fragColour;
+void main() {
+#if EXTERNAL
+    fragColour = vec4(texture(uTex, vUv).rgb, 1.0) * vColour;
+#else
+    fragColour = texture(uTex, vUv) * vColour;
+#endif
+}
+)";
+
+}  // namespace
+
+Shaders::Shaders(bool gles) : gles_(gles) {
+    // The common cases, ready before the first frame.
+    lit(0, true, true, false);
+    lit(0, true, false, false);
+    shadow.id = compile(kShadowVs, kShadowFs, "shadow");
+    sky.id = compile(kSkyVs, kSkyFs, "sky");
+    ui.id = compile(kUiVs, kUiFs, "ui", "#define EXTERNAL 0\n");
+    uiExternal.id = compile(kUiVs, kUiFs, "ui", "#define EXTERNAL 1\n");
+}
+
+GLuint Shaders::compile(const char* vs, const char* fs, const char* what, const std::string& defines) {
+    std::string head = gles_ ? "#version 300 es\nprecision highp float;\nprecision highp int;\n" : "#version 330 core\n";
+    head += defines;
+    auto stage = [&](GLenum type, const char* src) {
+        GLuint s = glCreateShader(type);
+        std::string full = head + src;
+        const char* p = full.c_str();
+        glShaderSource(s, 1, &p, nullptr);
+        glCompileShader(s);
+        GLint ok = 0;
+        glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+        if (!ok) {
+            char buf[2048];
+            glGetShaderInfoLog(s, sizeof buf, nullptr, buf);
+            throw std::runtime_error(std::string("shader ") + what + ": " + buf);
+        }
+        return s;
+    };
+    GLuint v = stage(GL_VERTEX_SHADER, vs), f = stage(GL_FRAGMENT_SHADER, fs);
+    GLuint p = glCreateProgram();
+    glAttachShader(p, v);
+    glAttachShader(p, f);
+    glLinkProgram(p);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char buf[2048];
+        glGetProgramInfoLog(p, sizeof buf, nullptr, buf);
+        throw std::runtime_error(std::string("program ") + what + ": " + buf);
+    }
+    return p;
+}
+
+LitProgram& Shaders::lit(int lights, bool shadows, bool textured, bool reflection) {
+    lights = std::clamp(lights, 0, kMaxLights);
+    size_t index = reflection ? std::size(litVariants_) - 1
+                              : size_t((lights * 2 + (shadows ? 1 : 0)) * 2 + (textured ? 1 : 0));
+    LitProgram& p = litVariants_[index];
+    if (p.id) return p;
+    std::string defines = "#define LIGHTS " + std::to_string(reflection ? 0 : lights) + "\n#define SHADOWS " +
+                          std::to_string(shadows && !reflection ? 1 : 0) + "\n#define TEXTURED " +
+                          std::to_string(textured || reflection ? 1 : 0) + "\n#define REFLECTION " +
+                          std::to_string(reflection ? 1 : 0) + "\n";
+    p.id = compile(kLitVs, kLitFs, "lit", defines);
+    auto at = [&](const char* name) { return glGetUniformLocation(p.id, name); };
+    p.viewProj = at("uViewProj");
+    p.lightViewProj = at("uLightViewProj");
+    p.uvST = at("uUvST");
+    p.colour = at("uColour");
+    p.tex = at("uTex");
+    p.shadowMap = at("uShadowMap");
+    p.reflection = at("uReflection");
+    p.ambient = at("uAmbient");
+    p.sunDir = at("uSunDir");
+    p.sunColour = at("uSunColour");
+    p.lightPos = at("uLightPos");
+    p.lightColour = at("uLightColour");
+    p.lightDir = at("uLightDir");
+    glUseProgram(p.id);
+    glUniform1i(p.tex, 0);
+    glUniform1i(p.shadowMap, 1);
+    glUniform1i(p.reflection, 2);
+    return p;
+}
+
+}  // namespace ts::render

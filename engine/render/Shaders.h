@@ -1,0 +1,54 @@
+#pragma once
+// The renderer's shader programs: the lit surface in its variants (point/spot lights,
+// sun shadows, textured, planar mirror), the shadow pass, the sky and the interface.
+// One source for OpenGL 3.3 core and OpenGL ES 3.0: only the version line differs.
+#include <epoxy/gl.h>
+
+#include <iterator>
+#include <string>
+#include <unordered_map>
+
+namespace ts::render {
+
+constexpr int kMaxLights = 8;
+
+// A program whose uniform locations are looked up by name on first use.
+struct Program {
+    GLuint id = 0;
+    std::unordered_map<std::string, GLint> locs;
+    GLint loc(const char* name) {
+        auto it = locs.find(name);
+        if (it != locs.end()) return it->second;
+        GLint l = glGetUniformLocation(id, name);
+        locs.emplace(name, l);
+        return l;
+    }
+};
+
+// The lit program's uniform locations, looked up once after linking.
+struct LitProgram {
+    GLuint id = 0;
+    GLint viewProj = -1, lightViewProj = -1, uvST = -1, colour = -1, tex = -1, shadowMap = -1, reflection = -1,
+          ambient = -1, sunDir = -1, sunColour = -1, lightPos = -1, lightColour = -1, lightDir = -1;
+};
+
+class Shaders {
+public:
+    // Compiles the programs every frame needs. gles: OpenGL ES shading language.
+    // Throws std::runtime_error with the driver's log when one does not build.
+    explicit Shaders(bool gles);
+
+    // The lit variant, compiled on first use. Texture units: 0 the main texture, 1 the
+    // shadow map, 2 a mirror's reflection.
+    LitProgram& lit(int lights, bool shadows, bool textured, bool reflection);
+
+    Program shadow, sky, ui, uiExternal;  // uiExternal: a render texture drawn opaque
+
+private:
+    GLuint compile(const char* vs, const char* fs, const char* what, const std::string& defines = {});
+    bool gles_;
+    // [(lights * 2 + shadows) * 2 + textured], the last one for planar mirrors.
+    LitProgram litVariants_[4 * (kMaxLights + 1) + 1];
+};
+
+}  // namespace ts::render
