@@ -4,7 +4,7 @@
 
 #include "platform/Math.h"
 #include "platform/SceneObject.h"
-#include "tools/coursedata/CourseData.h"
+#include "content/courses/CourseData.h"
 #include "vehicle/Autopilot.h"
 
 namespace ts::content {

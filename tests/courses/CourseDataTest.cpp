@@ -7,9 +7,9 @@
 #include <functional>
 #include <sstream>
 
+#include "content/courses/CourseData.h"
 #include "tests/support/TempDir.h"
 #include "tools/coursedata/CourseCheck.h"
-#include "tools/coursedata/CourseData.h"
 #include "vehicle/VehicleFactory.h"
 
 namespace fs = std::filesystem;

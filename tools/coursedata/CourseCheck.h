@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/coursedata/CourseData.h"
+#include "content/courses/CourseData.h"
 
 namespace ts::content {
 

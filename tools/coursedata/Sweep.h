@@ -5,7 +5,7 @@
 
 #include <glm/glm.hpp>
 
-#include "tools/coursedata/CourseData.h"
+#include "content/courses/CourseData.h"
 
 namespace ts::content {
 

@@ -1,4 +1,4 @@
-#include "tools/coursedata/CourseData.h"
+#include "content/courses/CourseData.h"
 
 #include <algorithm>
 #include <cmath>
