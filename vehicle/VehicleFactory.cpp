@@ -13,7 +13,7 @@ namespace ts::vehicle {
 namespace {
 
 // Store order. Bigger cars are heavier, stronger and turn less sharply.
-const std::array<VehicleSpec, kVehicleCount> kSpecs{{
+const std::array<VehicleProfile, kVehicleCount> kProfiles{{
     {"CityHatch", 3.8f, 1.70f, 1.45f, 1050, 3000, 40, 50},
     {"Sedan", 4.5f, 1.80f, 1.45f, 1350, 3900, 38, 50},
     {"Coupe", 4.3f, 1.85f, 1.30f, 1300, 4600, 37, 50},
@@ -70,14 +70,14 @@ void sensor(SceneObject& parent, std::string name, Vec3 centre, Vec3 size) {
 
 }  // namespace
 
-const VehicleSpec& vehicleSpec(int index) {
+const VehicleProfile& vehicleProfile(int index) {
     if (index < 0 || index >= kVehicleCount)
         throw std::out_of_range("vehicle index " + std::to_string(index) + " is not 0.." +
                                 std::to_string(kVehicleCount - 1));
-    return kSpecs[size_t(index)];
+    return kProfiles[size_t(index)];
 }
 
-VehicleTuning tuningFor(const VehicleSpec& s) {
+VehicleTuning tuningFor(const VehicleProfile& s) {
     VehicleTuning t;
     t.enginePower = s.enginePower;
     t.maxSteerDegrees = s.maxSteerDegrees;
@@ -97,7 +97,7 @@ VehicleTuning tuningFor(const VehicleSpec& s) {
 }
 
 SceneObject& buildVehicle(SceneObject& parent, int index) {
-    const VehicleSpec& s = vehicleSpec(index);
+    const VehicleProfile& s = vehicleProfile(index);
     VehicleTuning t = tuningFor(s);
 
     SceneObject& root = createObject(s.name, &parent);

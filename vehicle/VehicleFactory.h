@@ -9,7 +9,7 @@ namespace ts::vehicle {
 
 constexpr int kVehicleCount = 8;
 
-struct VehicleSpec {
+struct VehicleProfile {
     std::string name;
     float length, width, height;  // metres
     float mass;                   // kg
@@ -19,9 +19,9 @@ struct VehicleSpec {
 };
 
 // Throws std::out_of_range for an index outside 0..kVehicleCount-1.
-const VehicleSpec& vehicleSpec(int index);
+const VehicleProfile& vehicleProfile(int index);
 // The car's handling derived from its data (wheel size and placement, power, steering).
-VehicleTuning tuningFor(const VehicleSpec& spec);
+VehicleTuning tuningFor(const VehicleProfile& profile);
 
 // Builds vehicle `index` under `parent`: body, colliders, wheels, lights and the
 // controller. The root (tag "Player", named after the vehicle, origin on the ground

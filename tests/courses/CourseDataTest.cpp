@@ -30,7 +30,7 @@ FleetLimits fleet() {
     f.width = f.length = f.height = 0;
     f.shortest = 1e9f;
     for (int i = 0; i < ts::vehicle::kVehicleCount; ++i) {
-        const auto& s = ts::vehicle::vehicleSpec(i);
+        const auto& s = ts::vehicle::vehicleProfile(i);
         f.width = std::max(f.width, s.width);
         f.length = std::max(f.length, s.length);
         f.height = std::max(f.height, s.height);

@@ -107,7 +107,7 @@ TEST_F(DrivingScene, SelectedPlayerPicksTheVehicleAndFallsBackToVehicleZero) {
         auto lines = LogCapture::take();
         SceneObject* car = findWithTag("Player");
         ASSERT_NE(car, nullptr);
-        EXPECT_EQ(car->name(), vehicle::vehicleSpec(c.live).name);
+        EXPECT_EQ(car->name(), vehicle::vehicleProfile(c.live).name);
         EXPECT_EQ(loggedContaining(lines, "error", "SelectedPlayer"), c.error);
     }
 }
@@ -323,7 +323,7 @@ TEST_F(DrivingScene, SpeedListSetsTheMaximumSpeed) {
     startLevel(1);
     auto* car = findComponent<VehicleController>();
     ASSERT_NE(car, nullptr);
-    EXPECT_EQ(car->maxSpeed, vehicle::vehicleSpec(0).defaultMaxSpeed);  // the list is not applied at start
+    EXPECT_EQ(car->maxSpeed, vehicle::vehicleProfile(0).defaultMaxSpeed);  // the list is not applied at start
     auto* list = obj("m_Dropdown").get<Dropdown>();
     struct Case { int index; float speed; } cases[] = {{1, 50}, {2, 60}, {0, 40}, {5, 40}, {-1, 40}};
     for (auto c : cases) {

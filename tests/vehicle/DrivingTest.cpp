@@ -217,19 +217,19 @@ TEST_P(EveryVehicle, SitsLevelAcceleratesAndTurns) {
 
 INSTANTIATE_TEST_SUITE_P(Store, EveryVehicle, ::testing::Range(0, vehicle::kVehicleCount));
 
-TEST(VehicleSpecs, EightDifferentCars) {
+TEST(VehicleProfiles, EightDifferentCars) {
     std::set<std::tuple<float, float, float, float>> seen;
     std::set<std::string> names;
     for (int i = 0; i < vehicle::kVehicleCount; ++i) {
-        const auto& s = vehicle::vehicleSpec(i);
+        const auto& s = vehicle::vehicleProfile(i);
         seen.insert({s.length, s.mass, s.enginePower, s.maxSteerDegrees});
         names.insert(s.name);
         EXPECT_EQ(s.defaultMaxSpeed, 50.0f);
     }
     EXPECT_EQ(seen.size(), size_t(vehicle::kVehicleCount));
     EXPECT_EQ(names.size(), size_t(vehicle::kVehicleCount));
-    EXPECT_THROW(vehicle::vehicleSpec(vehicle::kVehicleCount), std::out_of_range);
-    EXPECT_THROW(vehicle::vehicleSpec(-1), std::out_of_range);
+    EXPECT_THROW(vehicle::vehicleProfile(vehicle::kVehicleCount), std::out_of_range);
+    EXPECT_THROW(vehicle::vehicleProfile(-1), std::out_of_range);
 }
 
 }  // namespace
