@@ -13,6 +13,7 @@
 #include "gameplay/GameManagerGlobal.h"
 #include "gameplay/GameplayOperations.h"
 #include "gameplay/LevelSelection.h"
+#include "platform/FileSystem.h"
 #include "platform/Operations.h"
 #include "props/PropsOperations.h"
 #include "tween/TweenSystem.h"
@@ -54,12 +55,7 @@ Session::~Session() {
     systems_.reset();
 }
 
-std::filesystem::path defaultDataDir() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "tightspot";
-    if (const char* home = std::getenv("HOME"); home && *home)
-        return std::filesystem::path(home) / ".local" / "share" / "tightspot";
-    return std::filesystem::current_path() / "tightspot-data";
-}
+std::filesystem::path defaultDataDir() { return fileSystem().userDataFolder(); }
 
 void setLevelNo(int level) { LevelSelection::Level_No = level; }
 int levelNo() { return LevelSelection::Level_No; }

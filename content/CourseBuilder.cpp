@@ -4,6 +4,7 @@
 #include <memory>
 #include <tuple>
 
+#include "platform/FileSystem.h"
 #include "platform/Meshes.h"
 #include "platform/Physics.h"
 #include "platform/Rendering.h"
@@ -16,7 +17,7 @@ namespace ts::content {
 namespace {
 
 struct Cache {
-    std::string dir = std::string(TS_CONTENT_DIR) + "/courses";
+    std::string dir;  // empty: the data folder's courses/, looked up on first use
     std::map<int, CourseData> courses;
     std::map<int, vehicle::AutopilotPath> paths;
     std::vector<StartPose> index;
@@ -102,7 +103,7 @@ void buildProp(SceneObject& parent, const PropData& p) {
     for (const auto& c : p.children) buildProp(o, c);
 }
 
-std::string fileOf(int level) { return cache().dir + "/" + courseFileName(level); }
+std::string fileOf(int level) { return courseDirectory() + "/" + courseFileName(level); }
 
 }  // namespace
 
@@ -112,7 +113,11 @@ void setCourseDirectory(std::string dir) {
     c.dir = std::move(dir);
 }
 
-const std::string& courseDirectory() { return cache().dir; }
+const std::string& courseDirectory() {
+    Cache& c = cache();
+    if (c.dir.empty()) c.dir = (contentFolder() / "courses").string();
+    return c.dir;
+}
 
 int courseFilesRead() { return cache().filesRead; }
 
@@ -146,7 +151,7 @@ Pose startPose(int level) {
     if (level < 1 || level > kLevelCount) return pose;
     Cache& c = cache();
     if (!c.indexRead) {
-        c.index = loadCourseIndex(c.dir + "/" + kCourseIndexFile, kLevelCount);
+        c.index = loadCourseIndex(courseDirectory() + "/" + kCourseIndexFile, kLevelCount);
         c.indexRead = true;
     }
     const StartPose& s = c.index[size_t(level - 1)];

@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "content/DataJson.h"
+#include "platform/FileSystem.h"
 #include "vehicle/VehicleFactory.h"
 
 namespace ts::content {
@@ -294,7 +295,7 @@ std::unique_ptr<GameConfig>& cached() {
 
 std::filesystem::path gameConfigPath() {
     if (!overridePath().empty()) return overridePath();
-    return std::filesystem::path(TS_CONTENT_DIR) / "config" / "game.json";
+    return contentFolder() / "config" / "game.json";
 }
 
 void setGameConfigPath(std::filesystem::path file) {

@@ -2,10 +2,14 @@
 
 #include <stb/stb_truetype.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <vector>
+
+#include "platform/FileSystem.h"
 
 namespace ts::render {
 
@@ -13,23 +17,23 @@ std::string findFontFile() {
     namespace fs = std::filesystem;
     std::error_code ec;
     if (const char* env = std::getenv("TS_FONT"); env && fs::is_regular_file(env, ec)) return env;
-    for (const char* p : {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-                          "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
-                          "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf",
-                          "/usr/share/fonts/truetype/freefont/FreeSans.ttf"})
-        if (fs::is_regular_file(p, ec)) return p;
-    if (fs::is_directory("/usr/share/fonts", ec))
-        for (auto it = fs::recursive_directory_iterator("/usr/share/fonts", ec);
-             !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
-            if (it->is_regular_file(ec) && it->path().extension() == ".ttf") return it->path().string();
-    return {};
+    fs::path dir;
+    try {
+        dir = contentFolder() / "fonts";
+    } catch (const std::exception&) {
+        return {};
+    }
+    std::vector<fs::path> fonts;
+    for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+        if (it->is_regular_file(ec) && it->path().extension() == ".ttf") fonts.push_back(it->path());
+    std::sort(fonts.begin(), fonts.end());
+    return fonts.empty() ? std::string() : fonts.front().string();
 }
 
 bool FontAtlas::load(const std::string& file, float pixelHeight) {
     ok_ = false;
     if (file.empty()) {
-        error_ = "no TrueType font found (looked for DejaVuSans.ttf and any .ttf under /usr/share/fonts; "
-                 "install the Debian package fonts-dejavu-core or set TS_FONT)";
+        error_ = "no TrueType font found (looked for $TS_FONT and the game's data folder, fonts/*.ttf)";
         return false;
     }
     std::ifstream in(file, std::ios::binary);

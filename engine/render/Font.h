@@ -1,5 +1,5 @@
 #pragma once
-// Interface text: a TrueType font from the system, baked into one alpha atlas.
+// Interface text: the game's TrueType font, baked into one alpha atlas.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -9,8 +9,8 @@
 
 namespace ts::render {
 
-// The first font found: $TS_FONT, then DejaVu Sans and other common Debian fonts,
-// then any .ttf below /usr/share/fonts. Empty when there is none.
+// $TS_FONT when it names a file, else the first .ttf (by name) in the fonts/ folder of
+// the game's data folder. Empty when there is none.
 std::string findFontFile();
 
 struct GlyphQuad {
