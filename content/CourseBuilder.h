@@ -33,8 +33,8 @@ const vehicle::AutopilotPath& autopilotPath(int level);
 // Builds the props of a course under `parent`.
 void buildCourse(SceneObject& parent, const CourseData& course);
 
-// Folder the course files are read from (the game's content/courses by default).
-// Setting it forgets every course read so far.
+// Folder the course files are read from (empty: the courses/ of the game's data folder,
+// the default). Setting it forgets every course read so far.
 void setCourseDirectory(std::string dir);
 const std::string& courseDirectory();
 // Course files read so far in this process (the index not counted).

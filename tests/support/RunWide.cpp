@@ -42,7 +42,7 @@ void resetRunWide() {
 
     // Where the game's content comes from, and the courses it was told to build; what
     // was read is read again.
-    content::setCourseDirectory(std::string(TS_CONTENT_DIR) + "/courses");
+    content::setCourseDirectory({});  // the data folder's courses
     content::setCourseFilter(-1);
     content::setGameConfigPath({});
 
