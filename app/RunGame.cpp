@@ -9,6 +9,7 @@
 #include "engine/core/LogCapture.h"
 #include "engine/media/GlWindow.h"
 #include "engine/store/PreferenceStore.h"
+#include "gameplay/PrefKeys.h"
 
 namespace ts {
 
@@ -32,12 +33,12 @@ void startScene(Runtime& rt, const RunOptions& opt) {
         game::setLevelNo(opt.level);
         if (opt.vehicle >= 0) {
             // Vehicle 0 is every player's from the start; the others are bought in the store.
-            std::string lock = "PlayerLock" + std::to_string(opt.vehicle);
+            std::string lock = prefkeys::playerLock(opt.vehicle);
             if (opt.vehicle > 0 && !opt.anyVehicle && rt.prefs().getInt(lock) != 1)
                 throw std::runtime_error("--vehicle " + std::to_string(opt.vehicle) +
                                          ": that vehicle was never bought with this saved state (\"" + lock +
                                          "\" is not 1); add --any-vehicle to drive it anyway");
-            rt.prefs().setInt("SelectedPlayer", opt.vehicle);
+            rt.prefs().setInt(prefkeys::kSelectedPlayer, opt.vehicle);
         }
         rt.loadSceneNow(content::kDrivingScene);
     } else {

@@ -3,6 +3,7 @@
 #include "ads/AllAdsSettings.h"
 #include "frontend/MenuManager.h"
 #include "frontend/RotateSample.h"
+#include "gameplay/PrefKeys.h"
 #include "platform/Log.h"
 #include "platform/Prefs.h"
 #include "platform/Widgets.h"
@@ -16,7 +17,7 @@ ts::TextLabel* labelOf(ts::SceneObject* button) {
 }  // namespace
 
 void LevelSelection::wake() {
-    if (!ts::Prefs::hasKey("level")) ts::Prefs::setInt("level", 0);
+    if (!ts::Prefs::hasKey(prefkeys::kLevel)) ts::Prefs::setInt(prefkeys::kLevel, 0);
 }
 
 void LevelSelection::start() {
@@ -31,7 +32,7 @@ void LevelSelection::start() {
 }
 
 void LevelSelection::LevelStatus() {
-    int reached = ts::Prefs::getInt("level");
+    int reached = ts::Prefs::getInt(prefkeys::kLevel);
     ts::Log::info("level value" + std::to_string(reached));
     for (size_t i = 1; i < levels.size(); ++i)
         if (auto* l = labelOf(levels[i])) l->text.clear();

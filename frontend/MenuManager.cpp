@@ -3,6 +3,7 @@
 #include "ads/AllAdsSettings.h"
 #include "frontend/StoreManager.h"
 #include "gameplay/GameManagerGlobal.h"
+#include "gameplay/PrefKeys.h"
 #include "platform/Log.h"
 #include "platform/Prefs.h"
 
@@ -22,16 +23,16 @@ void MenuManager::onDestroy() {
 }
 
 void MenuManager::start() {
-    if (!ts::Prefs::hasKey("isLevelSelection")) ts::Prefs::setInt("isLevelSelection", 0);
-    if (ts::Prefs::getInt("isLevelSelection") == 1) {
+    if (!ts::Prefs::hasKey(prefkeys::kIsLevelSelection)) ts::Prefs::setInt(prefkeys::kIsLevelSelection, 0);
+    if (ts::Prefs::getInt(prefkeys::kIsLevelSelection) == 1) {
         ShowLevelSelection();
-        ts::Prefs::setInt("isLevelSelection", 0);
+        ts::Prefs::setInt(prefkeys::kIsLevelSelection, 0);
     } else {
         PanelActivity(true, false, false, false, false, false);
     }
 
-    if (!ts::Prefs::hasKey("sound")) ts::Prefs::setInt("sound", 0);
-    int sound = ts::Prefs::getInt("sound");
+    if (!ts::Prefs::hasKey(prefkeys::kSound)) ts::Prefs::setInt(prefkeys::kSound, 0);
+    int sound = ts::Prefs::getInt(prefkeys::kSound);
     if (sound == 0) {
         ts::Audio::setListenerPaused(false);
         showSoundPicture(0);
@@ -116,12 +117,12 @@ void MenuManager::showSoundPicture(size_t which) {
 void MenuManager::OnClickSound() {
     if (IsSound) {
         ts::Audio::setListenerPaused(true);
-        ts::Prefs::setInt("sound", 1);
+        ts::Prefs::setInt(prefkeys::kSound, 1);
         showSoundPicture(1);
         ts::Log::info("music Off");
     } else {
         ts::Audio::setListenerPaused(false);
-        ts::Prefs::setInt("sound", 0);
+        ts::Prefs::setInt(prefkeys::kSound, 0);
         showSoundPicture(0);
         ts::Log::info("music On");
     }
@@ -176,7 +177,7 @@ void MenuManager::showMenuads() {
 }
 
 void MenuManager::showWatchToVideoAd() {
-    ts::Prefs::setString("Reward", "cash");
+    ts::Prefs::setString(prefkeys::kReward, "cash");
     if (auto* ads = AllAdsSettings::Instance) ads->ShowSecondaryRewardedVideo();
 }
 

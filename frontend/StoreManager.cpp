@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "frontend/MenuManager.h"
+#include "gameplay/PrefKeys.h"
 #include "platform/Log.h"
 #include "platform/Prefs.h"
 
@@ -26,7 +27,7 @@ int32_t saturate(double v) {
 }
 }  // namespace
 
-std::string StoreManager::lockKey(int i) { return "PlayerLock" + std::to_string(i); }
+std::string StoreManager::lockKey(int i) { return prefkeys::playerLock(i); }
 
 std::string StoreManager::cashText(float value) {
     char buf[64];
@@ -49,7 +50,7 @@ void StoreManager::onDestroy() {
 }
 
 void StoreManager::start() {
-    _TotalCash = float(ts::Prefs::getInt("TotalCash"));
+    _TotalCash = float(ts::Prefs::getInt(prefkeys::kTotalCash));
     setText(TotalCash, cashText(_TotalCash));
     shownCash_.reset();
     Index = 0;
@@ -58,14 +59,14 @@ void StoreManager::start() {
 }
 
 void StoreManager::CreatePlayerDefaults() {
-    if (!ts::Prefs::hasKey("TotalCash")) ts::Prefs::setInt("TotalCash", kFirstCash);
+    if (!ts::Prefs::hasKey(prefkeys::kTotalCash)) ts::Prefs::setInt(prefkeys::kTotalCash, kFirstCash);
     if (!ts::Prefs::hasKey(lockKey(0))) {
         ts::Prefs::transaction([&] {
             for (int i = 1; i < int(StoreElements.size()); ++i) ts::Prefs::setInt(lockKey(i), 0);
             ts::Prefs::setInt(lockKey(0), 1);
         });
     }
-    if (!ts::Prefs::hasKey("SelectedPlayer")) ts::Prefs::setInt("SelectedPlayer", 0);
+    if (!ts::Prefs::hasKey(prefkeys::kSelectedPlayer)) ts::Prefs::setInt(prefkeys::kSelectedPlayer, 0);
 }
 
 void StoreManager::update() {
@@ -73,7 +74,7 @@ void StoreManager::update() {
         setButtonPicture(NextImage);
         setLockShown(false);
     }
-    _TotalCash = float(ts::Prefs::getInt("TotalCash"));
+    _TotalCash = float(ts::Prefs::getInt(prefkeys::kTotalCash));
     showCashLabels();
 }
 
@@ -146,7 +147,7 @@ void StoreManager::Buy() {
     if (Index < 0 || Index >= int(StoreElements.size())) return;
     if (isBuy) {
         // A payment made elsewhere since the last frame must not be overwritten.
-        _TotalCash = float(ts::Prefs::getInt("TotalCash"));
+        _TotalCash = float(ts::Prefs::getInt(prefkeys::kTotalCash));
         float price = StoreElements[size_t(Index)]._Price;
         if (_TotalCash >= price) {
             _TotalCash -= price;
@@ -154,7 +155,7 @@ void StoreManager::Buy() {
             shownCash_.reset();
             // Cash and vehicle land together or not at all.
             ts::Prefs::transaction([&] {
-                ts::Prefs::setInt("TotalCash", roundToInt(_TotalCash));
+                ts::Prefs::setInt(prefkeys::kTotalCash, roundToInt(_TotalCash));
                 ts::Prefs::setInt(lockKey(Index), 1);
             });
             ShowStoreElement();
@@ -165,7 +166,7 @@ void StoreManager::Buy() {
         }
         return;
     }
-    ts::Prefs::setInt("SelectedPlayer", Index);
+    ts::Prefs::setInt(prefkeys::kSelectedPlayer, Index);
     if (auto* menu = MenuManager::instance) {
         setActive(menu->LevelSelectionPanel, true);
         setActive(menu->StorePanel, false);
@@ -184,9 +185,9 @@ void StoreManager::showMessage(std::string text) {
 void StoreManager::AddCashWatchVideo() { showMessage("Watch to Get Cash"); }
 
 void StoreManager::credit(float amount) {
-    _TotalCash = float(ts::Prefs::getInt("TotalCash"));
+    _TotalCash = float(ts::Prefs::getInt(prefkeys::kTotalCash));
     _TotalCash += amount;
-    ts::Prefs::setInt("TotalCash", truncateToInt(_TotalCash));
+    ts::Prefs::setInt(prefkeys::kTotalCash, truncateToInt(_TotalCash));
     setText(TotalCash, cashText(_TotalCash));
     shownCash_.reset();
 }
@@ -198,7 +199,7 @@ void StoreManager::RewardForWatchVideo2() { credit(300); }
 void StoreManager::DailyReward() {
     // The flag and the credit land together: a stop between them must not lose the cash.
     ts::Prefs::transaction([&] {
-        ts::Prefs::setString("DailyReward", "false");
+        ts::Prefs::setString(prefkeys::kDailyReward, "false");
         credit(200);
     });
 }

@@ -1,5 +1,6 @@
 #include "frontend/privacyPolicy.h"
 
+#include "gameplay/PrefKeys.h"
 #include "platform/Engine.h"
 #include "platform/Prefs.h"
 
@@ -12,10 +13,10 @@ void setActive(ts::SceneObject* o, bool on) {
 void privacyPolicy::start() { invoke(&privacyPolicy::LoadingMenu, kSplashSeconds); }
 
 void privacyPolicy::LoadingMenu() {
-    if (ts::Prefs::getInt("privacy") == 1) {
+    if (ts::Prefs::getInt(prefkeys::kPrivacy) == 1) {
         setActive(PrivacyPanel, false);
         setActive(loadingPanel, true);
-        ts::Prefs::setInt("rectset", 1);
+        ts::Prefs::setInt(prefkeys::kRectSet, 1);
         startRoutine(StartLoad());
     } else {
         setActive(BG, false);
@@ -26,7 +27,7 @@ void privacyPolicy::LoadingMenu() {
 
 void privacyPolicy::OnAgreeButton() {
     startRoutine(StartLoad());
-    if (ts::Prefs::getInt("privacy") == 0) ts::Prefs::setInt("privacy", 1);
+    if (ts::Prefs::getInt(prefkeys::kPrivacy) == 0) ts::Prefs::setInt(prefkeys::kPrivacy, 1);
 }
 
 void privacyPolicy::OnCloseButton() { startRoutine(StartLoad()); }
@@ -34,7 +35,7 @@ void privacyPolicy::OnCloseButton() { startRoutine(StartLoad()); }
 ts::Routine privacyPolicy::StartLoad() {
     setActive(BG, false);
     setActive(loadingPanel, true);
-    ts::Prefs::setInt("rectset", 1);
+    ts::Prefs::setInt(prefkeys::kRectSet, 1);
     co_await ts::WaitSeconds{kLoadingSeconds};
     movetonextscene();
 }

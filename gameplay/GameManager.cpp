@@ -7,6 +7,7 @@
 #include "gameplay/CarControlType.h"
 #include "gameplay/GameManagerGlobal.h"
 #include "gameplay/LevelSelection.h"
+#include "gameplay/PrefKeys.h"
 #include "platform/Log.h"
 #include "platform/Physics.h"
 #include "platform/Prefs.h"
@@ -29,7 +30,7 @@ void setActive(ts::SceneObject* o, bool on) {
 }
 
 void unpauseAudioIfSoundOn() {
-    if (ts::Prefs::getInt("sound") == 0) ts::Audio::setListenerPaused(false);
+    if (ts::Prefs::getInt(prefkeys::kSound) == 0) ts::Audio::setListenerPaused(false);
 }
 
 AllAdsSettings* ads() { return AllAdsSettings::Instance; }
@@ -38,9 +39,9 @@ AllAdsSettings* ads() { return AllAdsSettings::Instance; }
 
 void GameManager::wake() {
     instance = this;
-    if (!ts::Prefs::hasKey("Addlevel")) {
-        info("add level key" + std::to_string(ts::Prefs::getInt("Addlevel")));
-        ts::Prefs::setInt("Addlevel", 1);
+    if (!ts::Prefs::hasKey(prefkeys::kAddLevel)) {
+        info("add level key" + std::to_string(ts::Prefs::getInt(prefkeys::kAddLevel)));
+        ts::Prefs::setInt(prefkeys::kAddLevel, 1);
     }
     ts::Input::setMultiTouch(true);
     ts::Time::setTimeScale(1);
@@ -58,11 +59,11 @@ void GameManager::onDestroy() {
 
 void GameManager::start() {
     continueVideoSecondary = false;
-    info("add level in start" + std::to_string(ts::Prefs::getInt("Addlevel")));
+    info("add level in start" + std::to_string(ts::Prefs::getInt(prefkeys::kAddLevel)));
 
     // Vehicle: keep the chosen one, remove the others.
     if (PlayerCars) {
-        int s = ts::Prefs::getInt("SelectedPlayer");
+        int s = ts::Prefs::getInt(prefkeys::kSelectedPlayer);
         const int n = PlayerCars->childCount();
         if (s < 0 || s >= n) {
             error("GameManager: SelectedPlayer " + std::to_string(s) + " has no vehicle (" + std::to_string(n) +
@@ -101,7 +102,7 @@ void GameManager::start() {
 }
 
 void GameManager::update() {
-    if (TotalCash) TotalCash->text = std::to_string(ts::Prefs::getInt("TotalCash"));
+    if (TotalCash) TotalCash->text = std::to_string(ts::Prefs::getInt(prefkeys::kTotalCash));
 }
 
 void GameManager::activateLevels(int TotalModeLevels, int childnumber) {
@@ -175,18 +176,18 @@ void GameManager::showgpAds() {
 
 void GameManager::showlevelComplete() {
     const int L = LevelSelection::Level_No;
-    const int32_t levelBefore = ts::Prefs::getInt("level");
-    const int32_t addLevel = ts::Prefs::getInt("Addlevel");
-    const int32_t paid = cash::add(ts::Prefs::getInt("TotalCash"), 250);
+    const int32_t levelBefore = ts::Prefs::getInt(prefkeys::kLevel);
+    const int32_t addLevel = ts::Prefs::getInt(prefkeys::kAddLevel);
+    const int32_t paid = cash::add(ts::Prefs::getInt(prefkeys::kTotalCash), 250);
     const bool progress = L >= addLevel && L <= kLastProgressLevel;
     const int32_t finalCash = progress ? cash::add(paid, 500) : paid;
 
     // The cash and the progress of one win land together or not at all.
     ts::Prefs::transaction([&] {
-        ts::Prefs::setInt("TotalCash", finalCash);
+        ts::Prefs::setInt(prefkeys::kTotalCash, finalCash);
         if (progress) {
-            ts::Prefs::setInt("level", L);
-            ts::Prefs::setInt("Addlevel", L);
+            ts::Prefs::setInt(prefkeys::kLevel, L);
+            ts::Prefs::setInt(prefkeys::kAddLevel, L);
         }
     });
 
@@ -201,17 +202,17 @@ void GameManager::showlevelComplete() {
     info("level no" + std::to_string(L));
     info("add level no" + std::to_string(addLevel));
     if (!progress) return;
-    info("mdoe value" + std::to_string(ts::Prefs::getInt("mode")));
+    info("mdoe value" + std::to_string(ts::Prefs::getInt(prefkeys::kMode)));
     info("level value" + std::to_string(levelBefore));
-    info("after add Value" + std::to_string(ts::Prefs::getInt("level")));
+    info("after add Value" + std::to_string(ts::Prefs::getInt(prefkeys::kLevel)));
 }
 
 void GameManager::showLevelFailed() {
     SetActivePanel(false, false, false, false, true, false, false);
-    if (coinsFailTxt) coinsFailTxt->text = std::to_string(ts::Prefs::getInt("TotalCash"));
+    if (coinsFailTxt) coinsFailTxt->text = std::to_string(ts::Prefs::getInt(prefkeys::kTotalCash));
     gameplaydataStatus(false);
     showgpAds();
-    if (ads()) ads()->LogEvent("lvlfail_" + std::to_string(ts::Prefs::getInt("level")));
+    if (ads()) ads()->LogEvent("lvlfail_" + std::to_string(ts::Prefs::getInt(prefkeys::kLevel)));
     ts::Audio::setListenerPaused(true);
 }
 
@@ -343,7 +344,7 @@ void GameManager::OnClickCam() {
         distance = 3.6f;
         height = 1.2f;
     }
-    const int s = ts::Prefs::getInt("SelectedPlayer");
+    const int s = ts::Prefs::getInt(prefkeys::kSelectedPlayer);
     if (s < 0 || s > 4) return;
     if (auto* cam = ts::findComponent<ts::ChaseCamera>()) {
         cam->distance = distance;

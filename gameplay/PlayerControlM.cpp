@@ -3,6 +3,7 @@
 #include "gameplay/Cash.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/LevelSelection.h"
+#include "gameplay/PrefKeys.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/Physics.h"
@@ -94,7 +95,7 @@ void PlayerControlM::contactEnd(ts::SceneObject& other) {
 void PlayerControlM::triggerEnter(ts::SceneObject& other) {
     if (other.hasTag("coin")) {
         other.setActive(false);
-        ts::Prefs::setInt("TotalCash", cash::add(ts::Prefs::getInt("TotalCash"), 250));
+        ts::Prefs::setInt(prefkeys::kTotalCash, cash::add(ts::Prefs::getInt(prefkeys::kTotalCash), 250));
         if (CoinsSound) CoinsSound->play();
         if (GameManager::instance) setActive(GameManager::instance->CoinsCash, true);
         invoke(&PlayerControlM::CoinsCashFalse, 2.0);

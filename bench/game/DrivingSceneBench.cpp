@@ -4,6 +4,7 @@
 #include "app/GameSetup.h"
 #include "content/Scenes.h"
 #include "engine/store/PreferenceStore.h"
+#include "gameplay/PrefKeys.h"
 #include "platform/Prefs.h"
 
 using namespace ts;
@@ -49,9 +50,9 @@ BENCHMARK(BM_DrivingSceneFrame)->ArgName("physics")->Arg(1)->Arg(0)->Unit(benchm
 void BM_TotalCashRead(benchmark::State& state) {
     game::Setup setup;
     game::Session s(setup);
-    Prefs::setInt("TotalCash", 1234);
+    Prefs::setInt(prefkeys::kTotalCash, 1234);
     uint64_t before = s.runtime().prefs().statementsRun();
-    for (auto _ : state) benchmark::DoNotOptimize(Prefs::getInt("TotalCash"));
+    for (auto _ : state) benchmark::DoNotOptimize(Prefs::getInt(prefkeys::kTotalCash));
     state.counters["sqlStatements"] = double(s.runtime().prefs().statementsRun() - before);
 }
 BENCHMARK(BM_TotalCashRead);

@@ -1,0 +1,25 @@
+#pragma once
+// The keys of the saved game in the preference store. Saved games on players' devices
+// hold these exact texts: a key renamed here is a player's progress lost.
+#include <string>
+#include <string_view>
+
+namespace prefkeys {
+
+inline constexpr std::string_view kTotalCash = "TotalCash";            // the cash balance
+inline constexpr std::string_view kLevel = "level";                    // the last level won
+inline constexpr std::string_view kAddLevel = "Addlevel";              // the level progress counts from
+inline constexpr std::string_view kSelectedPlayer = "SelectedPlayer";  // the vehicle driven
+inline constexpr std::string_view kPlayerLockPrefix = "PlayerLock";    // + vehicle index: 1 once bought
+inline constexpr std::string_view kSound = "sound";                    // 0 on, 1 off
+inline constexpr std::string_view kPrivacy = "privacy";                // 1 once the policy is accepted
+inline constexpr std::string_view kIsLevelSelection = "isLevelSelection";  // 1: the menu opens on the levels
+inline constexpr std::string_view kReward = "Reward";                  // what the rewarded video being shown pays
+inline constexpr std::string_view kDailyReward = "DailyReward";        // "false" once the daily reward is taken
+inline constexpr std::string_view kRectSet = "rectset";                // 1 once the boot scene starts loading
+inline constexpr std::string_view kMode = "mode";                      // the game mode (logged only)
+
+// The lock key of vehicle `index`: "PlayerLock0", "PlayerLock1", ...
+inline std::string playerLock(int index) { return std::string(kPlayerLockPrefix) + std::to_string(index); }
+
+}  // namespace prefkeys
