@@ -1,0 +1,201 @@
+// The headless driving frame against the physics floor, and costs that must grow
+// only with the work done. Figures and commands: bench/README.md.
+#include <benchmark/benchmark.h>
+
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "app/AutopilotRun.h"
+#include "app/GameSetup.h"
+#include "content/CourseBuilder.h"
+#include "content/Scenes.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/store/PreferenceStore.h"
+#include "gameplay/GameManager.h"
+#include "platform/Physics.h"
+
+using namespace ts;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+double since(Clock::time_point t0) { return std::chrono::duration<double, std::micro>(Clock::now() - t0).count(); }
+
+double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
+    return v[v.size() / 2];
+}
+
+// Times every Bullet step of a world through its tick callbacks: the pre-tick starts
+// the clock, the post-tick stops it. What lies between is Bullet's own step with the
+// raycast vehicle's action in it.
+struct StepClock {
+    Clock::time_point t0;
+    std::vector<double> us;
+    static void pre(btDynamicsWorld* w, btScalar) { static_cast<StepClock*>(w->getWorldUserInfo())->t0 = Clock::now(); }
+    static void post(btDynamicsWorld* w, btScalar) {
+        auto* c = static_cast<StepClock*>(w->getWorldUserInfo());
+        c->us.push_back(since(c->t0));
+    }
+    void attach(btDynamicsWorld* w) {
+        w->setInternalTickCallback(&StepClock::pre, this, true);
+        w->setInternalTickCallback(&StepClock::post, this, false);
+    }
+};
+
+// Level 100 played by the built-in driver, headless at 60 frames a second, from the
+// first frame to the won panel. One iteration is one whole level.
+//   frame_us     median cost of one frame (Runtime::frame)
+//   floor_us     median Bullet step times the physics steps per frame
+//   ratio        frame_us / floor_us
+//   spike        the costliest frame from the loading cover lifting to the won panel,
+//                over the median frame
+//   sim_per_wall simulated seconds per second of frames
+void BM_Level100Driving(benchmark::State& state) {
+    game::Setup setup;
+    std::vector<double> frames, steps, spikes, rates;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto session = std::make_unique<game::Session>(setup);
+        Runtime& rt = session->runtime();
+        game::setLevelNo(100);
+        rt.loadSceneNow(content::kDrivingScene);
+        StepClock clock;
+        clock.attach(PhysicsWorld::current()->bulletWorld());
+        rt.frame(1.0 / 60);
+        std::string why;
+        if (!engageAutopilot(rt, 100, why)) throw std::runtime_error(why);
+        std::vector<double> run, window;
+        state.ResumeTiming();
+        auto t0 = Clock::now();
+        while (!levelOutcome(rt, 100).decided && rt.time() < 600) {
+            auto f0 = Clock::now();
+            rt.frame(1.0 / 60);
+            double us = since(f0);
+            run.push_back(us);
+            if (GameManager::instance && GameManager::instance->loadingPanel &&
+                !GameManager::instance->loadingPanel->activeInHierarchy())
+                window.push_back(us);
+        }
+        double wall = since(t0);
+        state.PauseTiming();
+        if (!levelOutcome(rt, 100).won) throw std::runtime_error("the driver did not win level 100");
+        double m = median(run);
+        frames.push_back(m);
+        steps.push_back(median(clock.us) * double(clock.us.size()) / double(run.size()));
+        spikes.push_back(window.empty() ? 0 : *std::max_element(window.begin(), window.end()) / m);
+        rates.push_back(rt.time() / (wall * 1e-6));
+        session.reset();
+        state.ResumeTiming();
+    }
+    double f = median(frames), floor = median(steps);
+    state.counters["frame_us"] = f;
+    state.counters["floor_us"] = floor;
+    state.counters["ratio"] = floor > 0 ? f / floor : 0;
+    state.counters["spike"] = *std::max_element(spikes.begin(), spikes.end());
+    state.counters["sim_per_wall"] = median(rates);
+}
+BENCHMARK(BM_Level100Driving)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// A world of N static boxes and nothing that moves: one frame (a physics step on most).
+void BM_StaticWorldFrame(benchmark::State& state) {
+    Runtime rt;
+    rt.setPrefs(std::make_unique<PreferenceStore>());
+    auto world = PhysicsWorld::install(rt);
+    SceneObject& root = createObject("course");
+    const int n = int(state.range(0));
+    const int side = int(std::ceil(std::sqrt(double(n))));
+    for (int i = 0; i < n; ++i) {
+        SceneObject& o = createObject("cone", &root);
+        o.setPosition({float(i % side) * 2.0f, 0.35f, float(i / side) * 2.0f});
+        o.add<BoxCollider>().setSize({0.4f, 0.7f, 0.4f});
+    }
+    for (int i = 0; i < 10; ++i) rt.frame(1.0 / 60);
+    for (auto _ : state) rt.frame(1.0 / 60);
+    state.counters["colliders"] = double(world->colliderCount());
+}
+BENCHMARK(BM_StaticWorldFrame)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// Removing N children of one parent: destroyed in one frame, gone at its end.
+void BM_RemoveChildren(benchmark::State& state) {
+    const int n = int(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        Runtime rt;
+        rt.setPrefs(std::make_unique<PreferenceStore>());
+        SceneObject& parent = createObject("parent");
+        for (int i = 0; i < n; ++i) createObject("child", &parent);
+        rt.frame(1.0 / 60);
+        state.ResumeTiming();
+        for (int i = 0; i < n; ++i) destroy(*parent.child(i));
+        rt.frame(1.0 / 60);
+        state.PauseTiming();
+        if (parent.childCount() != 0) throw std::logic_error("children left");
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_RemoveChildren)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// Removing N static colliders at once (each on its own root object).
+void BM_RemoveColliders(benchmark::State& state) {
+    const int n = int(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        Runtime rt;
+        rt.setPrefs(std::make_unique<PreferenceStore>());
+        auto world = PhysicsWorld::install(rt);
+        std::vector<SceneObject*> objs;
+        for (int i = 0; i < n; ++i) {
+            SceneObject& o = createObject("cone");
+            o.setPosition({float(i % 100) * 2.0f, 0.35f, float(i / 100) * 2.0f});
+            o.add<BoxCollider>();
+            objs.push_back(&o);
+        }
+        rt.frame(1.0 / 60);
+        state.ResumeTiming();
+        for (auto* o : objs) destroy(*o);
+        rt.frame(1.0 / 60);
+        state.PauseTiming();
+        if (world->colliderCount() != 0) throw std::logic_error("colliders left");
+        world.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_RemoveColliders)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// Building N courses eagerly (the game's course data, levels in turn), active and in
+// the physics world, up to the end of their first frame.
+void BM_BuildCourses(benchmark::State& state) {
+    const int n = int(state.range(0));
+    for (int level = 1; level <= content::kLevelCount; ++level) content::courseData(level);  // read once
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            game::Session session{game::Setup{}};  // physics and tweens, no scene
+            Runtime& rt = session.runtime();
+            state.ResumeTiming();
+            SceneObject& container = createObject("LevelsData");
+            for (int i = 0; i < n; ++i) {
+                SceneObject& course = createObject("level" + std::to_string(i), &container);
+                course.setPosition({float(i % 10) * 300.0f, 0, float(i / 10) * 300.0f});
+                content::buildCourse(course, content::courseData(i % content::kLevelCount + 1));
+            }
+            rt.frame(1.0 / 60);
+            state.PauseTiming();
+            state.counters["colliders"] = double(PhysicsWorld::current()->colliderCount());
+        }
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_BuildCourses)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
