@@ -1,6 +1,7 @@
 #include "gameplay/GameManager.h"
 
 #include <cmath>
+#include <iterator>
 
 #include "ads/AllAdsSettings.h"
 #include "gameplay/Cash.h"
@@ -47,10 +48,12 @@ void GameManager::wake() {
     ts::Time::setTimeScale(1);
 
     const int L = LevelSelection::Level_No;
-    if (envExtraobjects.size() < 4) error("GameManager: envExtraobjects has " + std::to_string(envExtraobjects.size()) +
-                                          " entries, 4 expected");
-    const bool late = L > 40;
-    for (size_t i = 0; i < envExtraobjects.size() && i < 4; ++i) setActive(envExtraobjects[i], i == 2 ? !late : late);
+    if (envExtraobjects.size() < kDecorSets)
+        error("GameManager: envExtraobjects has " + std::to_string(envExtraobjects.size()) + " entries, " +
+              std::to_string(kDecorSets) + " expected");
+    const bool late = L > kLastEarlyDecorLevel;
+    for (size_t i = 0; i < envExtraobjects.size() && i < kDecorSets; ++i)
+        setActive(envExtraobjects[i], i == kEarlyDecorSet ? !late : late);
 }
 
 void GameManager::onDestroy() {
@@ -92,7 +95,7 @@ void GameManager::start() {
     if (LevelNo) LevelNo->text = std::to_string(L);
     if (m_Dropdown) m_Dropdown->onValueChanged.push_back([this](ts::Dropdown& d) { DropdownValueChanged(d); });
     unpauseAudioIfSoundOn();
-    invoke(&GameManager::LoadIngFals, 2.0);
+    invoke(&GameManager::LoadIngFals, kLoadingPanelSeconds);
 
     if (auto* controls = ts::findComponent<CarControlType>())
         controls->SelectControlType(GameManagerGlobal::Instance().carContrlSelected);
@@ -139,8 +142,8 @@ void GameManager::SetActivePanel(bool isgamply, bool ispause, bool /*islevelDesc
     setActive(loadingPanel, isloading);
 }
 
-void GameManager::showGameplay() { invoke(&GameManager::GamePlayActive, 2.0); }
-void GameManager::OnClickOK() { invoke(&GameManager::GamePlayActive, 2.0); }
+void GameManager::showGameplay() { invoke(&GameManager::GamePlayActive, kGameplayPanelSeconds); }
+void GameManager::OnClickOK() { invoke(&GameManager::GamePlayActive, kGameplayPanelSeconds); }
 
 void GameManager::GamePlayActive() {
     SetActivePanel(true, false, false, false, false, false, false);
@@ -178,9 +181,9 @@ void GameManager::showlevelComplete() {
     const int L = LevelSelection::Level_No;
     const int32_t levelBefore = ts::Prefs::getInt(prefkeys::kLevel);
     const int32_t addLevel = ts::Prefs::getInt(prefkeys::kAddLevel);
-    const int32_t paid = cash::add(ts::Prefs::getInt(prefkeys::kTotalCash), 250);
+    const int32_t paid = cash::add(ts::Prefs::getInt(prefkeys::kTotalCash), kWinCash);
     const bool progress = L >= addLevel && L <= kLastProgressLevel;
-    const int32_t finalCash = progress ? cash::add(paid, 500) : paid;
+    const int32_t finalCash = progress ? cash::add(paid, kProgressBonusCash) : paid;
 
     // The cash and the progress of one win land together or not at all.
     ts::Prefs::transaction([&] {
@@ -225,7 +228,7 @@ void GameManager::OnClickHome() {
     homePressed_ = true;
     ts::Time::setTimeScale(1);
     setActive(loadingPanel, true);
-    invoke(&GameManager::LoadHome, 1.0);
+    invoke(&GameManager::LoadHome, kHomeSeconds);
 }
 
 void GameManager::LoadHome() {
@@ -264,7 +267,7 @@ void GameManager::SettingOff() {
 }
 
 void GameManager::WatchVideoToContinu() {
-    invoke(&GameManager::AddHide, 0.5);
+    invoke(&GameManager::AddHide, kVideoHideSeconds);
     continueVideoSecondary = true;
 }
 
@@ -298,9 +301,8 @@ void GameManager::gameplaydataStatus(bool on) {
 void GameManager::DropdownValueChanged(ts::Dropdown& change) {
     const int index = change.value();
     info("speed" + std::to_string(index));
-    static constexpr float kSpeeds[] = {40, 50, 60};
-    if (index < 0 || index > 2) return;
-    if (auto* car = ts::findComponent<ts::VehicleController>()) car->maxSpeed = kSpeeds[index];
+    if (index < 0 || index >= int(std::size(kSpeedLimits))) return;
+    if (auto* car = ts::findComponent<ts::VehicleController>()) car->maxSpeed = kSpeedLimits[index];
     else error("GameManager: no VehicleController for the speed limit");
 }
 
@@ -321,7 +323,7 @@ void GameManager::gearbtnpressed() {
     ts::SceneObject* handbrake = ts::findObject("Handbrake");
     if (auto* button = handbrake ? handbrake->get<ts::HandbrakeButton>() : nullptr) button->pressed = true;
     else error("GameManager: no active Handbrake button");
-    invoke(&GameManager::enablevalue, 0.2);
+    invoke(&GameManager::enablevalue, kGearHandbrakeSeconds);
     isGearPresDown = !isGearPresDown;
 }
 
@@ -333,22 +335,20 @@ void GameManager::enablevalue() {
 void GameManager::OnClickCam() {
     ++Counter;
     info("Counter is " + std::to_string(Counter));
-    float distance, height;
+    CameraFraming framing;
     if (Counter == 1) {
         info("Counter in end " + std::to_string(Counter));
-        distance = 4.9f;
-        height = 2.55f;
+        framing = kFarCamera;
     } else {
         Counter = 0;
         info("Counter in 3rd " + std::to_string(Counter));
-        distance = 3.6f;
-        height = 1.2f;
+        framing = kNearCamera;
     }
     const int s = ts::Prefs::getInt(prefkeys::kSelectedPlayer);
-    if (s < 0 || s > 4) return;
+    if (s < 0 || s > kLastCameraVehicle) return;
     if (auto* cam = ts::findComponent<ts::ChaseCamera>()) {
-        cam->distance = distance;
-        cam->height = height;
+        cam->distance = framing.distance;
+        cam->height = framing.height;
     } else {
         error("GameManager: no ChaseCamera");
     }

@@ -1,6 +1,7 @@
 #pragma once
 // The driving scene's controller: decides the live vehicle and course, answers the
 // scene's buttons, and shows the won and lost panels.
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +12,29 @@
 
 class GameManager : public ts::Component {
 public:
+    // Cash of a win: paid on every win, plus a bonus when the win moves the progress on.
+    static constexpr int kWinCash = 250;
+    static constexpr int kProgressBonusCash = 500;
+    // Delays, in seconds of scaled time.
+    static constexpr double kLoadingPanelSeconds = 2;   // the loading panel stays after start
+    static constexpr double kGameplayPanelSeconds = 2;  // before the in-play panel returns
+    static constexpr double kHomeSeconds = 1;           // the loading panel shows before the menu loads
+    static constexpr double kVideoHideSeconds = 0.5;    // after the continue video is asked for
+    static constexpr double kGearHandbrakeSeconds = 0.2;  // the car is held after a gear change
+    // The chase camera's two framings, taken in turn by the camera button.
+    struct CameraFraming {
+        float distance, height;
+    };
+    static constexpr CameraFraming kFarCamera{4.9f, 2.55f};
+    static constexpr CameraFraming kNearCamera{3.6f, 1.2f};
+    static constexpr int kLastCameraVehicle = 4;  // vehicles 0..4 take the framings
+    // The speed limits of the drop-down list's entries, km/h.
+    static constexpr float kSpeedLimits[] = {40, 50, 60};
+    // The decor sets around the yard: set 2 up to this level, the other three after it.
+    static constexpr size_t kDecorSets = 4;
+    static constexpr size_t kEarlyDecorSet = 2;
+    static constexpr int kLastEarlyDecorLevel = 40;
+
     // Set in the scene.
     ts::SceneObject* GamePlayPanel = nullptr;
     ts::SceneObject* PausePanel = nullptr;
