@@ -3,6 +3,8 @@
 // scene's interface pictures and the boot and menu screens' ones.
 #include <string_view>
 
+#include "platform/Pictures.h"
+
 namespace ts::content {
 
 // Registers every picture of the game by name (see platform/Pictures.h). Safe to call
@@ -33,6 +35,9 @@ void registerDrivingPictures();
 // "attributes:S,A,H,B", a card of four bars (speed, acceleration, handling, braking,
 // each 0..100), whose members are asked for by the menu scene while it is built.
 void registerMenuPictures();
+
+// The game's icon, `size` x `size`, for the desktop and app stores (not in the atlas).
+void drawAppIcon(pictures::Pixels& out, int size);
 
 // The four values of an "attributes:S,A,H,B" name; false when it is not one.
 bool parseAttributes(std::string_view name, int (&values)[4]);

@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/Log.h"
+
 namespace ts {
 
 namespace {
@@ -49,6 +51,7 @@ const std::filesystem::path& contentFolder() {
         std::error_code ec;
         if (std::filesystem::is_regular_file(candidate / "config" / "game.json", ec)) {
             s.content = candidate;
+            Log::info("data folder " + candidate.string());
             return s.content;
         }
         looked += (looked.empty() ? "" : ", ") + candidate.string();
