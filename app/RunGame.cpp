@@ -5,6 +5,7 @@
 
 #include "app/CommandLine.h"
 #include "app/Runners.h"
+#include "platform/FileSystem.h"
 #include "content/Scenes.h"
 #include "engine/core/LogCapture.h"
 #include "engine/media/GlWindow.h"
@@ -49,6 +50,9 @@ void startScene(Runtime& rt, const RunOptions& opt) {
 int runGame(const RunOptions& opt) {
     LogCapture::setEchoLevel(opt.verbose ? 0 : 1);
     if (!opt.dataDir.empty()) checkDataDir(opt.dataDir);
+    // Found now, so a missing data folder stops the run before anything starts.
+    const std::filesystem::path& data = contentFolder();
+    if (opt.verbose) std::fprintf(stderr, "tightspot: data folder %s\n", data.c_str());
     if (opt.allLevels) return runAllLevels(opt);
     if (opt.headless) return runHeadless(opt);
     if (media::displayAvailable()) {

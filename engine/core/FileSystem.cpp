@@ -4,8 +4,6 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/Log.h"
-
 namespace ts {
 
 namespace {
@@ -51,7 +49,6 @@ const std::filesystem::path& contentFolder() {
         std::error_code ec;
         if (std::filesystem::is_regular_file(candidate / "config" / "game.json", ec)) {
             s.content = candidate;
-            Log::info("data folder " + candidate.string());
             return s.content;
         }
         looked += (looked.empty() ? "" : ", ") + candidate.string();

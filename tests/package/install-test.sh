@@ -42,5 +42,5 @@ version=$("$usr/bin/tightspot" --version)
 out=$("$usr/bin/tightspot" --headless --autopilot --level 1 --verbose --data-dir "$work/data" 2>"$work/err.txt") ||
   { cat "$work/err.txt"; fail "level 1 did not end in a win (exit $?): $out"; }
 case $out in "level 1: won"*) ;; *) fail "level 1: $out" ;; esac
-grep -q "data folder $usr/share/tightspot" "$work/err.txt" || { cat "$work/err.txt"; fail "the data came from elsewhere"; }
+grep -qx "tightspot: data folder $usr/share/tightspot" "$work/err.txt" || { cat "$work/err.txt"; fail "the data came from elsewhere"; }
 echo "package $(basename "$deb"): $(du -sk "$work/root" | cut -f1) KB unpacked; $out"
