@@ -28,6 +28,7 @@ struct GameFixture : ::testing::Test, ts::test::ObjectsByPath {
 
     GameFixture() {
         rt.setPrefs(std::make_unique<ts::PreferenceStore>());
+        rt.device.developmentBuild = true;  // the ads manager leaves the log on
         ts::TweenSystem::install(rt);
         ts::LogCapture::setEchoLevel(3);  // the tests read the log; keep it off the terminal
     }

@@ -38,6 +38,8 @@ void resetRunWide() {
     StoreManager::instance = nullptr;
     AllAdsSettings::Instance = nullptr;
     AllAdsSettings::isSplashShowOnce = false;
+    AllAdsSettings::mainMenuAdsInitOnce = false;
+    AllAdsSettings::gamePlayAdsInitOnce = false;
     AllAdsSettings::clearRecords();
 
     // Where the game's content comes from, and the courses it was told to build; what

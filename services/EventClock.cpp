@@ -1,0 +1,81 @@
+#include "services/EventClock.h"
+
+#include <algorithm>
+
+namespace ts::services {
+
+namespace {
+constexpr double kDueSlack = 1e-9;  // frame times add up with rounding
+}
+
+EventClock::Worker::Worker() : thread_([this] { loop(); }) {}
+
+EventClock::Worker::~Worker() {
+    {
+        std::lock_guard<std::mutex> lock(m_);
+        stop_ = true;
+    }
+    cv_.notify_all();
+    thread_.join();
+}
+
+void EventClock::Worker::loop() {
+    std::unique_lock<std::mutex> lock(m_);
+    for (;;) {
+        cv_.wait(lock, [this] { return stop_ || job_; });
+        if (!job_) return;  // stopping with nothing to run
+        std::function<void()>* job = job_;
+        lock.unlock();
+        (*job)();
+        lock.lock();
+        job_ = nullptr;
+        cv_.notify_all();
+    }
+}
+
+void EventClock::Worker::runAndWait(std::function<void()>& job) {
+    std::unique_lock<std::mutex> lock(m_);
+    job_ = &job;
+    cv_.notify_all();
+    cv_.wait(lock, [this] { return job_ == nullptr; });
+}
+
+void EventClock::schedule(Worker& worker, double delay, std::function<void()> fn) {
+    std::lock_guard<std::mutex> lock(m_);
+    heap_.push_back({now_ + std::max(0.0, delay), seq_++, &worker, std::move(fn)});
+    std::push_heap(heap_.begin(), heap_.end(), later);
+}
+
+int EventClock::advanceTo(double now) {
+    int delivered = 0;
+    for (;;) {
+        Event e{0, 0, nullptr, {}};
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            now_ = std::max(now_, now);
+            if (heap_.empty() || heap_.front().due > now_ + kDueSlack) return delivered;
+            std::pop_heap(heap_.begin(), heap_.end(), later);
+            e = std::move(heap_.back());
+            heap_.pop_back();
+        }
+        e.worker->runAndWait(e.fn);
+        ++delivered;
+    }
+}
+
+double EventClock::now() const {
+    std::lock_guard<std::mutex> lock(m_);
+    return now_;
+}
+
+size_t EventClock::pending() const {
+    std::lock_guard<std::mutex> lock(m_);
+    return heap_.size();
+}
+
+void EventClock::dropAll() {
+    std::lock_guard<std::mutex> lock(m_);
+    heap_.clear();
+}
+
+}  // namespace ts::services
