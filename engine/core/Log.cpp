@@ -17,9 +17,17 @@ namespace {
 
 class CaptureSink : public spdlog::sinks::base_sink<std::mutex> {
 public:
-    std::deque<LogCapture::Line> lines;
+    // Lines may be written on other threads: taken under the sink's own lock.
+    std::vector<LogCapture::Line> take() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        std::vector<LogCapture::Line> out(std::make_move_iterator(lines.begin()), std::make_move_iterator(lines.end()));
+        lines.clear();
+        return out;
+    }
 
 protected:
+    std::deque<LogCapture::Line> lines;
+
     void sink_it_(const spdlog::details::log_msg& msg) override {
         const char* level = msg.level == spdlog::level::err ? "error"
                           : msg.level == spdlog::level::warn ? "warning"
@@ -103,6 +111,18 @@ void error(std::string_view line) {
     std::string scratch;
     if (enabled()) engineLog().logger->error("{}", printable(line, scratch));
 }
+void inputWarning(std::string_view line) {
+    if (enabled()) return warning(line);
+    std::string scratch;
+    std::string_view p = printable(line, scratch);
+    std::fprintf(stderr, "[warning] %.*s\n", int(p.size()), p.data());
+}
+void inputError(std::string_view line) {
+    if (enabled()) return error(line);
+    std::string scratch;
+    std::string_view p = printable(line, scratch);
+    std::fprintf(stderr, "[error] %.*s\n", int(p.size()), p.data());
+}
 void setEnabled(bool on) {
     engineLog().on = on;
     engineLog().logger->set_level(on ? spdlog::level::info : spdlog::level::off);
@@ -112,13 +132,7 @@ bool enabled() { return engineLog().on; }
 
 namespace LogCapture {
 std::vector<Line> take() {
-    auto& sink = *engineLog().capture;
-    // The sink's own mutex guards `lines`; flushing takes it, so swap under a flush-free lock.
-    std::vector<Line> out;
-    engineLog().logger->flush();
-    out.assign(std::make_move_iterator(sink.lines.begin()), std::make_move_iterator(sink.lines.end()));
-    sink.lines.clear();
-    return out;
+    return engineLog().capture->take();
 }
 void setEchoLevel(int level) {
     static const spdlog::level::level_enum map[] = {spdlog::level::info, spdlog::level::warn,

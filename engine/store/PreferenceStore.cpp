@@ -137,7 +137,7 @@ void PreferenceStore::open() {
     if (file_.has_parent_path()) {
         std::filesystem::create_directories(file_.parent_path(), ec);
         if (ec) {
-            Log::error("preference store " + name + ": cannot create folder " + file_.parent_path().string() + ": " +
+            Log::inputError("preference store " + name + ": cannot create folder " + file_.parent_path().string() + ": " +
                        ec.message() + "; changes will not be saved");
             return;
         }
@@ -156,7 +156,7 @@ void PreferenceStore::open() {
             if (!rollBackJournal()) return;
             found = inspect(damage);
             if (found == Found::HotJournal) {
-                Log::error("preference store " + name +
+                Log::inputError("preference store " + name +
                            ": its unfinished transaction could not be rolled back; the file is left as it is and "
                            "changes will not be saved");
                 values_.clear();
@@ -201,7 +201,7 @@ void PreferenceStore::keepReadOnly(const std::string& why) {
 void PreferenceStore::openForWriting() {
     const std::string name = file_.string();
     auto fail = [&](const std::string& why) {
-        Log::error("preference store " + name + ": " + why + "; changes will not be saved");
+        Log::inputError("preference store " + name + ": " + why + "; changes will not be saved");
         db_.reset();
     };
     db_ = std::make_unique<Db>();
@@ -219,7 +219,7 @@ void PreferenceStore::openForWriting() {
         if (auto* t = reinterpret_cast<const char*>(sqlite3_column_text(s, 0))) mode = t;
     sqlite3_finalize(s);
     if (mode != "wal")
-        Log::warning("preference store " + name + ": cannot switch to write-ahead logging: " + db_->reason());
+        Log::inputWarning("preference store " + name + ": cannot switch to write-ahead logging: " + db_->reason());
     exec("PRAGMA synchronous=FULL");
 
     const char* sql[] = {"INSERT OR REPLACE INTO prefs(key, kind, ival, sval) VALUES(?1, ?2, ?3, ?4)",
@@ -237,7 +237,7 @@ bool PreferenceStore::createFresh() {
     const std::filesystem::path build = buildName(::getpid());
     const std::string buildPath = build.string();
     auto fail = [&](const std::string& why) {
-        Log::error("preference store " + name + ": cannot set it up: " + why + "; changes will not be saved");
+        Log::inputError("preference store " + name + ": cannot set it up: " + why + "; changes will not be saved");
         std::error_code ec;
         std::filesystem::remove(build, ec);
         for (auto sfx : kSidecars) std::filesystem::remove(withSuffix(build, sfx), ec);
@@ -272,7 +272,7 @@ bool PreferenceStore::createFresh() {
     std::filesystem::rename(build, file_, ec);
     if (ec) return fail("cannot rename " + buildPath + " to " + name + ": " + ec.message());
     if (!syncPath(file_.has_parent_path() ? file_.parent_path() : std::filesystem::path("."), why))
-        Log::warning("preference store " + name + ": " + why);
+        Log::inputWarning("preference store " + name + ": " + why);
     return true;
 }
 
@@ -312,7 +312,7 @@ bool PreferenceStore::rollBackJournal() {
         Log::info("preference store " + name + ": rolled back the transaction a stopped run left unfinished");
         return true;
     }
-    Log::error("preference store " + name + ": has an unfinished transaction that cannot be rolled back here (" +
+    Log::inputError("preference store " + name + ": has an unfinished transaction that cannot be rolled back here (" +
                (rc == SQLITE_OK ? std::string("the file is read-only") : db.reason()) +
                "); the file is left as it is and changes will not be saved");
     values_.clear();
@@ -350,7 +350,7 @@ PreferenceStore::Found PreferenceStore::inspect(std::string& damage, bool immuta
             damage = db_->reason();
             return Found::Damaged;
         }
-        Log::error("preference store " + name + ": cannot read it: " + db_->reason() +
+        Log::inputError("preference store " + name + ": cannot read it: " + db_->reason() +
                    "; the file is left as it is and changes will not be saved");
         db_.reset();
         values_.clear();
@@ -417,7 +417,7 @@ PreferenceStore::Found PreferenceStore::inspect(std::string& damage, bool immuta
         int64_t kind = sqlite3_column_int64(stmt, 1);
         // A row the game could not have written is skipped (and kept in the file).
         auto skip = [&](const std::string& why) {
-            Log::warning("preference store " + name + ": skipped key \"" + key + "\": " + why);
+            Log::inputWarning("preference store " + name + ": skipped key \"" + key + "\": " + why);
         };
         if (kind == kInt) {
             int64_t v = sqlite3_column_int64(stmt, 2);
@@ -454,7 +454,7 @@ bool PreferenceStore::setAsideDamaged(const std::string& why) {
     std::error_code ec;
     std::filesystem::rename(file_, aside, ec);
     if (ec) {
-        Log::error("preference store " + file_.string() + " is damaged (" + why + ") and could not be moved to " +
+        Log::inputError("preference store " + file_.string() + " is damaged (" + why + ") and could not be moved to " +
                    aside.string() + ": " + ec.message() + "; the file is left as it is and changes will not be saved");
         return false;
     }
@@ -464,13 +464,13 @@ bool PreferenceStore::setAsideDamaged(const std::string& why) {
         if (!std::filesystem::exists(std::filesystem::symlink_status(from, ec))) continue;
         std::filesystem::rename(from, withSuffix(aside, s), ec);
         if (ec) {
-            Log::error("preference store " + file_.string() + ": could not move " + from.string() + " to " +
+            Log::inputError("preference store " + file_.string() + ": could not move " + from.string() + " to " +
                        withSuffix(aside, s).string() + ": " + ec.message() + "; changes will not be saved");
             return false;
         }
     }
     setAside_ = aside;
-    Log::warning("preference store " + file_.string() + " is damaged (" + why + "); kept it as " + aside.string() +
+    Log::inputWarning("preference store " + file_.string() + " is damaged (" + why + "); kept it as " + aside.string() +
                  " and started with an empty store");
     return true;
 }
@@ -508,7 +508,7 @@ void PreferenceStore::write(std::string_view key, PrefValue v) {
     }
     auto it = values_.insert_or_assign(std::string(key), std::move(v)).first;
     if (db_ && !save(it->first, it->second))
-        Log::error("preference store " + file_.string() + ": could not save \"" + it->first + "\": " +
+        Log::inputError("preference store " + file_.string() + ": could not save \"" + it->first + "\": " +
                    db_->reason() + "; the value is kept for this run only");
 }
 
@@ -533,7 +533,7 @@ void PreferenceStore::flush(const std::map<std::string, PrefValue, std::less<>>&
     if (changes.size() == 1) {
         auto& [key, v] = *changes.begin();
         if (!save(key, v))
-            Log::error("preference store " + file_.string() + ": could not save \"" + key + "\": " + db_->reason() +
+            Log::inputError("preference store " + file_.string() + ": could not save \"" + key + "\": " + db_->reason() +
                        "; the value is kept for this run only");
         return;
     }
@@ -543,7 +543,7 @@ void PreferenceStore::flush(const std::map<std::string, PrefValue, std::less<>>&
     if (ok) return;
     std::string why = db_->reason();
     if (!sqlite3_get_autocommit(db_->handle)) run(db_->rollback);
-    Log::error("preference store " + file_.string() + ": could not save " + std::to_string(changes.size()) +
+    Log::inputError("preference store " + file_.string() + ": could not save " + std::to_string(changes.size()) +
                " changes: " + why + "; the values are kept for this run only");
 }
 

@@ -80,6 +80,10 @@ TEST_F(AdsFixture, DevelopmentBuildsLogAndUseTestAdsReleaseBuildsAreSilent) {
         // The whole log, the game's other lines too, is off in a release build.
         ts::Log::info("a line of the game");
         EXPECT_EQ(lines().empty(), !c.dev);
+        // What the player must learn about outside input still reaches standard error.
+        testing::internal::CaptureStderr();
+        ts::Log::inputWarning("preference store x is damaged");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.dev ? "" : "[warning] preference store x is damaged\n");
         ts::destroy(m.object());
         frames(1);
     }
