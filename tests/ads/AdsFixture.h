@@ -28,17 +28,9 @@ struct AdsFixture : ::testing::Test {
 
     AdsFixture() {
         rt.setPrefs(std::make_unique<ts::PreferenceStore>());
-        AllAdsSettings::clearRecords();
-        AllAdsSettings::mainMenuAdsInitOnce = false;
-        AllAdsSettings::gamePlayAdsInitOnce = false;
-        AllAdsSettings::isSplashShowOnce = false;
-        ts::RenderSettings::reset();
-        ts::Log::setEnabled(true);
-        ts::LogCapture::setEchoLevel(3);
-        ts::LogCapture::take();
+        ts::LogCapture::setEchoLevel(3);  // the tests read the log; keep it off the terminal
         wire({});
     }
-    ~AdsFixture() override { ts::Log::setEnabled(true); }
 
     // Wires the stand-ins in afresh with these settings.
     void wire(ts::services::StandInSettings s) {

@@ -9,6 +9,7 @@
 #include "services/EventClock.h"
 #include "services/StandInSettings.h"
 #include "tests/ads/AdsFixture.h"
+#include "tests/support/TempDir.h"
 
 using ts::services::EventClock;
 
@@ -84,12 +85,8 @@ TEST(StandInSettings, FaultListsAreCheckedWhole) {
 }
 
 TEST_F(AdsFixture, AnalyticsFileGrowsAcrossRunsOneJsonLineEach) {
-    auto dir = std::filesystem::temp_directory_path() /
-               ("tightspot-analytics-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                std::to_string(std::hash<std::thread::id>()(std::this_thread::get_id())));
-    std::filesystem::create_directories(dir);
+    ts::test::TempDir dir;
     auto file = dir / ts::services::AnalyticsStandIn::kFileName;
-    std::filesystem::remove(file);
     for (int runNo = 0; runNo < 2; ++runNo) {
         ts::services::AnalyticsStandIn service(standIns->clock(), settings(), file);
         service.setAnalyticsCollectionEnabled(true);
@@ -104,5 +101,4 @@ TEST_F(AdsFixture, AnalyticsFileGrowsAcrossRunsOneJsonLineEach) {
     EXPECT_EQ(lines[2]["collection"], true);
     EXPECT_TRUE(lines[3]["wallClock"].is_string());
     EXPECT_TRUE(lines[3]["gameTime"].is_number());
-    std::filesystem::remove_all(dir);
 }
