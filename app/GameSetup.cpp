@@ -5,6 +5,7 @@
 #include "ads/AllAdsSettings.h"
 #include "content/Scenes.h"
 #include "content/pictures/Pictures.h"
+#include "engine/core/LogCapture.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/store/PreferenceStore.h"
 #include "frontend/FrontendOperations.h"
@@ -14,6 +15,7 @@
 #include "gameplay/GameplayOperations.h"
 #include "gameplay/LevelSelection.h"
 #include "platform/FileSystem.h"
+#include "platform/Log.h"
 #include "platform/Operations.h"
 #include "props/PropsOperations.h"
 #include "tween/TweenSystem.h"
@@ -31,6 +33,12 @@ Session::Session(const Setup& setup) {
         std::filesystem::create_directories(setup.dataDir, ec);
         folderLock_ = std::make_unique<DataFolderLock>(setup.dataDir);
         file = setup.dataDir / "prefs.sqlite";
+        // Development builds keep their log beside the saved state, for bug reports.
+        if (setup.device.developmentBuild) {
+            std::string why;
+            logFile_ = LogCapture::openLogFile(setup.dataDir / "logs" / "tightspot.log", why);
+            if (!logFile_) Log::warning("cannot write the log file in " + (setup.dataDir / "logs").string() + ": " + why);
+        }
     }
     rt_ = std::make_unique<Runtime>(setup.device);
     rt_->setPrefs(std::make_unique<PreferenceStore>(file));
@@ -53,6 +61,7 @@ Session::~Session() {
     // Objects go first: their colliders leave the physics world before it ends.
     rt_.reset();
     systems_.reset();
+    if (logFile_) LogCapture::closeLogFile();
 }
 
 std::filesystem::path defaultDataDir() { return fileSystem().userDataFolder(); }

@@ -28,6 +28,7 @@ public:
 private:
     struct Systems;
     std::unique_ptr<DataFolderLock> folderLock_;  // first in, last out: held while the store is open
+    bool logFile_ = false;                        // this session opened the log file
     std::unique_ptr<Runtime> rt_;
     std::unique_ptr<Systems> systems_;
 };

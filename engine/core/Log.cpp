@@ -1,4 +1,6 @@
 #include <spdlog/sinks/base_sink.h>
+#include <spdlog/sinks/dist_sink.h>
+#include <spdlog/sinks/rotating_file_sink.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
 
@@ -41,12 +43,14 @@ protected:
 struct EngineLog {
     std::shared_ptr<CaptureSink> capture = std::make_shared<CaptureSink>();
     std::shared_ptr<spdlog::sinks::stderr_color_sink_mt> echo = std::make_shared<spdlog::sinks::stderr_color_sink_mt>();
+    // The log file, when one is open; its own lock lets a file come and go while others log.
+    std::shared_ptr<spdlog::sinks::dist_sink_mt> files = std::make_shared<spdlog::sinks::dist_sink_mt>();
     std::shared_ptr<spdlog::logger> logger;
     std::atomic<bool> on{true};
     EngineLog() {
         echo->set_level(spdlog::level::warn);
         echo->set_pattern("[%l] %v");
-        logger = std::make_shared<spdlog::logger>("engine", spdlog::sinks_init_list{capture, echo});
+        logger = std::make_shared<spdlog::logger>("engine", spdlog::sinks_init_list{capture, echo, files});
         logger->set_level(spdlog::level::info);
     }
 };
@@ -131,6 +135,28 @@ bool enabled() { return engineLog().on; }
 }  // namespace Log
 
 namespace LogCapture {
+bool openLogFile(const std::filesystem::path& file, std::string& error) {
+    closeLogFile();
+    try {
+        std::error_code ec;
+        std::filesystem::create_directories(file.parent_path(), ec);
+        auto sink = std::make_shared<spdlog::sinks::rotating_file_sink_mt>(file.string(), kLogFileBytes, kLogFiles - 1,
+                                                                           /*rotate_on_open=*/true);
+        sink->set_pattern("%Y-%m-%d %H:%M:%S.%e [%l] %v");
+        sink->set_level(spdlog::level::info);
+        engineLog().files->add_sink(sink);
+        engineLog().logger->flush_on(spdlog::level::info);  // a killed run keeps its last lines
+        return true;
+    } catch (const std::exception& e) {
+        error = e.what();
+        return false;
+    }
+}
+void closeLogFile() {
+    engineLog().logger->flush();
+    engineLog().logger->flush_on(spdlog::level::off);
+    engineLog().files->set_sinks({});
+}
 std::vector<Line> take() {
     return engineLog().capture->take();
 }
