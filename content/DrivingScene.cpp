@@ -11,6 +11,9 @@
 #include "gameplay/CarControlType.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/PlayerControlM.h"
+#include "looks/EngineSound.h"
+#include "looks/FinishView.h"
+#include "looks/MirrorRig.h"
 #include "platform/Meshes.h"
 #include "platform/Physics.h"
 #include "platform/Rendering.h"
@@ -81,64 +84,6 @@ Button& button(SceneObject& parent, const std::string& name, Vec2 anchor, Vec2 p
     }
     return b;
 }
-
-// ---- views and sound that follow the live car ----
-
-SceneObject* liveCar() {
-    SceneObject* car = GameManager::instance ? GameManager::instance->PlayerNew : nullptr;
-    return car && !car->destroyed() ? car : nullptr;
-}
-
-// The mirror cameras ride on the car; each draws only while its view is showing
-// (every other frame, taking turns: see Camera::refreshEvery).
-class MirrorRig : public Component {
-public:
-    Camera* frontCam = nullptr;
-    Camera* backCam = nullptr;
-    SceneObject* frontView = nullptr;
-    SceneObject* backView = nullptr;
-    void lateUpdate() override {
-        if (SceneObject* car = liveCar()) {
-            object().setPosition(car->position());
-            object().setRotation(car->rotation());
-        }
-        if (frontCam) frontCam->setEnabled(frontView && frontView->activeInHierarchy());
-        if (backCam) backCam->setEnabled(backView && backView->activeInHierarchy());
-    }
-};
-
-// The finish view: circles the parked car slowly, looking down at it.
-class FinishView : public Component {
-public:
-    void onEnable() override { angle_ = 0; }
-    void lateUpdate() override {
-        SceneObject* car = liveCar();
-        if (!car) return;
-        angle_ += float(Time::deltaTime()) * 20.0f;
-        Vec3 target = car->position() + Vec3(0, 0.6f, 0);
-        float yaw = glm::radians(car->eulerAngles().y + 150.0f + angle_);
-        Vec3 eye = target + Vec3(std::sin(yaw) * 7.5f, 4.5f, std::cos(yaw) * 7.5f);
-        object().setPosition(eye);
-        object().setRotation(glm::quatLookAtLH(glm::normalize(target - eye), Vec3(0, 1, 0)));
-    }
-private:
-    float angle_ = 0;
-};
-
-// The engine's hum: pitch and loudness follow the live car's speed.
-class EngineSound : public Component {
-public:
-    void lateUpdate() override {
-        auto* source = sibling<AudioSource>();
-        SceneObject* car = liveCar();
-        auto* drive = car ? car->get<VehicleController>() : nullptr;
-        if (!source || !drive) return;
-        float k = std::clamp(std::abs(drive->currentSpeed) / std::max(drive->maxSpeed, 1.0f), 0.0f, 1.0f);
-        source->pitch = 0.6f + 1.2f * k;
-        source->volume = 0.35f + 0.4f * k;
-        if (!source->playing()) source->play();
-    }
-};
 
 // ---- the world ----
 

@@ -1,6 +1,5 @@
 // The main menu scene: the menu's panels, the level list, the vehicle store with its
 // turntable, the settings, the quit dialog, the privacy panel and the share button.
-#include <cmath>
 #include <string>
 
 #include "ads/AllAdsSettings.h"
@@ -13,6 +12,8 @@
 #include "frontend/StoreManager.h"
 #include "frontend/swipe.h"
 #include "gameplay/LevelSelection.h"
+#include "looks/LevelLooks.h"
+#include "looks/StoreLooks.h"
 #include "platform/Meshes.h"
 #include "platform/Physics.h"
 #include "platform/Rendering.h"
@@ -217,37 +218,6 @@ void buildSettings(SceneObject& canvas, MenuManager& menu) {
            theme::kSlate);
 }
 
-// Level buttons look locked, open or next by their state: the level list sets
-// interactable and marks only the next one with its own picture.
-class LevelLooks : public Component {
-public:
-    std::vector<SceneObject*> levels;
-    std::string nextPicture;
-    UiRect* marker = nullptr;
-    void update() override {
-        SceneObject* next = nullptr;
-        for (SceneObject* o : levels) {
-            auto* img = o->get<Image>();
-            auto* b = o->get<Button>();
-            if (!img || !b) continue;
-            bool isNext = img->picture == nextPicture;
-            if (!isNext) img->picture = b->interactable ? "level_open" : "level_locked";
-            if (SceneObject* l = o->child(0))
-                if (auto* t = l->get<TextLabel>()) t->colour = isNext ? theme::kInk : Color{1, 1, 1, 1};
-            if (isNext) next = o;
-        }
-        if (!marker) return;
-        marker->object().setActive(next != nullptr);
-        if (!next) return;
-        // A glow that beats around the next level.
-        float beat = 0.5f + 0.5f * float(std::sin(Time::realTime() * 4.0));
-        float size = 250 + 30 * beat, grow = (size - 150) * 0.5f;
-        marker->size = {size, size};
-        marker->anchoredPosition = next->get<UiRect>()->anchoredPosition + Vec2{-grow, grow};
-        if (auto* img = marker->object().get<Image>()) img->colour.a = 0.6f + 0.4f * beat;
-    }
-};
-
 void buildLevelList(SceneObject& canvas, MenuManager& menu, LevelSelection& levels, StoreManager& store) {
     auto& p = panel(&canvas, "LevelSelectionPanel", false, {1, 1, 1, 1}, "menu_bg");
     menu.LevelSelectionPanel = &p;
@@ -276,6 +246,7 @@ void buildLevelList(SceneObject& canvas, MenuManager& menu, LevelSelection& leve
     levels.spriteUnlockedLevel = "level_next";
     auto& looks = content.add<LevelLooks>();
     looks.nextPicture = levels.spriteUnlockedLevel;
+    looks.nextTextColour = theme::kInk;
     looks.marker = marker.object().get<UiRect>();
     for (int i = 0; i < kLevelButtons; ++i) {
         int row = i / 10, col = i % 10;
@@ -294,18 +265,6 @@ void buildLevelList(SceneObject& canvas, MenuManager& menu, LevelSelection& leve
         looks.levels.push_back(&b.object());
     }
 }
-
-// The buy button's caption follows its picture: buy, or choose an owned vehicle.
-class StoreLooks : public Component {
-public:
-    StoreManager* store = nullptr;
-    TextLabel* caption = nullptr;
-    void update() override {
-        if (!store || !caption || !store->btnBuy) return;
-        auto* img = store->btnBuy->object().get<Image>();
-        caption->text = img && img->picture == store->BuyImage ? "Buy" : "Select";
-    }
-};
 
 void buildStore(SceneObject& canvas, MenuManager& menu, StoreManager& store, const GameConfig& cfg) {
     auto& p = createObject("StorePanel", &canvas);

@@ -7,6 +7,7 @@
 
 #include "content/GameConfig.h"
 #include "content/UiRects.h"
+#include "looks/LoadingBar.h"
 #include "platform/Component.h"
 #include "platform/Engine.h"
 #include "platform/Pictures.h"
@@ -121,22 +122,6 @@ inline std::string attributesPicture(const VehicleAttributes& a) {
 inline void registerStorePictures(const GameConfig& cfg) {
     for (const auto& v : cfg.vehicles) pictures::usePicture(attributesPicture(v.attributes));
 }
-
-// A bar filling from left to right over `seconds` of real time while its panel shows.
-class LoadingBar : public Component {
-public:
-    float seconds = 2;
-    UiRect* fillRect = nullptr;
-    float width = 0;
-    void onEnable() override { shown_ = 0; }
-    void update() override {
-        shown_ += float(Time::unscaledDeltaTime());
-        if (fillRect) fillRect->size.x = width * std::min(1.0f, shown_ / std::max(0.01f, seconds));
-    }
-
-private:
-    float shown_ = 0;
-};
 
 // A loading screen's content: "Loading...", a bar that fills in about `seconds` and a tip.
 inline void loadingContent(SceneObject& panel, float seconds) {
