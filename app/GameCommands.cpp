@@ -87,6 +87,9 @@ void addGameCommands(ScriptPlayer& player, Runtime& rt) {
     player.addCommand("handbrake", {"handbrake on|off", 1, 1, [](ScriptPlayer& p, Runtime&, const Line& l) {
         OnScreenControls::setHandbrake(p.onOff(l, l.words[1]));
     }});
+    player.addCommand("focus", {"focus on|off", 1, 1, [](ScriptPlayer& p, Runtime& rt, const Line& l) {
+        rt.focused = p.onOff(l, l.words[1]);
+    }});
     player.addCommand("device", {"device memory-mb N | device offline on|off | device dev-build on|off", 2, 2,
                                  [](ScriptPlayer& p, Runtime& rt, const Line& l) {
         const auto& w = l.words;

@@ -10,6 +10,7 @@
 #include "content/UiRects.h"
 #include "gameplay/CarControlType.h"
 #include "gameplay/GameManager.h"
+#include "gameplay/PauseWhenAway.h"
 #include "gameplay/PlayerControlM.h"
 #include "looks/EngineSound.h"
 #include "looks/FinishView.h"
@@ -358,6 +359,7 @@ void buildDrivingScene() {
 
     auto& controller = createObject("GameManager");
     auto& gm = controller.add<GameManager>();
+    controller.add<PauseWhenAway>().manager = &gm;
 
     buildEnvironment(gm);
     buildCourses(gm);

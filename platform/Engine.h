@@ -54,6 +54,12 @@ void setMultiTouch(bool on);
 bool multiTouch();
 }  // namespace Input
 
+// The application's life: whether the player is with it.
+namespace Application {
+// False while the window has lost focus, is minimised, or the app is in the background.
+bool focused();
+}  // namespace Application
+
 namespace Device {
 int totalMemoryMB();
 bool networkReachable();

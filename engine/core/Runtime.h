@@ -94,6 +94,7 @@ public:
     bool screenNeverSleep = false;
     int vibrations = 0;
     bool quitRequested = false;
+    bool focused = true;  // Application::focused: set by the window, or a script
     struct UrlRequest { std::string url; bool refused; };
     std::vector<UrlRequest> urls;
     std::function<void(const std::string&)> urlOpener;  // set by the windowed runner

@@ -67,6 +67,10 @@ void setMultiTouch(bool on) { rt().multiTouch = on; }
 bool multiTouch() { return rt().multiTouch; }
 }  // namespace Input
 
+namespace Application {
+bool focused() { return rt().focused; }
+}  // namespace Application
+
 namespace Device {
 int totalMemoryMB() { return rt().totalMemoryMB(); }
 bool networkReachable() { return rt().networkReachable(); }

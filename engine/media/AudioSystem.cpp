@@ -108,7 +108,7 @@ const std::vector<float>* AudioSystem::clip(const std::string& name) {
     return c.empty() ? nullptr : &c;
 }
 
-float AudioSystem::masterVolume() const { return (focusMuted_ || listenerPaused_) ? 0.0f : 1.0f; }
+float AudioSystem::masterVolume() const { return (focusMuted_ || away_ || listenerPaused_) ? 0.0f : 1.0f; }
 
 void AudioSystem::playClip(const std::string& name, float volume) {
     std::lock_guard lock(mutex_);
@@ -119,6 +119,7 @@ void AudioSystem::render() {
     if (!Runtime::exists()) return;
     std::lock_guard lock(mutex_);
     listenerPaused_ = Audio::listenerPaused();
+    away_ = !Application::focused();
     std::set<const AudioSource*> live;
     for (SceneObject* o : Runtime::current().objects()) {
         if (o->destroyed()) continue;

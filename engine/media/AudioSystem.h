@@ -28,7 +28,8 @@ public:
     void objectDestroyed(SceneObject& obj) override;
 
     void playClip(const std::string& name, float volume = 1);
-    // Window focus: muted while unfocused, restored on return.
+    // Window focus: muted while unfocused, restored on return. Also muted while
+    // Application::focused() is false (the window's own events, or a script).
     void setFocusMuted(bool muted) { focusMuted_ = muted; }
     bool focusMuted() const { return focusMuted_; }
     float masterVolume() const;
@@ -56,6 +57,7 @@ private:
     std::map<const AudioSource*, int> seenPlays_;
     bool focusMuted_ = false;
     bool listenerPaused_ = false;
+    bool away_ = false;  // Application::focused() was false at the last render
 };
 
 }  // namespace ts::media

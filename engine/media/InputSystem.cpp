@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/Runtime.h"
 #include "engine/media/AudioSystem.h"
 #include "platform/Log.h"
 #include "platform/Pointer.h"
@@ -91,6 +92,12 @@ void InputSystem::pointerUp(int id, Vec2 p) {
     }
 }
 
+void InputSystem::setFocused(bool focused) {
+    focused_ = focused;
+    if (audio_) audio_->setFocusMuted(!focused);
+    if (Runtime::exists()) Runtime::current().focused = focused;
+}
+
 void InputSystem::handle(const SDL_Event& e) {
     const ui::Canvas& cv = ui_.canvas();
     switch (e.type) {
@@ -100,13 +107,18 @@ void InputSystem::handle(const SDL_Event& e) {
     case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) {
             if (onResize) onResize(e.window.data1, e.window.data2);
-        } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-            focused_ = false;
-            if (audio_) audio_->setFocusMuted(true);
-        } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
-            focused_ = true;
-            if (audio_) audio_->setFocusMuted(false);
+        } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+            setFocused(false);
+        } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || e.window.event == SDL_WINDOWEVENT_RESTORED) {
+            setFocused(true);
         }
+        break;
+    // A phone sends these as the app goes to the background and comes back.
+    case SDL_APP_WILLENTERBACKGROUND:
+        setFocused(false);
+        break;
+    case SDL_APP_DIDENTERFOREGROUND:
+        setFocused(true);
         break;
     case SDL_MOUSEBUTTONDOWN:
         if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)

@@ -52,6 +52,8 @@ private:
     void pointerMove(int id, Vec2 canvas);
     void pointerUp(int id, Vec2 canvas);
     void pollKeys();
+    // Focus lost or the app in the background (false), or back: sound and the runtime follow.
+    void setFocused(bool focused);
 
     ui::Interaction& ui_;
     AudioSystem* audio_;

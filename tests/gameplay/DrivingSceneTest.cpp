@@ -2,6 +2,8 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <map>
+#include <string>
 
 #include "GameFixture.h"
 #include "content/CourseBuilder.h"
@@ -559,3 +561,38 @@ TEST_F(DrivingScene, DrivingIntoTaggedVolumes) {
     }
 }
 
+
+TEST_F(DrivingScene, LeavingTheGamePausesItOnlyFromTheInPlayPanel) {
+    // What shows when the player leaves; coming back finds the same, or the pause panel.
+    const char* panels[] = {"GamePlayPanel", "PausePanel", "levelCompletePanel", "levelFailedPanel", "SettingsPanel"};
+    struct Case { const char* name; void (GameManager::*before)(); } cases[] = {
+        {"playing", nullptr},
+        {"won", &GameManager::showlevelComplete},
+        {"lost", &GameManager::showLevelFailed},
+        {"settings", &GameManager::OnClickSettings},
+        {"paused", &GameManager::showPause},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        startLevel(3);
+        run(3);  // the loading panel has gone
+        ASSERT_TRUE(active("GamePlayPanel"));
+        if (c.before) (gm().*c.before)();
+        frames(1);
+        std::map<std::string, bool> shown;
+        for (const char* p : panels) shown[p] = active(p);
+        float scale = Time::timeScale();
+        rt.focused = false;
+        frames(2);
+        rt.focused = true;
+        frames(2);
+        if (c.before == nullptr) {
+            shown["GamePlayPanel"] = false;
+            shown["PausePanel"] = true;
+            scale = 0;
+        }
+        for (const char* p : panels) EXPECT_EQ(active(p), shown[p]) << p;
+        EXPECT_EQ(Time::timeScale(), scale);
+        Time::setTimeScale(1);
+    }
+}

@@ -8,6 +8,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/media/AudioSystem.h"
 #include "engine/media/InputSystem.h"
+#include "platform/Engine.h"
 #include "platform/Pointer.h"
 #include "platform/Widgets.h"
 
@@ -155,7 +156,23 @@ TEST_F(Media, SoundsPlayStopAndMuteByListenerOrFocus) {
     focus(false);  // the window loses focus: silent, the listener flag untouched
     EXPECT_EQ(loudness(audio), 0.0f);
     EXPECT_FALSE(Audio::listenerPaused());
+    EXPECT_FALSE(Application::focused());  // the game sees it too
     focus(true);
+    EXPECT_TRUE(Application::focused());
+    EXPECT_GT(loudness(audio), 0.05f);
+    // A phone's app going to the background and coming back.
+    for (auto [type, away] : {std::pair{SDL_APP_WILLENTERBACKGROUND, true}, {SDL_APP_DIDENTERFOREGROUND, false}}) {
+        SDL_Event e{};
+        e.type = type;
+        input->handle(e);
+        EXPECT_EQ(Application::focused(), !away);
+        EXPECT_EQ(loudness(audio) == 0.0f, away);
+    }
+    rt.focused = false;  // as a script's `focus off`: silent from the next render
+    audio.render();
+    EXPECT_EQ(loudness(audio), 0.0f);
+    rt.focused = true;
+    audio.render();
     EXPECT_GT(loudness(audio), 0.05f);
 
     engine.stop();
