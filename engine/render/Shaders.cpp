@@ -201,9 +201,42 @@ Shaders::Shaders(bool gles) : gles_(gles) {
     uiExternal.id = compile(kUiVs, kUiFs, "ui", "#define EXTERNAL 1\n");
 }
 
+namespace {
+
+std::string head(bool gles, const std::string& defines) {
+    return (gles ? "#version 300 es\nprecision highp float;\nprecision highp int;\n" : "#version 330 core\n") + defines;
+}
+
+std::string litDefines(int lights, bool shadows, bool textured, bool reflection) {
+    return "#define LIGHTS " + std::to_string(reflection ? 0 : lights) + "\n#define SHADOWS " +
+           std::to_string(shadows && !reflection ? 1 : 0) + "\n#define TEXTURED " +
+           std::to_string(textured || reflection ? 1 : 0) + "\n#define REFLECTION " +
+           std::to_string(reflection ? 1 : 0) + "\n";
+}
+
+}  // namespace
+
+std::vector<ProgramSource> programSources(bool gles) {
+    std::vector<ProgramSource> out;
+    auto add = [&](std::string name, const char* vs, const char* fs, const std::string& defines) {
+        out.push_back({std::move(name), head(gles, defines) + vs, head(gles, defines) + fs});
+    };
+    for (int lights = 0; lights <= kMaxLights; ++lights)
+        for (bool shadows : {false, true})
+            for (bool textured : {false, true})
+                add("lit lights=" + std::to_string(lights) + " shadows=" + std::to_string(shadows) +
+                        " textured=" + std::to_string(textured),
+                    kLitVs, kLitFs, litDefines(lights, shadows, textured, false));
+    add("lit reflection", kLitVs, kLitFs, litDefines(0, false, true, true));
+    add("shadow", kShadowVs, kShadowFs, {});
+    add("sky", kSkyVs, kSkyFs, {});
+    add("ui", kUiVs, kUiFs, "#define EXTERNAL 0\n");
+    add("ui external", kUiVs, kUiFs, "#define EXTERNAL 1\n");
+    return out;
+}
+
 GLuint Shaders::compile(const char* vs, const char* fs, const char* what, const std::string& defines) {
-    std::string head = gles_ ? "#version 300 es\nprecision highp float;\nprecision highp int;\n" : "#version 330 core\n";
-    head += defines;
+    const std::string head = render::head(gles_, defines);
     auto stage = [&](GLenum type, const char* src) {
         GLuint s = glCreateShader(type);
         std::string full = head + src;
@@ -242,11 +275,7 @@ LitProgram& Shaders::lit(int lights, bool shadows, bool textured, bool reflectio
                               : size_t((lights * 2 + (shadows ? 1 : 0)) * 2 + (textured ? 1 : 0));
     LitProgram& p = litVariants_[index];
     if (p.id) return p;
-    std::string defines = "#define LIGHTS " + std::to_string(reflection ? 0 : lights) + "\n#define SHADOWS " +
-                          std::to_string(shadows && !reflection ? 1 : 0) + "\n#define TEXTURED " +
-                          std::to_string(textured || reflection ? 1 : 0) + "\n#define REFLECTION " +
-                          std::to_string(reflection ? 1 : 0) + "\n";
-    p.id = compile(kLitVs, kLitFs, "lit", defines);
+    p.id = compile(kLitVs, kLitFs, "lit", litDefines(lights, shadows, textured, reflection));
     auto at = [&](const char* name) { return glGetUniformLocation(p.id, name); };
     p.viewProj = at("uViewProj");
     p.lightViewProj = at("uLightViewProj");

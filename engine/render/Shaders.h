@@ -7,6 +7,7 @@
 #include <iterator>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace ts::render {
 
@@ -31,6 +32,14 @@ struct LitProgram {
     GLint viewProj = -1, lightViewProj = -1, uvST = -1, colour = -1, tex = -1, shadowMap = -1, reflection = -1,
           ambient = -1, sunDir = -1, sunColour = -1, lightPos = -1, lightColour = -1, lightDir = -1;
 };
+
+// One program's two stages exactly as they are compiled, for checks without a GL context.
+struct ProgramSource {
+    std::string name;  // "lit lights=2 shadows=1 textured=0 reflection=0", "sky", ...
+    std::string vertex, fragment;
+};
+// Every program the renderer can build, in the OpenGL ES or the desktop dialect.
+std::vector<ProgramSource> programSources(bool gles);
 
 class Shaders {
 public:
