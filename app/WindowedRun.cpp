@@ -9,10 +9,13 @@
 #include "app/Runners.h"
 #include "app/ScriptPlayer.h"
 #include "app/Windowed.h"
+#include "engine/media/SdlFileSystem.h"
 
 namespace ts {
 
 int runWindowedGame(const RunOptions& opt, bool offscreen) {
+    // The window's file system: SDL's folders and streams, as on a phone.
+    installFileSystem(media::sdlFileSystem());
     std::optional<ScriptPlayer> script;
     if (!opt.script.empty()) script = ScriptPlayer::fromFile(opt.script);
     game::Session session(sessionSetup(opt));

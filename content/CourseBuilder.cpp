@@ -30,6 +30,13 @@ Cache& cache() {
     return c;
 }
 
+// A course file's text, through the platform's file system (an app package on a phone).
+std::string readData(const std::string& file) {
+    std::string text, why;
+    if (!fileSystem().readFile(file, text, why)) throw CourseError(file, "/", why);
+    return text;
+}
+
 Color colourOf(const std::string& name) {
     static const std::map<std::string, Color> palette{
         {"orange", {0.95f, 0.45f, 0.08f, 1}}, {"red", {0.8f, 0.1f, 0.08f, 1}},     {"white", {0.93f, 0.93f, 0.93f, 1}},
@@ -129,7 +136,7 @@ const CourseData& courseData(int level) {
     if (level < 1 || level > kLevelCount)
         throw CourseError(file, "/", "there is no level " + std::to_string(level));
     ++c.filesRead;
-    CourseData data = loadCourseFile(file);
+    CourseData data = parseCourse(readData(file), file);
     if (data.level != level)
         throw CourseError(file, "/level", "course is for level " + std::to_string(data.level) + ", not " +
                                               std::to_string(level));
@@ -151,7 +158,8 @@ Pose startPose(int level) {
     if (level < 1 || level > kLevelCount) return pose;
     Cache& c = cache();
     if (!c.indexRead) {
-        c.index = loadCourseIndex(courseDirectory() + "/" + kCourseIndexFile, kLevelCount);
+        const std::string index = courseDirectory() + "/" + kCourseIndexFile;
+        c.index = parseCourseIndex(readData(index), index, kLevelCount);
         c.indexRead = true;
     }
     const StartPose& s = c.index[size_t(level - 1)];

@@ -275,11 +275,10 @@ GameConfig parseGameConfig(std::string_view text, const std::string& fileName) {
 }
 
 GameConfig loadGameConfig(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw std::runtime_error(file.string() + ": cannot open the configuration file");
-    std::stringstream buf;
-    buf << in.rdbuf();
-    return parseGameConfig(buf.str(), file.string());
+    std::string text, why;
+    if (!fileSystem().readFile(file, text, why))
+        throw std::runtime_error(file.string() + ": cannot open the configuration file (" + why + ")");
+    return parseGameConfig(text, file.string());
 }
 
 namespace {

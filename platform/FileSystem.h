@@ -1,9 +1,11 @@
 #pragma once
 // Where the game's files are: the running program, the per-user folder of saved state,
-// and the game's read-only data. One backend per platform answers the first two; the
-// data folder is looked up from the program's folder the same way everywhere.
+// and the game's read-only data, and how that data is read. One backend per platform
+// answers (POSIX for headless runs, SDL for the window); the data folder is looked up
+// from the program's folder the same way everywhere.
 #include <filesystem>
 #include <memory>
+#include <string>
 
 namespace ts {
 
@@ -14,6 +16,9 @@ public:
     virtual std::filesystem::path programFolder() const = 0;
     // The per-user folder of saved state; it may not exist yet.
     virtual std::filesystem::path userDataFolder() const = 0;
+    // Reads a whole file (the game's data goes through here, so a backend can read it
+    // from inside an app package). False, with the reason, when it cannot.
+    virtual bool readFile(const std::filesystem::path& file, std::string& bytes, std::string& error) const = 0;
 };
 
 // The backend in use: the POSIX one (XDG folders) until another is installed.

@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "platform/FileSystem.h"
@@ -25,6 +27,19 @@ public:
         if (const char* home = std::getenv("HOME"); home && *home)
             return std::filesystem::path(home) / ".local" / "share" / "tightspot";
         return std::filesystem::current_path() / "tightspot-data";
+    }
+    bool readFile(const std::filesystem::path& file, std::string& bytes, std::string& error) const override {
+        std::ifstream in(file, std::ios::binary);
+        if (!in) {
+            error = "cannot open the file";
+            return false;
+        }
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (in.bad()) {
+            error = "cannot read the file";
+            return false;
+        }
+        return true;
     }
 };
 

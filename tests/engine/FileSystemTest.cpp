@@ -14,6 +14,10 @@ public:
     explicit FixedFolders(std::filesystem::path program) : program_(std::move(program)) {}
     std::filesystem::path programFolder() const override { return program_; }
     std::filesystem::path userDataFolder() const override { return {}; }
+    bool readFile(const std::filesystem::path&, std::string&, std::string& error) const override {
+        error = "not here";
+        return false;
+    }
 private:
     std::filesystem::path program_;
 };
