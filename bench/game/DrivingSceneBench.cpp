@@ -1,5 +1,12 @@
 // The driving scene: building it with its start step, and one headless frame.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <vector>
 
 #include "app/GameSetup.h"
 #include "content/Scenes.h"
@@ -45,6 +52,63 @@ void BM_DrivingSceneFrame(benchmark::State& state) {
     state.counters["objects"] = double(s.runtime().objectCount());
 }
 BENCHMARK(BM_DrivingSceneFrame)->ArgName("physics")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// Driving-scene frames in which the game commits to a store on disk: a cash pick-up
+// writes one key, a level's end three in one transaction. Store 0 keeps memory only
+// (the frame alone), 1 syncs at checkpoints (the game's setting), 2 syncs every commit.
+// One iteration is `every` frames, the first of which commits; the counters time that
+// frame alone (commitUs: mean). every=1 commits back to back, far faster than any game.
+// The store lives under the current folder, on a real disk rather than a memory one.
+void BM_DrivingSceneFrameWithCommit(benchmark::State& state) {
+    game::Setup setup;
+    game::Session s(setup);
+    buildAndStart(s);
+    for (int i = 0; i < 150; ++i) s.runtime().frame(1.0 / 60);
+    const auto dir = std::filesystem::current_path() / ("bench-store-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    if (state.range(0) > 0) {
+        StoreOptions o;
+        o.sync = state.range(0) == 2 ? StoreSync::Full : StoreSync::Normal;
+        s.runtime().setPrefs(std::make_unique<PreferenceStore>(dir / "prefs.sqlite", o));
+    }
+    const bool oneKey = state.range(1) == 1;
+    const int every = int(state.range(2));
+    int32_t cash = 0;
+    std::vector<double> us;
+    us.reserve(1 << 16);
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        ++cash;
+        if (oneKey) {
+            Prefs::setInt("TotalCash", cash);
+        } else {
+            Prefs::transaction([&] {
+                Prefs::setInt("TotalCash", cash);
+                Prefs::setInt("level", cash % 99);
+                Prefs::setInt("Addlevel", cash % 99);
+            });
+        }
+        s.runtime().frame(1.0 / 60);
+        if (us.size() < us.capacity())
+            us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+        for (int i = 1; i < every; ++i) s.runtime().frame(1.0 / 60);
+    }
+    if (!us.empty()) {
+        double sum = 0;
+        for (double u : us) sum += u;
+        std::sort(us.begin(), us.end());
+        state.counters["commitUs"] = sum / double(us.size());
+        state.counters["p99Us"] = us[us.size() * 99 / 100];
+        state.counters["maxUs"] = us.back();
+    }
+    s.runtime().setPrefs(std::make_unique<PreferenceStore>());
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_DrivingSceneFrameWithCommit)
+    ->ArgNames({"store", "writes", "every"})
+    ->ArgsProduct({{0, 1, 2}, {1, 3}, {1, 30}})
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(2.0);
 
 // The per-frame cash label reads the store's memory, never the database.
 void BM_TotalCashRead(benchmark::State& state) {

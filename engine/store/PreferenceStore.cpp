@@ -7,6 +7,9 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <cerrno>
 #include <cstdio>
 #include <charconv>
@@ -26,6 +29,9 @@ namespace {
 constexpr int32_t kApplicationId = 0x54535046;  // "TSPF"
 constexpr int32_t kSchemaVersion = 1;
 constexpr int kBusyTimeoutMs = 250;
+// Log length (pages, about 4 MB) at which the checkpointer folds the log back into the file.
+constexpr int kCheckpointPages = 1000;
+constexpr int kLogPagesAtMost = 3000;
 enum Kind : int { kInt = 0, kString = 1 };
 
 // Result codes that mean the bytes on disk are bad, as opposed to the file being
@@ -95,18 +101,118 @@ bool anyExists(const std::filesystem::path& p) {
 
 }  // namespace
 
+// Folds the write-ahead log back into the file on a thread of its own, so the syncs of a
+// checkpoint never fall into a commit on the game's thread. The game's connection only
+// says, after a commit, how long the log has grown.
+class Checkpointer {
+public:
+    Checkpointer(const std::string& file, const char* vfs) {
+        if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE, vfs) != SQLITE_OK) {
+            sqlite3_close_v2(db_);
+            db_ = nullptr;
+            return;
+        }
+        sqlite3_exec(db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+        sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+        thread_ = std::thread([this] { loop(); });
+    }
+    ~Checkpointer() {
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            stop_ = true;
+        }
+        cv_.notify_one();
+        if (thread_.joinable()) thread_.join();
+        sqlite3_close_v2(db_);
+    }
+    bool running() const { return db_ != nullptr; }
+    void request() {
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            wanted_ = true;
+        }
+        cv_.notify_one();
+    }
+    // Folds the whole log and returns once that was tried, with the game's thread waiting
+    // here rather than committing.
+    void foldAndWait() {
+        std::unique_lock<std::mutex> lock(m_);
+        const uint64_t before = restarts_;
+        wanted_ = restart_ = true;
+        cv_.notify_one();
+        folded_.wait(lock, [&] { return restarts_ > before || stop_; });
+    }
+
+private:
+    // The first write into an empty or wholly folded log starts it over and syncs its header.
+    // This thread makes that write (the schema version, unchanged), so the game's next
+    // commit only appends.
+    void startNextRound() {
+        const std::string sql = "PRAGMA user_version=" + std::to_string(kSchemaVersion);
+        sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr);
+    }
+
+    void loop() {
+        startNextRound();
+        std::unique_lock<std::mutex> lock(m_);
+        for (;;) {
+            cv_.wait(lock, [&] { return wanted_ || stop_; });
+            if (stop_) return;
+            const int mode = restart_ ? SQLITE_CHECKPOINT_TRUNCATE : SQLITE_CHECKPOINT_PASSIVE;
+            wanted_ = restart_ = false;
+            lock.unlock();
+            // PASSIVE never waits for the game's thread: what it cannot copy now waits for the
+            // next one. TRUNCATE, asked for while the game's thread waits, empties the log.
+            int logged = -1, folded = -1;
+            if (sqlite3_wal_checkpoint_v2(db_, nullptr, mode, &logged, &folded) == SQLITE_OK && logged == folded)
+                startNextRound();
+            lock.lock();
+            if (mode == SQLITE_CHECKPOINT_TRUNCATE) {
+                ++restarts_;
+                folded_.notify_all();
+            }
+        }
+    }
+    sqlite3* db_ = nullptr;
+    std::thread thread_;
+    std::mutex m_;
+    std::condition_variable cv_, folded_;
+    uint64_t restarts_ = 0;
+    bool wanted_ = false, restart_ = false, stop_ = false;
+};
+
 struct PreferenceStore::Db {
     sqlite3* handle = nullptr;
     sqlite3_stmt* upsert = nullptr;
     sqlite3_stmt* begin = nullptr;
     sqlite3_stmt* commit = nullptr;
     sqlite3_stmt* rollback = nullptr;
+    std::unique_ptr<Checkpointer> checkpointer;
+    bool mustFold = false;
+
+    // Before a commit: the log has grown too long to take more.
+    void foldIfTooLong() {
+        if (!mustFold) return;
+        mustFold = false;
+        if (checkpointer) checkpointer->foldAndWait();
+    }
 
     ~Db() {
+        checkpointer.reset();  // before the last connection closes and folds what is left
         for (auto* s : {upsert, begin, commit, rollback}) sqlite3_finalize(s);
         sqlite3_close_v2(handle);
     }
     std::string reason() const { return handle ? sqlite3_errmsg(handle) : "out of memory"; }
+
+    // Called by SQLite after each commit on the game's connection.
+    static int walGrew(void* self, sqlite3*, const char*, int pages) {
+        auto* db = static_cast<Db*>(self);
+        if (pages >= kCheckpointPages && db->checkpointer) db->checkpointer->request();
+        // Commits faster than the disk takes them never let a checkpoint catch up with the
+        // log's end, which is what lets the log start over: the next commit waits for a fold.
+        if (pages >= kLogPagesAtMost) db->mustFold = true;
+        return SQLITE_OK;
+    }
 };
 
 // Runs one prepared statement to the end; false (with the reason in the handle) on failure.
@@ -125,7 +231,8 @@ bool PreferenceStore::exec(const char* sql) {
     return sqlite3_exec(db_->handle, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
-PreferenceStore::PreferenceStore(const std::filesystem::path& file) : file_(file) {
+PreferenceStore::PreferenceStore(const std::filesystem::path& file, StoreOptions options)
+    : file_(file), options_(std::move(options)) {
     if (!file_.empty()) open();
 }
 
@@ -194,7 +301,7 @@ void PreferenceStore::open() {
 void PreferenceStore::keepReadOnly(const std::string& why) {
     db_.reset();
     readOnly_ = true;
-    Log::warning("preference store " + file_.string() + " cannot be written (" + why +
+    Log::inputWarning("preference store " + file_.string() + " cannot be written (" + why +
                  "); loaded it read-only: changes will not be saved");
 }
 
@@ -205,12 +312,14 @@ void PreferenceStore::openForWriting() {
         db_.reset();
     };
     db_ = std::make_unique<Db>();
-    if (sqlite3_open_v2(name.c_str(), &db_->handle, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+    if (sqlite3_open_v2(name.c_str(), &db_->handle, SQLITE_OPEN_READWRITE, vfs()) != SQLITE_OK)
         return fail("cannot open it for writing: " + db_->reason());
     if (sqlite3_db_readonly(db_->handle, "main") == 1) return keepReadOnly("SQLite opened it read-only");
     sqlite3_busy_timeout(db_->handle, kBusyTimeoutMs);
 
-    // WAL keeps the file readable while a commit is in progress; FULL makes each commit durable.
+    // WAL keeps the file readable while a commit is in progress and commits atomically. With
+    // NORMAL a commit is not synced: it survives a killed process at once and a power cut from
+    // the next checkpoint on; a cut before that loses the newest commits whole, never half.
     std::string mode;
     sqlite3_stmt* s = nullptr;
     ++statements_;
@@ -220,7 +329,15 @@ void PreferenceStore::openForWriting() {
     sqlite3_finalize(s);
     if (mode != "wal")
         Log::inputWarning("preference store " + name + ": cannot switch to write-ahead logging: " + db_->reason());
-    exec("PRAGMA synchronous=FULL");
+    exec(options_.sync == StoreSync::Full ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
+    if (mode == "wal") {
+        auto cp = std::make_unique<Checkpointer>(name, vfs());
+        if (cp->running()) {
+            exec("PRAGMA wal_autocheckpoint=0");
+            db_->checkpointer = std::move(cp);
+            sqlite3_wal_hook(db_->handle, &Db::walGrew, db_.get());
+        }
+    }
 
     const char* sql[] = {"INSERT OR REPLACE INTO prefs(key, kind, ival, sval) VALUES(?1, ?2, ?3, ?4)",
                          "BEGIN IMMEDIATE", "COMMIT", "ROLLBACK"};
@@ -249,7 +366,7 @@ bool PreferenceStore::createFresh() {
         for (auto sfx : kSidecars) std::filesystem::remove(withSuffix(build, sfx), ec);
     }
     Db db;
-    if (sqlite3_open_v2(buildPath.c_str(), &db.handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+    if (sqlite3_open_v2(buildPath.c_str(), &db.handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, vfs()) !=
         SQLITE_OK)
         return fail(db.reason());
     const std::string init = "PRAGMA synchronous=FULL;"
@@ -302,7 +419,7 @@ void PreferenceStore::removeStaleBuilds() {
 bool PreferenceStore::rollBackJournal() {
     const std::string name = file_.string();
     Db db;
-    int rc = sqlite3_open_v2(name.c_str(), &db.handle, SQLITE_OPEN_READWRITE, nullptr);
+    int rc = sqlite3_open_v2(name.c_str(), &db.handle, SQLITE_OPEN_READWRITE, vfs());
     if (rc == SQLITE_OK) {
         sqlite3_busy_timeout(db.handle, kBusyTimeoutMs);
         // The first read takes the shared lock, which plays the journal back.
@@ -326,8 +443,8 @@ PreferenceStore::Found PreferenceStore::inspect(std::string& damage, bool immuta
     const std::string name = file_.string();
     db_ = std::make_unique<Db>();
     int rc = immutable ? sqlite3_open_v2(immutableUri(file_).c_str(), &db_->handle,
-                                         SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr)
-                       : sqlite3_open_v2(name.c_str(), &db_->handle, SQLITE_OPEN_READONLY, nullptr);
+                                         SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, vfs())
+                       : sqlite3_open_v2(name.c_str(), &db_->handle, SQLITE_OPEN_READONLY, vfs());
     sqlite3_extended_result_codes(db_->handle, 1);
     auto unusable = [&](int code) {
         if (code == SQLITE_READONLY_ROLLBACK) {
@@ -507,6 +624,7 @@ void PreferenceStore::write(std::string_view key, PrefValue v) {
         return;
     }
     auto it = values_.insert_or_assign(std::string(key), std::move(v)).first;
+    if (db_) db_->foldIfTooLong();
     if (db_ && !save(it->first, it->second))
         Log::inputError("preference store " + file_.string() + ": could not save \"" + it->first + "\": " +
                    db_->reason() + "; the value is kept for this run only");
@@ -530,6 +648,7 @@ bool PreferenceStore::save(const std::string& key, const PrefValue& v) {
 
 void PreferenceStore::flush(const std::map<std::string, PrefValue, std::less<>>& changes) {
     if (!db_ || changes.empty()) return;
+    db_->foldIfTooLong();
     if (changes.size() == 1) {
         auto& [key, v] = *changes.begin();
         if (!save(key, v))

@@ -5,6 +5,12 @@
 // a killed run is rolled back (SQLite's own recovery), never taken for damage. A new
 // store is built beside the file as "<file>.new-<pid>" and renamed into place. A store
 // that can be read but not written is loaded read-only, with a warning.
+//
+// Commits go to SQLite's write-ahead log without a sync (StoreSync::Normal): atomic, and
+// safe from a killed process the moment they return. A thread of the store's own folds
+// the log back into the file, with the syncs that takes, so the game's thread only appends;
+// only commits faster than the disk can take (thousands of pages behind) make the game's
+// thread wait for a fold.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -20,10 +26,20 @@ namespace ts {
 
 using PrefValue = std::variant<int32_t, std::string>;
 
+// Normal: a commit is atomic and outlives the process at once, and outlives a power cut
+// once SQLite next syncs the log; Full: every commit is synced before it returns (slower,
+// a stall on phone storage).
+enum class StoreSync { Normal, Full };
+
+struct StoreOptions {
+    StoreSync sync = StoreSync::Normal;
+    std::string vfs;  // a registered SQLite VFS by name (tests); empty: the default one
+};
+
 class PreferenceStore {
 public:
     // An empty path keeps the store in memory only (tests, benchmarks).
-    explicit PreferenceStore(const std::filesystem::path& file = {});
+    explicit PreferenceStore(const std::filesystem::path& file = {}, StoreOptions options = {});
     ~PreferenceStore();
     PreferenceStore(const PreferenceStore&) = delete;
     PreferenceStore& operator=(const PreferenceStore&) = delete;
@@ -65,7 +81,10 @@ private:
     void write(std::string_view key, PrefValue v);
     void flush(const std::map<std::string, PrefValue, std::less<>>& changes);
 
+    const char* vfs() const { return options_.vfs.empty() ? nullptr : options_.vfs.c_str(); }
+
     std::filesystem::path file_;
+    StoreOptions options_;
     std::filesystem::path setAside_;
     std::map<std::string, PrefValue, std::less<>> values_;
     std::unique_ptr<Db> db_;

@@ -262,6 +262,28 @@ TEST_F(StoreTest, NewStoreAppearsWholeAndBuildsOfKilledRunsGo) {
     EXPECT_EQ(PreferenceStore(file).getInt("TotalCash"), 100);
 }
 
+// Commits only append to the log; a thread of the store's own folds it back into the file,
+// so the log stays short however long the game runs.
+TEST_F(StoreTest, LogIsFoldedBackWhileTheGameWrites) {
+    const std::string text(300, 'v');
+    uintmax_t longest = 0;
+    {
+        PreferenceStore store(file);
+        for (int i = 0; i < 20000; ++i) {
+            store.setString("key" + std::to_string(i % 500), text + std::to_string(i));
+            if (i % 1000 == 999) longest = std::max(longest, fs::file_size(file.string() + "-wal"));
+        }
+    }
+    // Back-to-back commits, faster than any game makes them: without folding, 20,000 commits
+    // of two or three pages each would leave a log of over 200 MB.
+    EXPECT_LT(longest, 16u << 20);
+    EXPECT_FALSE(fs::exists(file.string() + "-wal"));  // the last connection folded the rest
+    PreferenceStore again(file);
+    EXPECT_EQ(again.values().size(), 500u);
+    EXPECT_EQ(again.getString("key499"), text + "19999");
+    EXPECT_TRUE(logged().errors.empty());
+}
+
 struct DamageCase {
     const char* name;
     std::function<void(const fs::path& file, const fs::path& scratch)> make;
