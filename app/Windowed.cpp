@@ -7,6 +7,7 @@
 #include <sys/resource.h>
 
 #include "content/KeyBindings.h"
+#include "app/WindowPlacement.h"
 #include "engine/media/AudioSystem.h"
 #include "engine/media/GlWindow.h"
 #include "engine/media/InputSystem.h"
@@ -48,6 +49,10 @@ double peakMemoryMB() {
     return double(u.ru_maxrss) / 1024.0;  // kilobytes on Linux
 }
 
+namespace {
+constexpr std::chrono::milliseconds kPlacementQuiet{500};
+}  // namespace
+
 int runWindowed(Runtime& rt, const WindowOptions& opt, RunStats* stats) {
     using clock = std::chrono::steady_clock;
     auto start = clock::now();
@@ -57,6 +62,15 @@ int runWindowed(Runtime& rt, const WindowOptions& opt, RunStats* stats) {
     wo.title = opt.title;
     wo.vsync = opt.vsync;
     wo.offscreen = opt.offscreen;
+    WindowPlacement placement;
+    if (opt.remember) {
+        placement = WindowPlacement::load(rt.prefs());
+        wo.width = placement.width;
+        wo.height = placement.height;
+        wo.x = placement.x;
+        wo.y = placement.y;
+        wo.fullscreen = placement.fullscreen;
+    }
     std::string why;
     auto window = media::GlWindow::open(wo, why);
     if (!window) {
@@ -69,14 +83,35 @@ int runWindowed(Runtime& rt, const WindowOptions& opt, RunStats* stats) {
     media::InputSystem input(ui, &audio);
     for (const auto& b : content::keyBindings()) input.bindKey(b.key, b.button);
     renderer.setInteraction(&ui);
+    // Placement changes are written once the window has been still for a moment.
+    auto placementChanged = clock::time_point::max();
+    auto notePlacement = [&] {
+        if (!opt.remember) return;
+        if (!window->fullscreen()) {
+            window->windowSize(placement.width, placement.height);
+            window->position(placement.x, placement.y);
+        }
+        placementChanged = clock::now();
+    };
     auto resize = [&] {
-        int w = 0, h = 0;
+        int w = 0, h = 0, ww = 0, wh = 0;
         window->drawableSize(w, h);
+        window->windowSize(ww, wh);
         renderer.setScreen(0, w, h);
-        input.setScreen(w, h);
+        input.setScreen(w, h, ww, wh);
     };
     resize();
-    input.onResize = [&](int, int) { resize(); };
+    input.onResize = [&](int, int) {
+        resize();
+        notePlacement();
+    };
+    input.onMoved = notePlacement;
+    input.onFullscreenKey = [&] {
+        if (!window->setFullscreen(!window->fullscreen())) return;
+        placement.fullscreen = window->fullscreen();
+        resize();
+        if (opt.remember) placement.save(rt.prefs());
+    };
     ui.onClick = [&](Button&) { audio.playClip("click"); };
     input.onDriveKeys = [](const media::DriveKeys& k) {
         OnScreenControls::setPedals(k.gas, k.brake);
@@ -104,7 +139,12 @@ int runWindowed(Runtime& rt, const WindowOptions& opt, RunStats* stats) {
         collect.frame(std::chrono::duration<double, std::milli>(clock::now() - now).count(),
                       renderer.lastFrame().drawCalls);
         if (opt.afterFrame) opt.afterFrame();
+        if (placementChanged != clock::time_point::max() && clock::now() - placementChanged > kPlacementQuiet) {
+            placement.save(rt.prefs());
+            placementChanged = clock::time_point::max();
+        }
     }
+    if (placementChanged != clock::time_point::max()) placement.save(rt.prefs());
 
     rt.removeSystem(&renderer);
     rt.removeSystem(&audio);

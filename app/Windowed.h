@@ -14,6 +14,9 @@ struct WindowOptions {
     std::string title = "Tight Spot";
     bool vsync = true;
     bool offscreen = false;             // SDL's offscreen video driver: no display needed
+    // Open where the saved state says (WindowPlacement), and keep it up to date as the
+    // player moves, resizes or fills the screen (F11); width and height are then defaults.
+    bool remember = false;
     long maxFrames = -1;                // stop after this many frames (-1: until quit)
     std::function<void()> afterFrame;   // after each frame is shown
 };

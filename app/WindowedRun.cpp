@@ -25,6 +25,7 @@ int runWindowedGame(const RunOptions& opt, bool offscreen) {
     bool engage = opt.autopilot && opt.level >= 0;
     WindowOptions w;
     w.offscreen = offscreen;
+    w.remember = !offscreen;  // the player's own window
     if (opt.frames >= 0) w.maxFrames = opt.frames;
     bool scriptDone = false;
     if (script && !script->runLines(rt)) scriptDone = true;

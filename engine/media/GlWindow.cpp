@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/Log.h"
+
 namespace ts::media {
 
 bool displayAvailable() {
@@ -30,7 +32,10 @@ std::unique_ptr<GlWindow> GlWindow::open(const WindowOptions& opt, std::string& 
                 SDL_GetError();
         return nullptr;
     }
-    Uint32 flags = SDL_WINDOW_OPENGL;  // drawable size = window size: mouse positions are pixels
+    // High-DPI screens draw at their full resolution; the input maps mouse positions from
+    // window units to drawable pixels.
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (opt.fullscreen) flags |= Uint32(SDL_WINDOW_FULLSCREEN_DESKTOP);
     flags |= opt.hidden ? Uint32(SDL_WINDOW_HIDDEN) : Uint32(SDL_WINDOW_SHOWN);
     if (opt.resizable) flags |= Uint32(SDL_WINDOW_RESIZABLE);
     std::string reasons;
@@ -45,7 +50,8 @@ std::unique_ptr<GlWindow> GlWindow::open(const WindowOptions& opt, std::string& 
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, es ? 0 : 3);
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-        w->window_ = SDL_CreateWindow(opt.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, opt.width,
+        int x = opt.x < 0 ? int(SDL_WINDOWPOS_CENTERED) : opt.x, y = opt.y < 0 ? int(SDL_WINDOWPOS_CENTERED) : opt.y;
+        w->window_ = SDL_CreateWindow(opt.title.c_str(), x, y, opt.width,
                                       opt.height, flags);
         if (!w->window_) {
             reasons += std::string(es ? "; OpenGL ES 3.0 window: " : "OpenGL 3.3 window: ") + SDL_GetError();
@@ -83,6 +89,14 @@ GlWindow::~GlWindow() {
 }
 
 void GlWindow::drawableSize(int& w, int& h) const { SDL_GL_GetDrawableSize(window_, &w, &h); }
+void GlWindow::windowSize(int& w, int& h) const { SDL_GetWindowSize(window_, &w, &h); }
+void GlWindow::position(int& x, int& y) const { SDL_GetWindowPosition(window_, &x, &y); }
+bool GlWindow::fullscreen() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0; }
+bool GlWindow::setFullscreen(bool on) {
+    if (SDL_SetWindowFullscreen(window_, on ? Uint32(SDL_WINDOW_FULLSCREEN_DESKTOP) : 0u) == 0) return true;
+    Log::warning(std::string("cannot ") + (on ? "enter" : "leave") + " fullscreen: " + SDL_GetError());
+    return false;
+}
 void GlWindow::makeCurrent() { SDL_GL_MakeCurrent(window_, context_); }
 void GlWindow::swap() {
     SDL_GL_SwapWindow(window_);

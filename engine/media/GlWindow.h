@@ -14,6 +14,8 @@ struct WindowOptions {
     bool hidden = false;
     bool resizable = true;
     bool vsync = true;
+    int x = -1, y = -1;       // top left on the desktop; -1: centred
+    bool fullscreen = false;  // the desktop's own resolution, no mode change
     // Use SDL's offscreen video driver (EGL, Mesa's software renderer) instead of a display.
     bool offscreen = false;
 };
@@ -34,6 +36,12 @@ public:
     // "OpenGL 4.5 (Core Profile) Mesa ... on llvmpipe ..."
     const std::string& description() const { return description_; }
     void drawableSize(int& w, int& h) const;
+    // The window in desktop units (a HiDPI screen draws more pixels than these), and where it is.
+    void windowSize(int& w, int& h) const;
+    void position(int& x, int& y) const;
+    bool fullscreen() const;
+    // False, with SDL's reason in the log, when the window cannot change.
+    bool setFullscreen(bool on);
     void makeCurrent();
     // Shows the frame. At most two frames are in flight: a driver that does not wait at
     // the swap (no vsync, offscreen) cannot queue frames without bound.

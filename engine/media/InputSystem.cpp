@@ -37,9 +37,11 @@ InputSystem::~InputSystem() {
     Touches::current().clear();
 }
 
-void InputSystem::setScreen(int w, int h) {
+void InputSystem::setScreen(int w, int h, int windowW, int windowH) {
     screenW_ = std::max(1, w);
     screenH_ = std::max(1, h);
+    mouseScaleX_ = windowW > 0 ? float(screenW_) / float(windowW) : 1.0f;
+    mouseScaleY_ = windowH > 0 ? float(screenH_) / float(windowH) : 1.0f;
     ui_.setCanvas(ui::Canvas::forScreen(screenW_, screenH_));
 }
 
@@ -107,6 +109,8 @@ void InputSystem::handle(const SDL_Event& e) {
     case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) {
             if (onResize) onResize(e.window.data1, e.window.data2);
+        } else if (e.window.event == SDL_WINDOWEVENT_MOVED) {
+            if (onMoved) onMoved();
         } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
             setFocused(false);
         } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || e.window.event == SDL_WINDOWEVENT_RESTORED) {
@@ -122,15 +126,15 @@ void InputSystem::handle(const SDL_Event& e) {
         break;
     case SDL_MOUSEBUTTONDOWN:
         if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
-            pointerDown(-2, cv.fromPixel({float(e.button.x), float(e.button.y)}));
+            pointerDown(-2, cv.fromPixel({float(e.button.x) * mouseScaleX_, float(e.button.y) * mouseScaleY_}));
         break;
     case SDL_MOUSEMOTION:
         if (e.motion.which != SDL_TOUCH_MOUSEID && primary_ == -2)
-            pointerMove(-2, cv.fromPixel({float(e.motion.x), float(e.motion.y)}));
+            pointerMove(-2, cv.fromPixel({float(e.motion.x) * mouseScaleX_, float(e.motion.y) * mouseScaleY_}));
         break;
     case SDL_MOUSEBUTTONUP:
         if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
-            pointerUp(-2, cv.fromPixel({float(e.button.x), float(e.button.y)}));
+            pointerUp(-2, cv.fromPixel({float(e.button.x) * mouseScaleX_, float(e.button.y) * mouseScaleY_}));
         break;
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
@@ -144,7 +148,9 @@ void InputSystem::handle(const SDL_Event& e) {
         break;
     }
     case SDL_KEYDOWN:
-        if (!e.key.repeat) {
+        if (!e.key.repeat && e.key.keysym.sym == SDLK_F11) {
+            if (onFullscreenKey) onFullscreenKey();
+        } else if (!e.key.repeat) {
             auto it = keyButtons_.find(e.key.keysym.sym);
             if (it != keyButtons_.end())
                 if (SceneObject* o = findObject(it->second))

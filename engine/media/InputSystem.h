@@ -34,14 +34,17 @@ public:
     void objectDestroyed(SceneObject& obj) override;
     // One event (also for tests, with events made by hand).
     void handle(const SDL_Event& e);
-    // The screen size the pointer maps onto.
-    void setScreen(int pixelWidth, int pixelHeight);
+    // The screen size the pointer maps onto, in drawable pixels; with the window's size in
+    // desktop units where they differ (a HiDPI screen), mouse positions are scaled to pixels.
+    void setScreen(int pixelWidth, int pixelHeight, int windowWidth = 0, int windowHeight = 0);
     // A key that presses the on-screen button of that object name, when it is active and
     // interactable, as a tap would. Keys by their names ("Escape", "G"); false, with a
     // warning, for a name no key has. Binding a key again replaces its button.
     bool bindKey(std::string_view keyName, std::string button);
 
     std::function<void(int, int)> onResize;             // new drawable size
+    std::function<void()> onMoved;                      // the window moved on the desktop
+    std::function<void()> onFullscreenKey;              // F11
     std::function<void(const DriveKeys&)> onDriveKeys;  // when the driving keys change
     std::function<void(float)> onTilt;                  // device roll -1..1, each frame a sensor or the keys give one
 
@@ -58,6 +61,7 @@ private:
     ui::Interaction& ui_;
     AudioSystem* audio_;
     int screenW_ = 1280, screenH_ = 720;
+    float mouseScaleX_ = 1, mouseScaleY_ = 1;  // drawable pixels per window unit
     bool focused_ = true;
     int primary_ = -1;  // finger id of the primary pointer; -2 the mouse
     DriveKeys keys_;

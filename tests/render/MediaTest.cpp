@@ -125,6 +125,32 @@ TEST_F(Media, FirstFingerIsThePointerAndMoreCountOnlyWithMultiTouch) {
     input->input();  // deltas clear at the start of a frame
 }
 
+TEST_F(Media, MouseMapsFromWindowUnitsToPixelsAndF11AsksForFullscreen) {
+    // A HiDPI screen: the window is 960x540 desktop units, drawn at 1920x1080 pixels.
+    input->setScreen(1920, 1080, 960, 540);
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = 480;
+    e.button.y = 135;
+    input->handle(e);
+    EXPECT_NEAR(Pointer::position().x, 960, 1);  // the middle, in the 1920x1080 canvas
+    EXPECT_NEAR(Pointer::position().y, 810, 1);  // a quarter down, y up
+    e.type = SDL_MOUSEBUTTONUP;
+    input->handle(e);
+
+    int asked = 0, moved = 0;
+    input->onFullscreenKey = [&] { ++asked; };
+    input->onMoved = [&] { ++moved; };
+    key(SDLK_F11);
+    EXPECT_EQ(asked, 1);
+    SDL_Event m{};
+    m.type = SDL_WINDOWEVENT;
+    m.window.event = SDL_WINDOWEVENT_MOVED;
+    input->handle(m);
+    EXPECT_EQ(moved, 1);
+}
+
 TEST_F(Media, SoundsPlayStopAndMuteByListenerOrFocus) {
     for (const char* name : {"glassbreak", "cash", "engine", "click"}) {
         std::vector<float> s;
