@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <nlohmann/json.hpp>
 
 #include "app/Dump.h"
 #include "app/GameSetup.h"

@@ -1,6 +1,7 @@
 #include "app/Dump.h"
 
 #include <map>
+#include <nlohmann/json.hpp>
 #include <vector>
 
 #include "app/GameSetup.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The observable state of a run as JSON (docs/dump.md).
 #include <functional>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 namespace ts {
 

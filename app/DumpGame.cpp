@@ -1,6 +1,9 @@
 // Dump keys of the driving parts: the live vehicle, the chase camera, physics state on
 // object entries, and the Android bridge's calls.
 #include "app/Dump.h"
+
+#include <nlohmann/json.hpp>
+
 #include "app/GameSetup.h"
 #include "engine/core/Runtime.h"
 #include "platform/Physics.h"

@@ -1,6 +1,7 @@
 #include "app/GameSetup.h"
 
 #include <cstdlib>
+#include <nlohmann/json.hpp>
 
 #include "ads/AllAdsSettings.h"
 #include "content/Scenes.h"

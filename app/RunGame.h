@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/core/Runtime.h"
+#include "engine/core/DeviceConfig.h"
 
 namespace ts {
 

@@ -2,14 +2,13 @@
 // The runtime: owns the scene objects, the clock, the delayed calls and routines,
 // the scenes and the engine services, and runs frames in the contract order.
 #include <cstdint>
-#include <deque>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "engine/core/DeviceConfig.h"
 #include "platform/Component.h"
 #include "platform/Engine.h"
 #include "platform/SceneObject.h"
@@ -28,12 +27,6 @@ public:
     virtual void render() {}                       // step 8
     virtual void objectDestroyed(SceneObject&) {}  // end of frame, before it is freed
     virtual void sceneLoaded() {}                  // after a scene was built and woken
-};
-
-struct DeviceConfig {
-    int memoryMB = -1;        // -1: read from the system
-    bool offline = false;
-    bool developmentBuild = false;
 };
 
 class Runtime {
