@@ -38,10 +38,18 @@ Child spawnLevel(const RunOptions& opt, int level, const std::filesystem::path& 
     std::vector<std::string> args = {"/proc/self/exe", "--headless", "--autopilot", "--level", std::to_string(level),
                                      "--data-dir", c.dataDir.string()};
     if (opt.device.developmentBuild) args.push_back("--dev-build");
-    char dt[32];
-    std::snprintf(dt, sizeof dt, "%.17g", opt.dt);
-    args.push_back("--dt");
-    args.push_back(dt);
+    if (opt.device.offline) args.push_back("--offline");
+    if (opt.device.memoryMB >= 0) args.insert(args.end(), {"--memory-mb", std::to_string(opt.device.memoryMB)});
+    auto number = [](double v) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%.17g", v);
+        return std::string(buf);
+    };
+    args.insert(args.end(), {"--dt", number(opt.dt)});
+    // The children's ad stand-ins behave as this run's would.
+    args.insert(args.end(), {"--ad-fill", number(opt.ads.fill), "--ad-latency", number(opt.ads.latency),
+                             "--ad-length", number(opt.ads.length)});
+    if (std::string f = opt.ads.faults(); !f.empty()) args.insert(args.end(), {"--ad-fail", f});
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);

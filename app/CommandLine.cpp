@@ -93,6 +93,22 @@ std::optional<int> parseCommandLine(int argc, char** argv, RunOptions& opt) {
         ->check(wholeNumber(0, 1 << 24));
     cli.add_flag("--offline", opt.device.offline, "Pretend the network is unreachable");
     cli.add_flag("--dev-build", opt.device.developmentBuild, "Run as a development build");
+    cli.add_option("--ad-fill", opt.ads.fill, "Share of ad loads that succeed, 0 to 1 (default 1)")
+        ->check(finiteNumber(0, Low::Inclusive, 1));
+    cli.add_option("--ad-latency", opt.ads.latency, "Seconds before an ad load or show reports (default 0.5)")
+        ->check(finiteNumber(0, Low::Inclusive, services::StandInSettings::kMaxLatency));
+    cli.add_option("--ad-length", opt.ads.length, "Seconds an interstitial shows before it closes itself headless (default 5)")
+        ->check(finiteNumber(0, Low::Exclusive, services::StandInSettings::kMaxLength));
+    std::string faults;
+    cli.add_option("--ad-fail", faults, "Faults of the ad and analytics stand-ins: show, init-throws, secondary-init, "
+                                        "analytics-deps, analytics-send (comma-separated)")
+        ->check(CLI::Validator(
+            [](std::string& s) -> std::string {
+                services::StandInSettings probe;
+                auto why = probe.setFaults(s);
+                return why ? *why : std::string();
+            },
+            "WHAT[,WHAT...]"));
     cli.add_flag("--verbose", opt.verbose, "Echo every engine log line to standard error");
     cli.add_flag("--autopilot", opt.autopilot, "Let the built-in driver play the level");
     cli.add_flag("--all-levels", opt.allLevels, "With --autopilot: play every level in turn");
@@ -108,6 +124,7 @@ std::optional<int> parseCommandLine(int argc, char** argv, RunOptions& opt) {
         return kExitBadInput;
     }
     opt.program = argv[0];
+    if (!faults.empty()) opt.ads.setFaults(faults);
 
     auto refuse = [](const char* why) {
         std::fprintf(stderr, "tightspot: %s\nRun with --help for more information.\n", why);

@@ -67,6 +67,7 @@ void addGameDumpSections() {
         d["bridge"] = bridge;
     });
     addObjectFields(physicsFields);
+    addAdsDumpSection();
 }
 
 }  // namespace ts::game

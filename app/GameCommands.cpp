@@ -1,4 +1,5 @@
 // Script commands of the game: the pointer, drop-down lists, driving and device facts.
+#include <cstdio>
 #include <memory>
 
 #include "app/ScriptCommands.h"
@@ -8,6 +9,7 @@
 #include "platform/Pointer.h"
 #include "platform/Vehicle.h"
 #include "platform/Widgets.h"
+#include "services/AdStandIns.h"
 
 namespace ts {
 
@@ -90,13 +92,45 @@ void addGameCommands(ScriptPlayer& player, Runtime& rt) {
     player.addCommand("focus", {"focus on|off", 1, 1, [](ScriptPlayer& p, Runtime& rt, const Line& l) {
         rt.focused = p.onOff(l, l.words[1]);
     }});
-    player.addCommand("device", {"device memory-mb N | device offline on|off | device dev-build on|off", 2, 2,
-                                 [](ScriptPlayer& p, Runtime& rt, const Line& l) {
+    player.addCommand("device", {"device memory-mb N | device offline on|off | device dev-build on|off | "
+                                 "device ad-fill F | device ad-latency S | device ad-length S | device ad-fail WHAT[,WHAT...]|none",
+                                 2, 2, [](ScriptPlayer& p, Runtime& rt, const Line& l) {
         const auto& w = l.words;
         if (w[1] == "memory-mb") rt.device.memoryMB = int(p.number(l, w[2], "N", 0, 1 << 24));
         else if (w[1] == "offline") rt.device.offline = p.onOff(l, w[2]);
         else if (w[1] == "dev-build") rt.device.developmentBuild = p.onOff(l, w[2]);
-        else p.fail(l, "unknown device fact '" + w[1] + "'");
+        else if (w[1].rfind("ad-", 0) == 0) {
+            auto* ads = services::AdStandIns::current();
+            if (!ads) p.fail(l, "this run has no ad stand-ins");
+            services::StandInSettings& s = ads->settings();
+            using Limits = services::StandInSettings;
+            if (w[1] == "ad-fill") s.fill = p.number(l, w[2], "F", 0, 1);
+            else if (w[1] == "ad-latency") s.latency = p.number(l, w[2], "S", 0, Limits::kMaxLatency);
+            else if (w[1] == "ad-length") {
+                double v = p.number(l, w[2], "S", 0, Limits::kMaxLength);
+                if (v <= 0) p.fail(l, "S must be more than 0, not " + w[2]);
+                s.length = v;
+            } else if (w[1] == "ad-fail") {
+                if (auto why = s.setFaults(ScriptPlayer::unquoted(w[2]))) p.fail(l, *why);
+            } else p.fail(l, "unknown device fact '" + w[1] + "'");
+        } else p.fail(l, "unknown device fact '" + w[1] + "'");
+    }});
+    // The full-screen ad card showing, acted on as a player would.
+    player.addCommand("ad", {"ad close | ad skip | ad complete", 1, 1, [](ScriptPlayer& p, Runtime&, const Line& l) {
+        auto* ads = services::AdStandIns::current();
+        const std::string& what = l.words[1];
+        if (what != "close" && what != "skip" && what != "complete") p.usage(l);
+        services::AdScreen* screen = ads ? &ads->screen() : nullptr;
+        if (!screen || !screen->showing()) p.fail(l, "no ad is showing");
+        double now = ads->clock().now();
+        if (what == "close" && !screen->close(now)) {
+            char left[32];
+            std::snprintf(left, sizeof left, "%.2f", screen->closeIn(now));
+            p.fail(l, std::string("the close control of the video appears in ") + left + " s (ad skip ends it now)");
+        }
+        if (what == "skip") screen->skip();
+        if (what == "complete" && !screen->complete())
+            p.fail(l, "an interstitial cannot be completed; close or skip it");
     }});
 }
 

@@ -19,13 +19,29 @@
 #include "platform/Log.h"
 #include "platform/Operations.h"
 #include "props/PropsOperations.h"
+#include "content/GameConfig.h"
+#include "services/AdStandIns.h"
 #include "tween/TweenSystem.h"
 
 namespace ts::game {
 
 struct Session::Systems {
     std::unique_ptr<PhysicsWorld> physics;
+    std::unique_ptr<services::AdStandIns> ads;
 };
+
+namespace {
+// The stand-ins serve the configured placements; the analytics file lives in the data folder.
+std::unique_ptr<services::AdStandIns> wireAdStandIns(Runtime& rt, const Setup& setup) {
+    using Kind = services::SecondaryAdNetworkStandIn::PlacementKind;
+    const content::GameConfig& cfg = content::gameConfig();
+    services::AdStandIns::Setup s;
+    s.settings = setup.ads;
+    s.placements = {{cfg.ads.VIDEO_PLACEMENT, Kind::Video}, {cfg.ads.REWARDED_VIDEO_PLACEMENT, Kind::Rewarded}};
+    if (!setup.dataDir.empty()) s.analyticsFile = setup.dataDir / services::AnalyticsStandIn::kFileName;
+    return std::make_unique<services::AdStandIns>(rt, std::move(s));
+}
+}  // namespace
 
 Session::Session(const Setup& setup) {
     std::filesystem::path file;
@@ -46,6 +62,7 @@ Session::Session(const Setup& setup) {
     systems_ = std::make_unique<Systems>();
     if (setup.physics) systems_->physics = PhysicsWorld::install(*rt_);
     TweenSystem::install(*rt_);
+    if (setup.adStandIns) systems_->ads = wireAdStandIns(*rt_, setup);
     content::registerScenes();
     content::registerPictures();
     addGameDumpSections();

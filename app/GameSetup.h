@@ -7,6 +7,7 @@
 #include "app/Dump.h"
 #include "engine/core/Runtime.h"
 #include "engine/store/DataFolderLock.h"
+#include "services/StandInSettings.h"
 
 namespace ts::game {
 
@@ -14,6 +15,8 @@ struct Setup {
     std::filesystem::path dataDir;  // empty: the store lives in memory only
     DeviceConfig device;
     bool physics = true;  // false: no physics world (measurements)
+    bool adStandIns = true;  // the stand-in ad networks and analytics service, wired in
+    services::StandInSettings ads;
 };
 
 // Everything one run needs besides the runtime: engine systems live here. A session with a
@@ -43,5 +46,7 @@ Json analyticsJson();
 Json adsJson();
 // Adds the vehicle, camera, physics and bridge parts of the dump.
 void addGameDumpSections();
+// Adds adState and analyticsService (called by addGameDumpSections).
+void addAdsDumpSection();
 
 }  // namespace ts::game

@@ -15,7 +15,8 @@
 namespace ts {
 
 namespace {
-constexpr long kOffscreenFrames = 600;  // --stats with no display and nothing else to end the run
+constexpr long kOffscreenFrames = 600;
+constexpr int kHeadlessMemoryMB = 3072;  // --stats with no display and nothing else to end the run
 std::chrono::steady_clock::time_point g_processStart = std::chrono::steady_clock::now();
 }  // namespace
 
@@ -26,6 +27,14 @@ game::Setup sessionSetup(const RunOptions& opt) {
     game::Setup setup;
     setup.dataDir = opt.dataDir.empty() ? game::defaultDataDir() : opt.dataDir;
     setup.device = opt.device;
+    setup.ads = opt.ads;
+    if (opt.headless) {
+        // Headless runs play the same on every machine: fixed device facts unless told
+        // otherwise, and interstitials that close by themselves.
+        if (setup.device.memoryMB < 0) setup.device.memoryMB = kHeadlessMemoryMB;
+        setup.device.askSystemNetwork = false;
+        setup.ads.autoClose = true;
+    }
     return setup;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/core/DeviceConfig.h"
+#include "services/StandInSettings.h"
 
 namespace ts {
 
@@ -19,6 +20,7 @@ struct RunOptions {
     long frames = -1;
     double seconds = -1;
     DeviceConfig device;
+    services::StandInSettings ads;  // the stand-in ad networks and analytics service
     bool verbose = false;
     bool autopilot = false;
     bool allLevels = false;

@@ -52,5 +52,10 @@ void registerGameplayOperations() {
     ts::Operations::add<AllAdsSettings>("AllAdsSettings")
         .op("ShowPrimaryInterstitialSecondaryAd", &AllAdsSettings::ShowPrimaryInterstitialSecondaryAd)
         .op("HideRectBannerAd", &AllAdsSettings::HideRectBannerAd)
+        .op("ShowSplashInterstitial", &AllAdsSettings::ShowSplashInterstitial)
+        .op("ShowInterstitialAd2", &AllAdsSettings::ShowInterstitialAd2)
+        .op("InitGamePlayStartADs", &AllAdsSettings::InitGamePlayStartADs)
+        .op("initMainMenuADs", &AllAdsSettings::initMainMenuADs)
+        .op("ShowSecondaryRewardedVideo", &AllAdsSettings::ShowSecondaryRewardedVideo)
         .op("LogEvent", &AllAdsSettings::LogEvent);
 }

@@ -563,6 +563,8 @@ void Runtime::setPrefs(std::unique_ptr<PreferenceStore> store) { prefs_ = std::m
 
 int Runtime::totalMemoryMB() const { return device.memoryMB >= 0 ? device.memoryMB : os::totalMemoryMB(); }
 
-bool Runtime::networkReachable() const { return !device.offline && os::networkReachable(); }
+bool Runtime::networkReachable() const {
+    return !device.offline && (!device.askSystemNetwork || os::networkReachable());
+}
 
 }  // namespace ts

@@ -62,7 +62,8 @@ TEST(ScriptPlayer, WrongWordCountsStopWithTheCommandsUsage) {
         {"handbrake on off\n", "test.txt:1: usage: handbrake on|off"},
         {"select INDEX\n", "test.txt:1: usage: select NAME INDEX"},
         {"screenshot\n", "test.txt:1: usage: screenshot FILE"},
-        {"device offline\n", "test.txt:1: usage: device memory-mb N | device offline on|off | device dev-build on|off"},
+        {"device offline\n", "test.txt:1: usage: device memory-mb N | device offline on|off | device dev-build on|off | device ad-fill F | "
+                               "device ad-latency S | device ad-length S | device ad-fail WHAT[,WHAT...]|none"},
     };
     for (auto& c : cases) EXPECT_EQ(Player(c.script).error(), c.error) << c.script;
 }

@@ -44,6 +44,12 @@ TEST(CommandLine, BadOptionsSayWhyAndExitTwo) {
         {"--frames 99999999999999999999", "--frames: 99999999999999999999 is out of range"},
         {"--frames 1 --memory-mb lots", "--memory-mb: 'lots' is not a number"},
         {"--frames 1 --jobs 0", "--jobs: 0 is out of range (1 to 64)"},
+        {"--frames 1 --ad-fill 1.5", "--ad-fill: 1.5 is out of range (from 0 up to 1)"},
+        {"--frames 1 --ad-fill 0.5 --ad-fill 1", "--ad-fill"},
+        {"--frames 1 --ad-latency -0.1", "--ad-latency: -0.1 is out of range (from 0 up to 60)"},
+        {"--frames 1 --ad-length 0", "--ad-length: 0 is out of range (more than 0 up to 600)"},
+        {"--frames 1 --ad-fail show,crash", "--ad-fail: unknown fault 'crash'"},
+        {"--frames 1 --ad-fail show --ad-fail show", "--ad-fail"},
         {"--no-such-option", "--no-such-option"},
         {"--all-levels", "--all-levels needs --autopilot"},
         {"", "--headless needs something that ends the run"},
@@ -69,7 +75,9 @@ TEST(CommandLine, BadOptionsSayWhyAndExitTwo) {
 TEST(CommandLine, EdgesOfTheRangesAreAccepted) {
     for (const char* args : {"--frames 0", "--frames 2 --dt 1", "--frames 2 --dt 0.00001", "--seconds 0",
                              "--frames 1 --level 1", "--frames 1 --level 100 --vehicle 0",
-                             "--frames 1 --level 1 --vehicle 7 --any-vehicle"}) {
+                             "--frames 1 --level 1 --vehicle 7 --any-vehicle",
+                             "--frames 1 --ad-fill 0 --ad-latency 0 --ad-length 600",
+                             "--frames 1 --ad-fail show,init-throws,secondary-init,analytics-deps,analytics-send"}) {
         DataDir dir;
         auto r = runArgs(dir, std::string("--headless --data-dir @/data ") + args);
         EXPECT_EQ(r.exitCode, 0) << args << "\n" << r.err;
