@@ -2,6 +2,9 @@
 // (docs/dump.md). The `ads` and `analytics` records are the manager's own.
 #include "ads/AllAdsSettings.h"
 #include "app/Dump.h"
+
+#include <nlohmann/json.hpp>
+
 #include "app/GameSetup.h"
 #include "platform/Rendering.h"
 #include "services/AdStandIns.h"
