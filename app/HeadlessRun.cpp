@@ -44,6 +44,7 @@ int runHeadless(const RunOptions& opt) {
         throw std::runtime_error("--autopilot needs --level N, --all-levels or a script");
     game::Session session(sessionSetup(opt));
     Runtime& rt = session.runtime();
+    if (opt.onSession) opt.onSession(rt);
     if (script) {
         addGameCommands(*script, rt);
         addHeadlessCommands(*script);

@@ -2,6 +2,7 @@
 // Runs the game as the command line asks: headless on a fixed frame time, in a window
 // when there is one, the offscreen demo when there is none, or every level in turn.
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "engine/core/DeviceConfig.h"
@@ -27,6 +28,9 @@ struct RunOptions {
     int jobs = 0;
     bool stats = false;
     std::string program;
+    // Headless runs: called once the session is set up, before the first scene loads
+    // (harnesses watch a run through it).
+    std::function<void(Runtime&)> onSession;
 };
 
 // When the process started, for the start-to-first-frame figure of --stats.

@@ -625,9 +625,12 @@ void PreferenceStore::write(std::string_view key, PrefValue v) {
     }
     auto it = values_.insert_or_assign(std::string(key), std::move(v)).first;
     if (db_) db_->foldIfTooLong();
-    if (db_ && !save(it->first, it->second))
+    if (db_ && save(it->first, it->second)) {
+        if (onCommit) onCommit();
+    } else if (db_) {
         Log::inputError("preference store " + file_.string() + ": could not save \"" + it->first + "\": " +
-                   db_->reason() + "; the value is kept for this run only");
+                        db_->reason() + "; the value is kept for this run only");
+    }
 }
 
 bool PreferenceStore::save(const std::string& key, const PrefValue& v) {
@@ -651,15 +654,21 @@ void PreferenceStore::flush(const std::map<std::string, PrefValue, std::less<>>&
     db_->foldIfTooLong();
     if (changes.size() == 1) {
         auto& [key, v] = *changes.begin();
-        if (!save(key, v))
-            Log::inputError("preference store " + file_.string() + ": could not save \"" + key + "\": " + db_->reason() +
-                       "; the value is kept for this run only");
+        if (save(key, v)) {
+            if (onCommit) onCommit();
+        } else {
+            Log::inputError("preference store " + file_.string() + ": could not save \"" + key +
+                            "\": " + db_->reason() + "; the value is kept for this run only");
+        }
         return;
     }
     bool ok = run(db_->begin);
     for (auto it = changes.begin(); ok && it != changes.end(); ++it) ok = save(it->first, it->second);
     if (ok) ok = run(db_->commit);
-    if (ok) return;
+    if (ok) {
+        if (onCommit) onCommit();
+        return;
+    }
     std::string why = db_->reason();
     if (!sqlite3_get_autocommit(db_->handle)) run(db_->rollback);
     Log::inputError("preference store " + file_.string() + ": could not save " + std::to_string(changes.size()) +

@@ -54,6 +54,9 @@ public:
     void transaction(const std::function<void()>& writes);
 
     const std::map<std::string, PrefValue, std::less<>>& values() const { return values_; }
+    // Called after each group of writes is committed to the file (harnesses watch the
+    // states a run passes through with it).
+    std::function<void()> onCommit;
     const std::filesystem::path& file() const { return file_; }
     // Where a damaged file was moved, empty when none was.
     const std::filesystem::path& setAside() const { return setAside_; }
