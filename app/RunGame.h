@@ -10,6 +10,8 @@
 
 namespace ts {
 
+class Runtime;
+
 struct RunOptions {
     bool headless = false;
     std::filesystem::path dataDir;
