@@ -64,12 +64,14 @@ public:
     void setRotation(Quat world);
     Vec3 eulerAngles() const;
     void setEulerAngles(Vec3 degrees);
-    Mat4 localToWorld() const;
+    // World pose, kept between writes: a write marks the object and everything below
+    // it stale, and the next read recomputes only the stale part of the parent chain.
+    const Mat4& localToWorld() const;
     Vec3 forward() const;  // world +Z
     Vec3 right() const;    // world +X
     Vec3 up() const;       // world +Y
-    // Grows whenever the world transform of this object may have changed
-    // (its own or any parent's local transform was written).
+    // Changes whenever the world transform of this object may have changed (its own or
+    // any parent's local transform was written); never repeats a value.
     uint64_t transformRevision() const;
 
     // Components, in the order they were added.
@@ -127,6 +129,8 @@ private:
     explicit SceneObject(Runtime& rt, std::string name, uint64_t id, int scene);
     void attach(std::unique_ptr<Component> c);
     void touchTransform();
+    void markStale();
+    void refreshWorld() const;
 
     Runtime& rt_;
     std::string name_;
@@ -145,7 +149,11 @@ private:
     Vec3 localPos_{0.0f};
     Quat localRot_{1.0f, 0.0f, 0.0f, 0.0f};
     Vec3 localScale_{1.0f};
-    uint64_t revision_ = 1;
+    // Cached world pose; stale_ on an object means stale on everything below it.
+    mutable Mat4 world_{1.0f};
+    mutable Quat worldRot_{1.0f, 0.0f, 0.0f, 0.0f};
+    mutable bool stale_ = true;
+    uint64_t revision_;
 };
 
 // Creates an object in the loaded scene (under parent when given). During a scene

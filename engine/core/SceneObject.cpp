@@ -7,8 +7,12 @@
 
 namespace ts {
 
+namespace {
+uint64_t g_revision = 0;  // the last transform revision handed out, run-wide
+}  // namespace
+
 SceneObject::SceneObject(Runtime& rt, std::string name, uint64_t id, int scene)
-    : rt_(rt), name_(std::move(name)), sceneIndex_(scene), id_(id) {}
+    : rt_(rt), name_(std::move(name)), sceneIndex_(scene), id_(id), revision_(++g_revision) {}
 
 SceneObject::~SceneObject() = default;
 
@@ -69,12 +73,33 @@ std::string SceneObject::path() const {
     return parent_->path() + "/" + name_;
 }
 
-void SceneObject::touchTransform() { ++revision_; }
+void SceneObject::touchTransform() { markStale(); }
+
+// Stale below a stale object already: the walk stops there. A fresh revision marks
+// each object that turns stale; reading the revision refreshes the object, so every
+// later write shows as a new value.
+void SceneObject::markStale() {
+    if (stale_) return;
+    stale_ = true;
+    revision_ = ++g_revision;
+    for (SceneObject* c : children_) c->markStale();
+}
+
+void SceneObject::refreshWorld() const {
+    Mat4 m = glm::translate(Mat4(1.0f), localPos_) * glm::mat4_cast(localRot_) * glm::scale(Mat4(1.0f), localScale_);
+    if (parent_) {
+        world_ = parent_->localToWorld() * m;
+        worldRot_ = parent_->worldRot_ * localRot_;
+    } else {
+        world_ = m;
+        worldRot_ = localRot_;
+    }
+    stale_ = false;
+}
 
 uint64_t SceneObject::transformRevision() const {
-    uint64_t r = 0;
-    for (const SceneObject* o = this; o; o = o->parent_) r += o->revision_;
-    return r;
+    if (stale_) refreshWorld();
+    return revision_;
 }
 
 void SceneObject::setLocalPosition(Vec3 p) { localPos_ = p; touchTransform(); }
@@ -83,10 +108,9 @@ void SceneObject::setLocalScale(Vec3 s) { localScale_ = s; touchTransform(); }
 Vec3 SceneObject::localEulerAngles() const { return eulerFromQuat(localRot_); }
 void SceneObject::setLocalEulerAngles(Vec3 d) { setLocalRotation(quatFromEuler(d)); }
 
-Mat4 SceneObject::localToWorld() const {
-    Mat4 m = glm::translate(Mat4(1.0f), localPos_) * glm::mat4_cast(localRot_) *
-             glm::scale(Mat4(1.0f), localScale_);
-    return parent_ ? parent_->localToWorld() * m : m;
+const Mat4& SceneObject::localToWorld() const {
+    if (stale_) refreshWorld();
+    return world_;
 }
 
 Vec3 SceneObject::position() const {
@@ -103,7 +127,8 @@ void SceneObject::setPosition(Vec3 world) {
 }
 
 Quat SceneObject::rotation() const {
-    return parent_ ? parent_->rotation() * localRot_ : localRot_;
+    if (stale_) refreshWorld();
+    return worldRot_;
 }
 
 void SceneObject::setRotation(Quat world) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 #include "engine/core/DeviceFacts.h"
@@ -301,4 +302,51 @@ TEST(DeviceFacts, CommandLineValuesWinOverTheSystems) {
         if (c.offline) EXPECT_FALSE(Device::networkReachable());
         else EXPECT_EQ(Device::networkReachable(), os::networkReachable());
     }
+}
+
+// The world pose is cached; every kind of write anywhere up the chain shows in the
+// leaf's pose and revision, and reads alone never change the revision.
+TEST_F(RuntimeTest, WorldPoseFollowsEveryWriteUpTheChain) {
+    auto& root = createObject("root");
+    auto& mid = createObject("mid", &root);
+    auto& leaf = createObject("leaf", &mid);
+    auto& other = createObject("other");
+    other.setLocalPosition({0, 0, 9});
+    leaf.setLocalPosition({1, 0, 0});
+    auto expected = [](const SceneObject& o) {
+        Mat4 m(1.0f);
+        for (const SceneObject* p = &o; p; p = p->parent())
+            m = glm::translate(Mat4(1.0f), p->localPosition()) * glm::mat4_cast(p->localRotation()) *
+                glm::scale(Mat4(1.0f), p->localScale()) * m;
+        return m;
+    };
+    struct Case { const char* what; std::function<void()> write; } cases[] = {
+        {"root moves", [&] { root.setLocalPosition({3, 4, 5}); }},
+        {"mid turns", [&] { mid.setLocalEulerAngles({0, 90, 0}); }},
+        {"mid grows", [&] { mid.setLocalScale({2, 2, 2}); }},
+        {"root turns twice", [&] { root.setLocalEulerAngles({10, 0, 0}); root.setLocalEulerAngles({0, 0, 30}); }},
+        {"leaf moves", [&] { leaf.setLocalPosition({0, 1, 0}); }},
+        {"mid placed in the world", [&] { mid.setPosition({7, 7, 7}); }},
+        {"leaf under another parent", [&] { leaf.setParent(&other); }},
+        {"leaf back, keeping its pose", [&] { leaf.setParent(&mid, true); }},
+        {"the old parent moves", [&] { mid.setLocalPosition({-1, 0, 0}); }},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        uint64_t rev = leaf.transformRevision();
+        EXPECT_EQ(leaf.transformRevision(), rev);
+        c.write();
+        Mat4 want = expected(leaf);
+        EXPECT_NE(leaf.transformRevision(), rev);
+        for (int col = 0; col < 4; ++col)
+            for (int row = 0; row < 4; ++row) EXPECT_NEAR(leaf.localToWorld()[col][row], want[col][row], 1e-4f);
+        EXPECT_NEAR(glm::length(leaf.position() - Vec3(want[3])), 0.0f, 1e-4f);
+        Quat r(1, 0, 0, 0);
+        for (const SceneObject* p = &leaf; p; p = p->parent()) r = p->localRotation() * r;
+        EXPECT_NEAR(std::abs(glm::dot(leaf.rotation(), r)), 1.0f, 1e-5f);
+    }
+    // A write that leaves the leaf where it is (another branch) keeps its revision.
+    uint64_t rev = leaf.transformRevision();
+    other.setLocalPosition({1, 1, 1});
+    EXPECT_EQ(leaf.transformRevision(), rev);
 }
