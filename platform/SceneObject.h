@@ -29,7 +29,7 @@ public:
     void setTag(std::string t) { tag_ = std::move(t); }
     bool hasTag(std::string_view t) const { return tag_ == t; }
     int layer() const { return layer_; }
-    void setLayer(int l) { layer_ = l; }
+    void setLayer(int l);
 
     bool activeSelf() const { return activeSelf_; }
     bool activeInHierarchy() const { return activeInHierarchy_; }
@@ -154,6 +154,8 @@ private:
     mutable Quat worldRot_{1.0f, 0.0f, 0.0f, 0.0f};
     mutable bool stale_ = true;
     uint64_t revision_;
+    int watchers_ = 0;           // engine systems that want to hear of pose and layer changes
+    bool changeQueued_ = false;  // on the runtime's list of changed objects
 };
 
 // Creates an object in the loaded scene (under parent when given). During a scene

@@ -166,6 +166,29 @@ std::vector<SceneObject*> Runtime::findAllTagged(std::string_view tag) const {
     return out;
 }
 
+// ---- watched objects ----
+
+void Runtime::watch(SceneObject& obj, bool on) {
+    obj.watchers_ += on ? 1 : -1;
+    if (obj.watchers_ < 0) obj.watchers_ = 0;
+    // Up to date now, so the next change of pose puts it on the list.
+    if (on) obj.transformRevision();
+}
+
+void Runtime::objectChanged(SceneObject& obj) {
+    obj.changeQueued_ = true;
+    changed_.push_back(&obj);
+}
+
+void Runtime::takeChanged(std::vector<SceneObject*>& out) {
+    out.clear();
+    out.swap(changed_);
+    for (SceneObject* o : out) {
+        o->changeQueued_ = false;
+        o->transformRevision();
+    }
+}
+
 // ---- activation ----
 
 void Runtime::collectActivation(SceneObject& obj, bool parentActive, std::vector<SceneObject*>& on,
@@ -539,6 +562,7 @@ void Runtime::removeDestroyed() {
     std::erase_if(startQueue_, [](Component* c) { return c->destroyed_; });
     compactSchedules();
     std::erase_if(list_, [](SceneObject* o) { return o->destroyed_; });
+    if (!changed_.empty()) std::erase_if(changed_, [](SceneObject* o) { return o->destroyed_; });
     std::erase_if(owned_, [](const std::unique_ptr<SceneObject>& o) { return o->destroyed_; });
     live_.clear();
     liveDirty_ = true;

@@ -78,6 +78,14 @@ public:
     std::vector<SceneObject*> findAllTagged(std::string_view tag) const;
     size_t objectCount() const { return list_.size(); }
 
+    // Watched objects: an engine system (the physics world) hears of every object whose
+    // world pose or layer changed since it last took the list, without looking at the
+    // others. Watches count; an object is on the list at most once.
+    void watch(SceneObject& obj, bool on);
+    // Hands over the changed watched objects (in the order they changed) and starts a
+    // new list. Every object handed over has its world pose brought up to date.
+    void takeChanged(std::vector<SceneObject*>& out);
+
     // Services.
     void post(std::function<void()> action);
     PreferenceStore& prefs();
@@ -97,6 +105,7 @@ public:
 
     // Called by SceneObject and Component.
     void objectActivationChanged(SceneObject& obj);
+    void objectChanged(SceneObject& obj);
     void componentAttached(Component& c);
     void componentEnabledChanged(Component& c);
     void scheduleCall(Component& c, CallKey key, std::function<void()> fn, double seconds);
@@ -154,6 +163,7 @@ private:
     bool liveDirty_ = true;
     std::vector<Component*> live_;      // started candidates for update, in object order
     std::vector<Component*> startQueue_;
+    std::vector<SceneObject*> changed_;  // watched objects moved or re-layered
 
     std::vector<DelayedCall> calls_;
     std::vector<RoutineRec> routines_;

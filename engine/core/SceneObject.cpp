@@ -16,6 +16,12 @@ SceneObject::SceneObject(Runtime& rt, std::string name, uint64_t id, int scene)
 
 SceneObject::~SceneObject() = default;
 
+void SceneObject::setLayer(int l) {
+    if (layer_ == l) return;
+    layer_ = l;
+    if (watchers_ && !changeQueued_) rt_.objectChanged(*this);
+}
+
 void SceneObject::setActive(bool on) {
     if (activeSelf_ == on) return;
     activeSelf_ = on;
@@ -82,6 +88,7 @@ void SceneObject::markStale() {
     if (stale_) return;
     stale_ = true;
     revision_ = ++g_revision;
+    if (watchers_ && !changeQueued_) rt_.objectChanged(*this);
     for (SceneObject* c : children_) c->markStale();
 }
 

@@ -12,7 +12,7 @@ btDiscreteDynamicsWorld* world() {
 btRigidBody* body(const Rigidbody& rb) {
     auto* impl = rb.impl();
     if (!impl || !impl->world) return nullptr;
-    impl->world->sync();
+    if (!impl->inBullet || impl->compoundDirty) impl->world->sync();  // not placed yet
     return impl->inBullet ? impl->body.get() : nullptr;
 }
 

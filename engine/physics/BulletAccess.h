@@ -17,7 +17,8 @@ namespace ts::bullet {
 
 // The current physics world's Bullet world, or nullptr.
 btDiscreteDynamicsWorld* world();
-// The body's Bullet body while it is in the world (placed by a sync first), else nullptr.
+// The body's Bullet body while it is in the world (a body not placed yet is placed by a
+// sync first), else nullptr.
 btRigidBody* body(const Rigidbody& rb);
 // The component behind a Bullet object, or nullptr (body: its Rigidbody; static or
 // trigger collider: its Collider).

@@ -113,7 +113,9 @@ void Collider::setCenter(Vec3 c) {
 }
 
 void Collider::shapeChanged() {
-    if (impl_) impl_->dirty = true;
+    if (!impl_) return;
+    impl_->dirty = true;
+    if (impl_->world) impl_->world->colliderChanged(*this);
 }
 
 Rigidbody* Collider::attachedBody() const {

@@ -22,6 +22,7 @@ struct Rigidbody::Impl {
     std::unique_ptr<btCompoundShape> compound;
     std::unique_ptr<btRigidBody> body;
     std::vector<Collider*> solids;  // compound children, in child order
+    std::vector<Collider*> attached;  // every collider placed on it (solids and triggers riding on it)
     bool inBullet = false;
     bool compoundDirty = true;      // children or their shapes changed
     bool restoreVelocity = false;   // put the kept velocity back at the next rebuild
@@ -38,6 +39,9 @@ struct Collider::Impl {
     Collider* owner = nullptr;
     PhysicsWorld* world = nullptr;  // set while registered
     uint32_t serial = 0;            // unique, for stable pair keys
+    uint64_t order = 0;             // when it joined the world: Bullet sees colliders in this order
+    int slot = -1, pendingSlot = -1, meshSlot = -1;  // places in the world's lists
+    bool recheckBody = false;       // a body came above it: look for its body again
     bool isMesh = false;
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btTriangleMesh> triangles;

@@ -76,6 +76,56 @@ SideInfo sideOf(const btCollisionObject* co) {
 
 }  // namespace
 
+// Colliders in the order they joined the world, removable at once: a removal leaves a
+// hole (each collider keeps its place in the list) that compact() closes.
+class ColliderList {
+public:
+    explicit ColliderList(int Collider::Impl::*slot) : slot_(slot) {}
+    void add(Collider* c) {
+        c->impl()->*slot_ = int(items_.size());
+        items_.push_back(c);
+    }
+    bool contains(const Collider* c) const { return c->impl()->*slot_ >= 0; }
+    void remove(Collider* c) {
+        int& at = c->impl()->*slot_;
+        if (at < 0) return;
+        items_[size_t(at)] = nullptr;
+        at = -1;
+        ++holes_;
+    }
+    void compact() {
+        if (!holes_) return;
+        size_t w = 0;
+        for (Collider* c : items_)
+            if (c) {
+                c->impl()->*slot_ = int(w);
+                items_[w++] = c;
+            }
+        items_.resize(w);
+        holes_ = 0;
+    }
+    size_t size() const { return items_.size() - holes_; }
+    const std::vector<Collider*>& items() const { return items_; }  // may hold holes (nullptr)
+    // Takes every collider out, in list order; the list is empty afterwards.
+    void takeAll(std::vector<Collider*>& out) {
+        out.clear();
+        for (Collider* c : items_)
+            if (c) {
+                c->impl()->*slot_ = -1;
+                out.push_back(c);
+            }
+        items_.clear();
+        holes_ = 0;
+    }
+
+private:
+    int Collider::Impl::*slot_;
+    std::vector<Collider*> items_;
+    size_t holes_ = 0;
+};
+
+bool joinedEarlier(const Collider* a, const Collider* b) { return a->impl()->order < b->impl()->order; }
+
 struct PhysicsWorld::State {
     struct Filter : btOverlapFilterCallback {
         const State* s = nullptr;
@@ -102,8 +152,15 @@ struct PhysicsWorld::State {
     Filter filter;
 
     std::vector<Rigidbody*> bodies;
-    std::vector<Collider*> colliders;
-    bool structureDirty = true;  // a body or collider came or went
+    ColliderList colliders{&Collider::Impl::slot};
+    // Colliders to look at in the next sync: new, changed, moved or below a new body.
+    ColliderList pending{&Collider::Impl::pendingSlot};
+    // Mesh colliders: their mesh is a plain field, so each sync compares it.
+    ColliderList meshColliders{&Collider::Impl::meshSlot};
+    std::vector<Collider*> work;          // this sync's pending colliders, in join order
+    std::vector<SceneObject*> changed;    // watched objects that moved since the last sync
+    uint64_t joined = 0;
+    int kinematicOwns = 0;                // static colliders turned kinematic by moving
     uint64_t step = 0;
     uint32_t noCollide[32] = {};  // bit b of entry a: layers a and b do not collide
     Contacts contacts;
@@ -113,9 +170,20 @@ struct PhysicsWorld::State {
         return !(noCollide[a] & (1u << b));
     }
 
+    void touch(Collider* c) {
+        if (!pending.contains(c)) pending.add(c);
+    }
+    // The registered colliders on an object.
+    template <class F>
+    void forCollidersOn(SceneObject& o, F&& f) {
+        for (auto& comp : o.components())
+            if (auto* c = dynamic_cast<Collider*>(comp.get()); c && c->impl() && c->impl()->world == owner) f(c);
+    }
+
     // The phases of sync, in order; see there.
+    void gatherWork();
     void checkBodySettings();
-    void placeColliders(bool structure);
+    void placeColliders();
     void rebuildCompounds();
     void followCodeMoves();
     // After a step: body poses back to their objects.
@@ -153,7 +221,9 @@ PhysicsWorld::PhysicsWorld(Runtime& rt) : rt_(rt), s_(std::make_unique<State>())
 }
 
 PhysicsWorld::~PhysicsWorld() {
-    while (!s_->colliders.empty()) removeCollider(*s_->colliders.back());
+    const auto& all = s_->colliders.items();
+    for (size_t i = all.size(); i-- > 0;)
+        if (all[i]) removeCollider(*all[i]);
     while (!s_->bodies.empty()) removeBody(*s_->bodies.back());
     if (Runtime::exists() && &Runtime::current() == &rt_) rt_.removeSystem(this);
     g_world = nullptr;
@@ -183,7 +253,11 @@ void PhysicsWorld::setLayerCollision(int a, int b, bool collide) {
         s_->noCollide[b] |= 1u << a;
     }
     // Pairs are filtered when they are made: take everything out and in again.
-    for (Collider* c : s_->colliders) c->impl()->dirty = true;
+    for (Collider* c : s_->colliders.items())
+        if (c) {
+            c->impl()->dirty = true;
+            s_->touch(c);
+        }
     for (Rigidbody* rb : s_->bodies) rb->impl()->compoundDirty = true;
 }
 
@@ -197,6 +271,13 @@ size_t PhysicsWorld::touchingPairs() const { return s_->contacts.touchingPairs()
 // ---- registration ----
 
 namespace {
+
+void detachFromBody(Collider::Impl& ci) {
+    if (!ci.body) return;
+    auto& list = ci.body->impl()->attached;
+    list.erase(std::remove(list.begin(), list.end(), ci.owner), list.end());
+    ci.body = nullptr;
+}
 
 void removeBodyFromBullet(btDiscreteDynamicsWorld& w, Rigidbody::Impl& bi) {
     if (bi.inBullet) w.removeRigidBody(bi.body.get());
@@ -217,7 +298,7 @@ void unplace(btDiscreteDynamicsWorld& w, Collider::Impl& ci) {
         else ci.body->impl()->compoundDirty = true;
     }
     ci.inBullet = false;
-    ci.body = nullptr;
+    detachFromBody(ci);
     ci.childIndex = -1;
     ci.placed = false;
 }
@@ -231,7 +312,18 @@ void PhysicsWorld::addBody(Rigidbody& rb) {
     bi->compoundDirty = true;
     bi->restoreVelocity = true;
     s_->bodies.push_back(&rb);
-    s_->structureDirty = true;
+    rt_.watch(rb.object(), true);
+    // The colliders below it may belong to it now.
+    std::vector<SceneObject*> stack{&rb.object()};
+    while (!stack.empty()) {
+        SceneObject* o = stack.back();
+        stack.pop_back();
+        s_->forCollidersOn(*o, [&](Collider* c) {
+            c->impl()->recheckBody = true;
+            s_->touch(c);
+        });
+        for (SceneObject* ch : o->children()) stack.push_back(ch);
+    }
 }
 
 void PhysicsWorld::removeBody(Rigidbody& rb) {
@@ -243,11 +335,16 @@ void PhysicsWorld::removeBody(Rigidbody& rb) {
         rb.angular_ = fromBt(bi->body->getAngularVelocity());
     }
     removeBodyFromBullet(s.world, *bi);
-    for (Collider* c : s.colliders)
-        if (c->impl()->body == &rb) unplace(s.world, *c->impl());
+    // Its colliders find their place again at the next sync.
+    std::vector<Collider*> riders = bi->attached;
+    std::sort(riders.begin(), riders.end(), joinedEarlier);
+    for (Collider* c : riders) {
+        unplace(s.world, *c->impl());
+        s.touch(c);
+    }
     bi->world = nullptr;
     s.bodies.erase(std::remove(s.bodies.begin(), s.bodies.end(), &rb), s.bodies.end());
-    s.structureDirty = true;
+    rt_.watch(rb.object(), false);
 }
 
 void PhysicsWorld::addCollider(Collider& c) {
@@ -255,8 +352,19 @@ void PhysicsWorld::addCollider(Collider& c) {
     if (!ci || ci->world == this) return;
     ci->world = this;
     ci->dirty = true;
-    s_->colliders.push_back(&c);
-    s_->structureDirty = true;
+    ci->order = ++s_->joined;
+    s_->colliders.add(&c);
+    s_->touch(&c);
+    if (ci->isMesh) s_->meshColliders.add(&c);
+    if (ci->ownKinematic) ++s_->kinematicOwns;
+    rt_.watch(c.object(), true);
+}
+
+void PhysicsWorld::colliderChanged(Collider& c) {
+    auto* ci = c.impl();
+    if (!ci || ci->world != this) return;
+    ci->dirty = true;
+    s_->touch(&c);
 }
 
 void PhysicsWorld::removeCollider(Collider& c) {
@@ -267,8 +375,12 @@ void PhysicsWorld::removeCollider(Collider& c) {
     s.contacts.forgetCollider(ci->serial);
     unplace(s.world, *ci);
     ci->world = nullptr;
-    s.colliders.erase(std::remove(s.colliders.begin(), s.colliders.end(), &c), s.colliders.end());
-    s.structureDirty = true;
+    ci->recheckBody = false;
+    s.colliders.remove(&c);
+    s.pending.remove(&c);
+    s.meshColliders.remove(&c);
+    if (ci->ownKinematic) --s.kinematicOwns;
+    rt_.watch(c.object(), false);
 }
 
 void PhysicsWorld::objectDestroyed(SceneObject& obj) {
@@ -305,16 +417,39 @@ void addOwn(btDiscreteDynamicsWorld& w, Collider::Impl& ci) {
 
 }  // namespace
 
-// Runs before every step and ray cast. Each phase looks at every body or collider and
-// does work only for those whose settings, placement or transform changed.
+// Runs before every step and ray cast. The work grows with what changed: the colliders
+// that were added, changed or moved (the runtime lists the watched objects that moved)
+// and the bodies; a collider that stays where it is costs nothing.
 void PhysicsWorld::sync() {
     auto& s = *s_;
-    bool structure = s.structureDirty;
-    s.structureDirty = false;
+    rt_.takeChanged(s.changed);
+    s.gatherWork();
     s.checkBodySettings();
-    s.placeColliders(structure);
+    s.placeColliders();
     s.rebuildCompounds();
     s.followCodeMoves();
+    s.work.clear();
+    s.changed.clear();
+}
+
+// 0. This sync's colliders, in the order they joined (the order Bullet is given them):
+// those touched since the last sync, those on objects that moved or changed layer, and
+// mesh colliders whose mesh changed.
+void PhysicsWorld::State::gatherWork() {
+    colliders.compact();
+    meshColliders.compact();
+    for (SceneObject* o : changed) forCollidersOn(*o, [&](Collider* c) { touch(c); });
+    for (Collider* c : meshColliders.items()) {
+        auto& ci = *c->impl();
+        if (!ci.placed) continue;
+        auto* mc = static_cast<MeshCollider*>(c);
+        const void* m = mc->mesh ? mc->mesh.get() : nullptr;
+        if (!m)
+            if (auto* mr = c->object().get<MeshRenderer>()) m = mr->mesh.get();
+        if (m != ci.appliedMesh || mc->convex != ci.appliedConvex) touch(c);
+    }
+    pending.takeAll(work);
+    std::sort(work.begin(), work.end(), joinedEarlier);
 }
 
 // 1. Bodies: settings that need a rebuild of the compound mark it; damping is set in place.
@@ -332,11 +467,10 @@ void PhysicsWorld::State::checkBodySettings() {
     }
 }
 
-// 2. Colliders: where each one belongs (a body's compound, a body trigger, or an
-// object of its own), and its shape. `structure`: bodies or colliders came or went,
-// so every collider looks for its body again.
-void PhysicsWorld::State::placeColliders(bool structure) {
-    for (Collider* c : colliders) {
+// 2. Colliders of this sync: where each one belongs (a body's compound, a body trigger,
+// or an object of its own), and its shape.
+void PhysicsWorld::State::placeColliders() {
+    for (Collider* c : work) {
         auto& ci = *c->impl();
         SceneObject& o = c->object();
         uint64_t rev = o.transformRevision();
@@ -350,10 +484,11 @@ void PhysicsWorld::State::placeColliders(bool structure) {
             if (m != ci.appliedMesh || mc->convex != ci.appliedConvex) ci.dirty = true;
         }
         Rigidbody* want = ci.body;
-        if (structure || moved || !ci.placed) {
+        if (ci.recheckBody || moved || !ci.placed) {
             want = c->attachedBody();
             if (want && (!want->impl() || want->impl()->world != owner)) want = nullptr;
         }
+        ci.recheckBody = false;
         if (ci.placed && !ci.dirty && want == ci.body) continue;
 
         unplace(world, ci);
@@ -368,6 +503,7 @@ void PhysicsWorld::State::placeColliders(bool structure) {
         ci.appliedTrigger = trigger;
         ci.appliedLayer = o.layer();
         ci.body = want;
+        if (want) want->impl()->attached.push_back(c);
         ci.placed = true;
         ci.dirty = false;
         if (want && !trigger) {
@@ -411,7 +547,9 @@ void PhysicsWorld::State::rebuildCompounds() {
         removeBodyFromBullet(world, bi);
         btTransform frame = bodyFrame(*rb);
         btTransform inv = frame.inverse();
-        for (Collider* c : colliders) {
+        std::vector<Collider*> riders = bi.attached;
+        std::sort(riders.begin(), riders.end(), joinedEarlier);
+        for (Collider* c : riders) {
             auto& ci = *c->impl();
             if (ci.body != rb || ci.appliedTrigger || !ci.shape || !ci.placed) continue;
             ci.childIndex = int(bi.solids.size());
@@ -492,9 +630,9 @@ void PhysicsWorld::State::followCodeMoves() {
             world.updateSingleAabb(bi.body.get());
         }
     }
-    for (Collider* c : colliders) {
+    for (Collider* c : work) {
         auto& ci = *c->impl();
-        if (!ci.own || !ci.inBullet) continue;
+        if (!ci.own || !ci.inBullet || !ci.world) continue;
         uint64_t rev = c->object().transformRevision();
         if (rev == ci.seenRevision) continue;
         ci.seenRevision = rev;
@@ -509,6 +647,7 @@ void PhysicsWorld::State::followCodeMoves() {
         if (ci.lastMoveStep && ci.lastMoveStep + 1 >= stamp) {
             world.removeRigidBody(ci.own.get());
             ci.ownKinematic = true;
+            ++kinematicOwns;
             ci.own->setWorldTransform(t);
             addOwn(world, ci);
         } else {
@@ -525,7 +664,8 @@ void PhysicsWorld::State::followCodeMoves() {
 void PhysicsWorld::fixedStep(double dt) {
     auto& s = *s_;
     sync();
-    s.world.stepSimulation(btScalar(dt), 0);
+    // Nothing that moves, nothing that can touch: only static colliders meet nothing.
+    if (s.world.getNonStaticRigidBodies().size() > 0 || s.kinematicOwns > 0) s.world.stepSimulation(btScalar(dt), 0);
     ++s.step;
     s.writeBackPoses();
     s.contacts.update(s.world, s.dispatcher);
@@ -549,12 +689,13 @@ void PhysicsWorld::State::writeBackPoses() {
         bi.seenRevision = rb->object().transformRevision();
         for (Collider* c : bi.solids) c->impl()->seenRevision = c->object().transformRevision();
     }
-    for (Collider* c : colliders) {
-        auto& ci = *c->impl();
-        if (!ci.own || !ci.inBullet || !ci.body) continue;
-        ci.own->setWorldTransform(colliderFrame(*c));
-        ci.seenRevision = c->object().transformRevision();
-    }
+    for (Rigidbody* rb : bodies)
+        for (Collider* c : rb->impl()->attached) {
+            auto& ci = *c->impl();
+            if (!ci.own || !ci.inBullet) continue;
+            ci.own->setWorldTransform(colliderFrame(*c));
+            ci.seenRevision = c->object().transformRevision();
+        }
 }
 
 // ---- queries ----

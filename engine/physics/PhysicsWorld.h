@@ -47,7 +47,7 @@ public:
     void objectDestroyed(SceneObject& obj) override;
 
     // Brings Bullet up to date with the scene: placements, shapes, flags and transforms
-    // written by code. Runs before every step and every ray cast.
+    // written by code. Runs before every step and every ray cast; costs what changed.
     void sync();
 
     btDiscreteDynamicsWorld* bulletWorld();
@@ -71,6 +71,7 @@ public:
     void removeBody(Rigidbody& rb);
     void addCollider(Collider& c);
     void removeCollider(Collider& c);
+    void colliderChanged(Collider& c);  // its shape, centre or trigger flag
 
     struct State;
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -361,6 +362,61 @@ TEST_F(PhysicsFixture, RuntimeBoxIsSizedToMeshAndScaled) {
     later.add<BoxCollider>().setSize({0.2f, 0.2f, 0.2f});
     later.setActive(true);
     EXPECT_EQ(later.get<BoxCollider>()->size(), Vec3(0.2f));
+}
+
+// The world looks only at what changed since its last sync: every kind of change a
+// static collider can go through still reaches Bullet, seen through a ray from above.
+TEST_F(PhysicsFixture, EveryChangeOfAStaticColliderReachesTheWorld) {
+    SceneObject& yard = createObject("yard");
+    SceneObject& group = createObject("group", &yard);
+    SceneObject& box = solid("box", {0, 0, 0}, {1, 1, 1}, &group);
+    for (int i = 0; i < 50; ++i) solid("still", {float(i) * 3 + 10, 0, 0}, {1, 1, 1});  // never touched
+    auto top = [&](uint32_t mask = ~0u) -> float {
+        auto hit = Physics::raycast({0, 20, 0}, {0, -1, 0}, 40, mask);
+        return hit && hit->object == &box ? hit->point.y : -100.0f;
+    };
+    struct Case { const char* what; std::function<void()> change; float top; uint32_t mask = ~0u; };
+    Case cases[] = {
+        {"as built", [] {}, 0.5f},
+        {"its grandparent moves", [&] { yard.setLocalPosition({0, 2, 0}); }, 2.5f},
+        {"its parent grows", [&] { group.setLocalScale({1, 3, 1}); }, 3.5f},
+        {"it is resized", [&] { box.get<BoxCollider>()->setSize({1, 2, 1}); }, 5.0f},
+        {"its centre moves", [&] { box.get<BoxCollider>()->setCenter({0, 1, 0}); }, 8.0f},
+        {"it changes layer", [&] { box.setLayer(9); }, -100.0f, ~(1u << 9)},
+        {"it turns trigger", [&] { box.setLayer(0); box.get<BoxCollider>()->setTrigger(true); }, -100.0f},
+        {"it turns solid again", [&] { box.get<BoxCollider>()->setTrigger(false); }, 8.0f},
+        {"it leaves its parents", [&] { box.setParent(nullptr); }, 2.0f},
+        {"after frames", [&] { frames(3); }, 2.0f},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        EXPECT_NEAR(top(c.mask), c.top, 1e-3f);
+    }
+}
+
+// A body added above static colliders takes them in; disabled, it leaves them static
+// where they are. Who a thrown ball reports tells which: the body, or the collider's own
+// object.
+TEST_F(PhysicsFixture, BodiesTakeInAndLeaveTheCollidersBelowThem) {
+    SceneObject& crate = createObject("crate");
+    crate.setPosition({0, 3, 0});
+    solid("part", {0, 3, 0}, {1, 1, 1}, &crate);
+    frames(5);
+    auto throwBall = [&](const char* name) {
+        SceneObject& ball = car(name, {-4, 3, 0}, Vec3(0.5f));
+        listen(ball);
+        ball.get<Rigidbody>()->setVelocity({8, 0, 0});
+        frames(60);
+        destroy(ball);
+        frames(1);
+    };
+    auto& rb = crate.add<Rigidbody>();
+    rb.setKinematic(true);  // held still: only the sync can move the part into it
+    throwBall("ball1");
+    rb.setEnabled(false);
+    throwBall("ball2");
+    EXPECT_EQ(log, (Lines{"ball1 begin crate", "ball2 begin part"}));
 }
 
 TEST_F(PhysicsFixture, RaycastSkipsTriggersAndFiltersLayers) {
