@@ -2,9 +2,11 @@
 // Components: the behaviour attached to scene objects. The runtime calls the hooks;
 // game classes override the ones they need.
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <string_view>
+#include <type_traits>
 
 #include "platform/Routine.h"
 #include "platform/SceneObject.h"
@@ -80,6 +82,17 @@ public:
     template <class T>
     T* sibling() const { return object_->get<T>(); }
 
+    // The per-frame hooks a class overrides: the runtime's update loops visit only those.
+    enum Hooks : uint8_t { kUpdateHook = 1, kLateUpdateHook = 2 };
+    template <class T>
+    static constexpr uint8_t hooksOf() {
+        uint8_t h = 0;
+        if constexpr (!std::is_same_v<decltype(&T::update), decltype(&Component::update)>) h |= kUpdateHook;
+        if constexpr (!std::is_same_v<decltype(&T::lateUpdate), decltype(&Component::lateUpdate)>) h |= kLateUpdateHook;
+        return h;
+    }
+    uint8_t hooks() const { return hooks_; }
+
 private:
     friend class Runtime;
     friend class SceneObject;
@@ -88,6 +101,8 @@ private:
     bool hasCall(const CallKey& key) const;
 
     SceneObject* object_ = nullptr;
+    uint64_t attachSeq_ = 0;  // run-wide order of attaching
+    uint8_t hooks_ = 0;
     bool enabled_ = true;
     bool woken_ = false;
     bool started_ = false;

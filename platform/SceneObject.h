@@ -80,7 +80,7 @@ public:
         static_assert(std::is_base_of_v<Component, T>);
         auto c = std::make_unique<T>(std::forward<Args>(args)...);
         T& ref = *c;
-        attach(std::move(c));
+        attach(std::move(c), T::template hooksOf<T>());
         return ref;
     }
     // The first component of type T on this object, or nullptr.
@@ -127,7 +127,7 @@ private:
     friend class Runtime;
     friend class Component;
     explicit SceneObject(Runtime& rt, std::string name, uint64_t id, int scene);
-    void attach(std::unique_ptr<Component> c);
+    void attach(std::unique_ptr<Component> c, uint8_t hooks);
     void touchTransform();
     void markStale();
     void refreshWorld() const;

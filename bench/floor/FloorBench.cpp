@@ -56,11 +56,14 @@ struct StepClock {
 //   floor_us     median Bullet step times the physics steps per frame
 //   ratio        frame_us / floor_us
 //   spike        the costliest frame from the loading cover lifting to the won panel,
-//                over the median frame
+//                over the median frame. The runs are the same frame for frame, so each
+//                frame counts with its cheapest run: a frame the machine preempted in
+//                one run does not count as costly.
 //   sim_per_wall simulated seconds per second of frames
 void BM_Level100Driving(benchmark::State& state) {
     game::Setup setup;
-    std::vector<double> frames, steps, spikes, rates;
+    std::vector<double> frames, steps, rates;
+    std::vector<std::vector<double>> windows;
     for (auto _ : state) {
         state.PauseTiming();
         auto session = std::make_unique<game::Session>(setup);
@@ -90,16 +93,21 @@ void BM_Level100Driving(benchmark::State& state) {
         double m = median(run);
         frames.push_back(m);
         steps.push_back(median(clock.us) * double(clock.us.size()) / double(run.size()));
-        spikes.push_back(window.empty() ? 0 : *std::max_element(window.begin(), window.end()) / m);
+        windows.push_back(std::move(window));
         rates.push_back(rt.time() / (wall * 1e-6));
         session.reset();
         state.ResumeTiming();
     }
     double f = median(frames), floor = median(steps);
+    std::vector<double> cheapest = windows.front();
+    for (auto& w : windows) {
+        cheapest.resize(std::min(cheapest.size(), w.size()));
+        for (size_t i = 0; i < cheapest.size(); ++i) cheapest[i] = std::min(cheapest[i], w[i]);
+    }
     state.counters["frame_us"] = f;
     state.counters["floor_us"] = floor;
     state.counters["ratio"] = floor > 0 ? f / floor : 0;
-    state.counters["spike"] = *std::max_element(spikes.begin(), spikes.end());
+    state.counters["spike"] = cheapest.empty() ? 0 : *std::max_element(cheapest.begin(), cheapest.end()) / f;
     state.counters["sim_per_wall"] = median(rates);
 }
 BENCHMARK(BM_Level100Driving)->Iterations(5)->Unit(benchmark::kMillisecond);

@@ -274,6 +274,14 @@ void Runtime::disableObject(SceneObject& obj) {
 }
 
 void Runtime::componentAttached(Component& c) {
+    c.attachSeq_ = ++attachSeq_;
+    if (c.hooks_) {
+        auto later = [](const Component* a, const Component* b) {
+            uint64_t ia = a->object_->id_, ib = b->object_->id_;
+            return ia != ib ? ia < ib : a->attachSeq_ < b->attachSeq_;
+        };
+        hooked_.insert(std::upper_bound(hooked_.begin(), hooked_.end(), &c, later), &c);
+    }
     liveDirty_ = true;
     if (building_ || !c.object_->activeInHierarchy_) return;
     c.woken_ = true;
@@ -305,12 +313,23 @@ void Runtime::componentEnabledChanged(Component& c) {
 }
 
 void Runtime::rebuildLive() {
-    live_.clear();
-    for (auto* o : list_) {
+    liveUpdate_.clear();
+    liveLate_.clear();
+    for (Component* c : hooked_) {
+        const SceneObject* o = c->object_;
         if (!o->activeInHierarchy_ || o->destroyed_) continue;
-        for (auto& c : o->components_) live_.push_back(c.get());
+        if (c->hooks_ & Component::kUpdateHook) liveUpdate_.push_back(c);
+        if (c->hooks_ & Component::kLateUpdateHook) liveLate_.push_back(c);
     }
     liveDirty_ = false;
+}
+
+// Before components are freed: those destroyed, or on destroyed objects, leave the lists.
+void Runtime::forgetHooked() {
+    std::erase_if(hooked_, [](Component* c) { return c->destroyed_ || c->object_->destroyed_; });
+    liveUpdate_.clear();
+    liveLate_.clear();
+    liveDirty_ = true;
 }
 
 // ---- frame ----
@@ -379,16 +398,17 @@ void Runtime::runStarts() {
 
 void Runtime::runUpdates(bool late) {
     if (liveDirty_) rebuildLive();
+    std::vector<Component*>& list = late ? liveLate_ : liveUpdate_;
     // Index loop over a list that hooks may invalidate: rebuilt lists are re-walked
     // from the same position, which keeps the order stable.
-    for (size_t i = 0; i < live_.size(); ++i) {
-        Component* c = live_[i];
+    for (size_t i = 0; i < list.size(); ++i) {
+        Component* c = list[i];
         if (c->destroyed_ || !c->started_ || !c->live_ || c->object_->destroyed_) continue;
         if (late) c->lateUpdate(); else c->update();
         if (liveDirty_) {
             rebuildLive();
-            auto it = std::find(live_.begin(), live_.end(), c);
-            i = it == live_.end() ? i : size_t(it - live_.begin());
+            auto it = std::find(list.begin(), list.end(), c);
+            i = it == list.end() ? i : size_t(it - list.begin());
         }
     }
 }
@@ -521,8 +541,7 @@ void Runtime::removeDestroyedComponents() {
     }
     std::erase_if(startQueue_, [](Component* c) { return c->destroyed_; });
     compactSchedules();
-    live_.clear();
-    liveDirty_ = true;
+    forgetHooked();
     for (auto* c : dying) {
         auto& list = c->object_->components_;
         std::erase_if(list, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
@@ -563,9 +582,8 @@ void Runtime::removeDestroyed() {
     compactSchedules();
     std::erase_if(list_, [](SceneObject* o) { return o->destroyed_; });
     if (!changed_.empty()) std::erase_if(changed_, [](SceneObject* o) { return o->destroyed_; });
+    forgetHooked();
     std::erase_if(owned_, [](const std::unique_ptr<SceneObject>& o) { return o->destroyed_; });
-    live_.clear();
-    liveDirty_ = true;
     // Components destroyed later in this pass may have re-raised the flag.
     for (auto* o : list_)
         if (o->destroyed_) anyDestroyed_ = true;

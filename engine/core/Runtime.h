@@ -144,6 +144,7 @@ private:
     void removeDestroyedComponents();
     void buildScene(int buildIndex);
     void rebuildLive();
+    void forgetHooked();
     void compactSchedules();
 
     struct SceneEntry { int index; std::string name; SceneBuilder build; };
@@ -161,7 +162,11 @@ private:
     bool anyDestroyed_ = false;
     std::vector<Component*> dyingComponents_;  // marked by destroyComponent
     bool liveDirty_ = true;
-    std::vector<Component*> live_;      // started candidates for update, in object order
+    uint64_t attachSeq_ = 0;
+    // Components with an update or late-update hook, in object order (object id, then
+    // order of attaching), and of those the ones on live objects: what the loops visit.
+    std::vector<Component*> hooked_;
+    std::vector<Component*> liveUpdate_, liveLate_;
     std::vector<Component*> startQueue_;
     std::vector<SceneObject*> changed_;  // watched objects moved or re-layered
 

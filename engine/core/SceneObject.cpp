@@ -148,8 +148,9 @@ Vec3 SceneObject::forward() const { return rotation() * Vec3(0, 0, 1); }
 Vec3 SceneObject::right() const { return rotation() * Vec3(1, 0, 0); }
 Vec3 SceneObject::up() const { return rotation() * Vec3(0, 1, 0); }
 
-void SceneObject::attach(std::unique_ptr<Component> c) {
+void SceneObject::attach(std::unique_ptr<Component> c, uint8_t hooks) {
     c->object_ = this;
+    c->hooks_ = hooks;
     Component& ref = *c;
     components_.push_back(std::move(c));
     rt_.componentAttached(ref);

@@ -350,3 +350,35 @@ TEST_F(RuntimeTest, WorldPoseFollowsEveryWriteUpTheChain) {
     other.setLocalPosition({1, 1, 1});
     EXPECT_EQ(leaf.transformRevision(), rev);
 }
+
+namespace {
+class LateOnly : public Component {
+public:
+    std::string id;
+    explicit LateOnly(std::string i) : id(std::move(i)) {}
+    void lateUpdate() override { trace(id + ".late"); }
+};
+class InheritsHooks : public Tracer {
+public:
+    using Tracer::Tracer;
+};
+class NoHooks : public Component {};
+}  // namespace
+
+// The update loops visit only components with those hooks, inherited ones included, in
+// object order then order of adding, also for components added later.
+TEST_F(RuntimeTest, UpdateLoopsKeepObjectOrderForEveryComponentWithAHook) {
+    auto& first = createObject("first");
+    auto& second = createObject("second");
+    first.add<NoHooks>();
+    second.add<Tracer>("b");
+    first.add<LateOnly>("a");
+    rt.frame(0.01);
+    first.add<InheritsHooks>("c");
+    second.setActive(false);
+    second.setActive(true);
+    rt.frame(0.01);
+    log.clear();
+    rt.frame(0.01);
+    EXPECT_EQ(log, (std::vector<std::string>{"c.update", "b.update", "a.late", "c.late", "b.late"}));
+}
