@@ -58,7 +58,8 @@ struct StepClock {
 //   spike        the costliest frame from the loading cover lifting to the won panel,
 //                over the median frame. The runs are the same frame for frame, so each
 //                frame counts with its cheapest run: a frame the machine preempted in
-//                one run does not count as costly.
+//                one run does not count as costly. spike_driving: the same without the
+//                frame that shows the won panel.
 //   sim_per_wall simulated seconds per second of frames
 void BM_Level100Driving(benchmark::State& state) {
     game::Setup setup;
@@ -108,6 +109,9 @@ void BM_Level100Driving(benchmark::State& state) {
     state.counters["floor_us"] = floor;
     state.counters["ratio"] = floor > 0 ? f / floor : 0;
     state.counters["spike"] = cheapest.empty() ? 0 : *std::max_element(cheapest.begin(), cheapest.end()) / f;
+    // The same without the last frame, the one that shows the won panel.
+    state.counters["spike_driving"] =
+        cheapest.size() < 2 ? 0 : *std::max_element(cheapest.begin(), cheapest.end() - 1) / f;
     state.counters["sim_per_wall"] = median(rates);
 }
 BENCHMARK(BM_Level100Driving)->Iterations(5)->Unit(benchmark::kMillisecond);
