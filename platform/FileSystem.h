@@ -19,6 +19,9 @@ public:
     // Reads a whole file (the game's data goes through here, so a backend can read it
     // from inside an app package). False, with the reason, when it cannot.
     virtual bool readFile(const std::filesystem::path& file, std::string& bytes, std::string& error) const = 0;
+    // Where the platform packs the game's data with the program, when it does (an app
+    // package's assets, which readFile reads and nothing can list); empty: look it up.
+    virtual std::filesystem::path packagedContentFolder() const { return {}; }
 };
 
 // The backend in use: the POSIX one (XDG folders) until another is installed.
@@ -27,7 +30,8 @@ const FileSystem& fileSystem();
 void installFileSystem(std::unique_ptr<FileSystem> backend);
 std::unique_ptr<FileSystem> posixFileSystem();
 
-// The game's data folder (config/, courses/, fonts/): `share/tightspot` in the program's
+// The game's data folder (config/, courses/, fonts/): the backend's packaged one, else
+// `share/tightspot` in the program's
 // folder or in one of the three folders above it, the first that holds config/game.json.
 // That is PREFIX/share/tightspot for PREFIX/bin/tightspot, and the build folder's own
 // copy for a program or test built in it. Throws std::runtime_error naming every place

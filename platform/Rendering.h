@@ -137,7 +137,11 @@ struct RenderSettings {
     static inline int textureLimit = 0;                // top mip levels skipped (0: full size)
     static inline bool shadows = true;
     static inline bool invertCulling = false;          // flips the winding for all draws
+    // The interface font, a file in the game's data folder ("fonts/DejaVuSans.ttf");
+    // empty: the first .ttf of its fonts/ folder. $TS_FONT overrides either.
+    static inline std::string font;
     static void reset() {
+        font.clear();
         skybox.reset();
         ambient = {0.35f, 0.37f, 0.42f, 1};
         pixelLightCount = 4;

@@ -38,10 +38,12 @@ void installFileSystem(std::unique_ptr<FileSystem> backend) {
 }
 
 const std::filesystem::path& contentFolder() {
+    std::filesystem::path packaged = fileSystem().packagedContentFolder();
     std::filesystem::path program = fileSystem().programFolder();
     State& s = state();
     std::lock_guard<std::mutex> g(s.lock);
     if (!s.content.empty()) return s.content;
+    if (!packaged.empty()) return s.content = packaged;
     std::string looked;
     std::filesystem::path dir = program;
     for (int up = 0; up <= kLevelsUp && !dir.empty(); ++up) {

@@ -45,6 +45,14 @@ public:
         return true;
     }
 
+    std::filesystem::path packagedContentFolder() const override {
+#if defined(__ANDROID__)
+        return "share/tightspot";  // relative: SDL reads it from the package's assets
+#else
+        return {};
+#endif
+    }
+
 private:
     std::unique_ptr<FileSystem> posix_ = posixFileSystem();
 };

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/FileSystem.h"
+#include "platform/Rendering.h"
 
 namespace ts::render {
 
@@ -19,6 +20,7 @@ std::string findFontFile() {
     if (const char* env = std::getenv("TS_FONT"); env && fs::is_regular_file(env, ec)) return env;
     fs::path dir;
     try {
+        if (!RenderSettings::font.empty()) return (contentFolder() / RenderSettings::font).string();
         dir = contentFolder() / "fonts";
     } catch (const std::exception&) {
         return {};
@@ -36,8 +38,12 @@ bool FontAtlas::load(const std::string& file, float pixelHeight) {
         error_ = "no TrueType font found (looked for $TS_FONT and the game's data folder, fonts/*.ttf)";
         return false;
     }
-    std::ifstream in(file, std::ios::binary);
-    std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string bytes, why;
+    if (!fileSystem().readFile(file, bytes, why)) {
+        error_ = file + ": " + why;
+        return false;
+    }
+    std::vector<unsigned char> data(bytes.begin(), bytes.end());
     stbtt_fontinfo info;
     if (data.empty() || !stbtt_InitFont(&info, data.data(), stbtt_GetFontOffsetForIndex(data.data(), 0))) {
         error_ = file + ": not a readable TrueType font";

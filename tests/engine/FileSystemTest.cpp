@@ -76,6 +76,17 @@ TEST_F(DataFolderTest, MissingDataNamesEveryPlaceLookedAt) {
     }
 }
 
+TEST_F(DataFolderTest, APackagedFolderIsTakenAsItIs) {
+    // An app package's assets cannot be looked at; the backend's word is taken.
+    struct Packaged : FixedFolders {
+        using FixedFolders::FixedFolders;
+        std::filesystem::path packagedContentFolder() const override { return "share/tightspot"; }
+    };
+    makeData(root / "share/tightspot");
+    installFileSystem(std::make_unique<Packaged>(root / "bin"));
+    EXPECT_EQ(contentFolder(), std::filesystem::path("share/tightspot"));
+}
+
 TEST(PosixFileSystem, SavedStateStaysInTheXdgDataFolder) {
     auto fs = posixFileSystem();
     const char* xdg = std::getenv("XDG_DATA_HOME");

@@ -164,12 +164,17 @@ TEST_F(DrivingSceneFrame, GameKeysPressTheDrivingScenesButtons) {
         SceneObject& o = test::objectAt(b.button);
         EXPECT_TRUE(o.get<Button>() && o.activeInHierarchy());
     }
-    SDL_Event e{};
-    e.type = SDL_KEYDOWN;
-    e.key.keysym.sym = SDL_GetKeyFromName("Escape");
-    input.handle(e);
-    EXPECT_TRUE(test::objectAt("PausePanel").activeInHierarchy());
-    EXPECT_EQ(rt->timeScale(), 0.0f);
+    // Esc, and a phone's back key, pause.
+    for (const char* key : {"Escape", "AC Back"}) {
+        SCOPED_TRACE(key);
+        GameManager::instance->OnClickResume();
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = SDL_GetKeyFromName(key);
+        input.handle(e);
+        EXPECT_TRUE(test::objectAt("PausePanel").activeInHierarchy());
+        EXPECT_EQ(rt->timeScale(), 0.0f);
+    }
 }
 
 TEST_F(DrivingSceneFrame, SoundsAreSynthesisedAndTheEngineFollowsSpeed) {
