@@ -6,6 +6,10 @@
 #include "app/CommandLine.h"
 #include "app/RunGame.h"
 #include "app/ScriptPlayer.h"
+
+#if defined(__ANDROID__)
+#include <SDL2/SDL_main.h>  // main becomes the SDL_main that SDL's activity calls
+#endif
 #include "engine/store/DataFolderLock.h"
 
 int main(int argc, char** argv) {
