@@ -19,6 +19,7 @@
 #include "platform/Log.h"
 #include "platform/Operations.h"
 #include "props/PropsOperations.h"
+#include "content/CourseBuilder.h"
 #include "content/GameConfig.h"
 #include "services/AdStandIns.h"
 #include "tween/TweenSystem.h"
@@ -31,6 +32,33 @@ struct Session::Systems {
 };
 
 namespace {
+
+std::string withThousands(int n) {
+    std::string digits = std::to_string(n), out;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i && (digits.size() - i) % 3 == 0) out += ',';
+        out += digits[i];
+    }
+    return out;
+}
+
+// What the house ads advertise: the store's vehicles that cost something, and the levels.
+std::vector<services::HouseAd> houseAds(const content::GameConfig& cfg) {
+    const Color accents[] = {{0.95f, 0.35f, 0.25f, 1}, {0.25f, 0.6f, 0.95f, 1}, {0.3f, 0.8f, 0.45f, 1},
+                             {0.95f, 0.7f, 0.2f, 1},   {0.7f, 0.45f, 0.95f, 1}};
+    std::vector<services::HouseAd> ads;
+    size_t k = 0;
+    for (auto& v : cfg.vehicles) {
+        if (v.price <= 0) continue;
+        ads.push_back({"The " + v.name, "In the garage now for " + withThousands(v.price) + " cash", "ad_car",
+                       accents[k++ % std::size(accents)]});
+        if (ads.size() % 2 == 0)
+            ads.push_back({std::to_string(content::kLevelCount) + " tight spots", "Can you park in every one?",
+                           "ad_flag", accents[k++ % std::size(accents)]});
+    }
+    return ads;
+}
+
 // The stand-ins serve the configured placements; the analytics file lives in the data folder.
 std::unique_ptr<services::AdStandIns> wireAdStandIns(Runtime& rt, const Setup& setup) {
     using Kind = services::SecondaryAdNetworkStandIn::PlacementKind;
@@ -39,6 +67,7 @@ std::unique_ptr<services::AdStandIns> wireAdStandIns(Runtime& rt, const Setup& s
     s.settings = setup.ads;
     s.placements = {{cfg.ads.VIDEO_PLACEMENT, Kind::Video}, {cfg.ads.REWARDED_VIDEO_PLACEMENT, Kind::Rewarded}};
     if (!setup.dataDir.empty()) s.analyticsFile = setup.dataDir / services::AnalyticsStandIn::kFileName;
+    s.houseAds = houseAds(cfg);
     return std::make_unique<services::AdStandIns>(rt, std::move(s));
 }
 }  // namespace
@@ -76,7 +105,9 @@ Session::Session(const Setup& setup) {
 }
 
 Session::~Session() {
-    // Objects go first: their colliders leave the physics world before it ends.
+    // The outside services go first: nothing more is reported while the game ends.
+    systems_->ads.reset();
+    // Objects go next: their colliders leave the physics world before it ends.
     rt_.reset();
     systems_.reset();
     if (logFile_) LogCapture::closeLogFile();

@@ -202,7 +202,7 @@ void buildGameplayPanel(GameManager& gm, SceneObject& canvas, CarRefs& refs) {
     auto& play = panel(canvas, "GamePlayPanel", true, {1, 1, 1, 0});
     gm.GamePlayPanel = &play;
 
-    // Top bar: cash, level, crashes left on the left; settings and pause on the right.
+    // Top bar: cash, level, crashes left on the left; camera, settings and pause on the right.
     image(play, "CashIcon", kTopLeft, {30, -30}, {80, 80}, "coin");
     gm.TotalCash = &label(play, "TotalCash", kTopLeft, {120, -30}, {260, 80}, "0", 48);
     label(play, "LevelCaption", kTopLeft, {400, -30}, {150, 80}, "LEVEL", 36);
@@ -212,9 +212,11 @@ void buildGameplayPanel(GameManager& gm, SceneObject& canvas, CarRefs& refs) {
     auto& crash = image(play, "crashImgs0", kTop, {0, -195}, {240, 150}, "crashed").object();
     crash.setActive(false);
     refs.crashImg = &crash;
-    button(play, "OnClickSettings", kTopRight, {-170, -30}, {120, 120}, "", [&gm] { gm.OnClickSettings(); },
+    // The top right 640x100 stays free for the banner ad; the row starts below it.
+    button(play, "OnClickCam", kTopRight, {-310, -130}, {120, 120}, "", [&gm] { gm.OnClickCam(); }, "camera");
+    button(play, "OnClickSettings", kTopRight, {-170, -130}, {120, 120}, "", [&gm] { gm.OnClickSettings(); },
            "settings");
-    button(play, "OnClickPause", kTopRight, {-30, -30}, {120, 120}, "", [&gm] { gm.OnClickPause(); }, "pause");
+    button(play, "OnClickPause", kTopRight, {-30, -130}, {120, 120}, "", [&gm] { gm.OnClickPause(); }, "pause");
 
     // Mirror view at the top centre: the frame with a front and a rear view, shown by
     // the car's sensors while an obstacle is close.
@@ -231,14 +233,13 @@ void buildGameplayPanel(GameManager& gm, SceneObject& canvas, CarRefs& refs) {
     mirrorBg.setActive(false);
     refs.mirrorBg = &mirrorBg;
 
-    // Right column: speed limit, camera, gear lever.
+    // Right column: speed limit, gear lever.
     auto& speed = createObject("m_Dropdown", &play);
-    at(speed, kTopRight, {-30, -180}, {260, 80});
+    at(speed, kTopRight, {-30, -290}, {260, 80});
     speed.add<Image>().picture = "dropdown";
     auto& dropdown = speed.add<Dropdown>();
     dropdown.options = {"40", "50", "60"};
     gm.m_Dropdown = &dropdown;
-    button(play, "OnClickCam", kRight, {-30, 180}, {120, 120}, "", [&gm] { gm.OnClickCam(); }, "camera");
 
     gm.gearimgs = {"gear_reverse", "gear_drive"};
     auto& gear = button(play, "gearbtn", kRight, {-30, -20}, {140, 220}, "", [&gm] { gm.gearbtnpressed(); },

@@ -75,6 +75,9 @@ SceneObject& buildTurntable(SceneObject& root, StoreManager& store, const GameCo
 }
 
 // A cash counter: a dark pill with a coin, the label over it.
+// Where the screens show the player's cash: top right, below the 640x100 the banner ad takes.
+constexpr Vec2 kCashPillAt{-40, -130};
+
 TextLabel& cashPill(SceneObject& parent, const std::string& name, Vec2 anchor, Vec2 pos) {
     auto& pill = image(parent, name + "Pill", anchor, pos, {340, 96}, "menu_button", theme::kPill);
     image(pill.object(), "Coin", kLeft, {14, 2}, {72, 72}, "coin");
@@ -122,7 +125,7 @@ void buildMainPanel(SceneObject& canvas, MenuManager& menu, StoreManager& store,
     }, "menu_button", theme::kRed);
     button(p, "showWatchToVideoAd", kCentre, {640, -260}, {340, 110}, "Free Cash",
            [&menu] { menu.showWatchToVideoAd(); }, "menu_button", theme::kOrange);
-    store.totalcashMenu = &cashPill(p, "totalcashMenu", kTopRight, {-40, -40});
+    store.totalcashMenu = &cashPill(p, "totalcashMenu", kTopRight, kCashPillAt);
 
     // Two modes; each button's first child is its highlight, a ring around it.
     const char* modes[2] = {"Parking", "Challenge"};
@@ -222,7 +225,7 @@ void buildLevelList(SceneObject& canvas, MenuManager& menu, LevelSelection& leve
     auto& p = panel(&canvas, "LevelSelectionPanel", false, {1, 1, 1, 1}, "menu_bg");
     menu.LevelSelectionPanel = &p;
     label(p, "Heading", kTop, {0, -40}, {900, 110}, "Choose a Level", 76, theme::kGold);
-    store.TotalcashSelection = &cashPill(p, "TotalcashSelection", kTopRight, {-40, -40});
+    store.TotalcashSelection = &cashPill(p, "TotalcashSelection", kTopRight, kCashPillAt);
     button(p, "onClickBack", kTopLeft, {40, -40}, {230, 100}, "Back", [&levels] { levels.onClickBack(); },
            "menu_button", theme::kSlate);
 
@@ -287,7 +290,7 @@ void buildStore(SceneObject& canvas, MenuManager& menu, StoreManager& store, con
     registerStorePictures(cfg);
 
     store.LockImage = &image(p, "LockImage", kCentre, {0, 60}, {170, 170}, "lock");
-    store.TotalCash = &cashPill(p, "TotalCash", kTopRight, {-40, -40});
+    store.TotalCash = &cashPill(p, "TotalCash", kTopRight, kCashPillAt);
 
     store.BuyImage = "button_buy";
     store.NextImage = "button_next";

@@ -29,7 +29,8 @@ public:
     std::vector<std::function<void()>> onClick;
     void addListener(std::function<void()> fn) { onClick.push_back(std::move(fn)); }
     // A press as a player's tap: reaches the handlers only when the button is active
-    // in the hierarchy, enabled and interactable. Returns whether it did.
+    // in the hierarchy, enabled and interactable, and no modal overlay above it takes the
+    // input. Returns whether it did.
     bool press();
 };
 
@@ -45,6 +46,19 @@ public:
     float fontSize = 36;
     Color colour;
 };
+
+// A root of the interface drawn over the scenes' own interface: roots with an Overlay
+// draw after all others, lower `order` first (their creation order among equals). A
+// modal one takes all input while it is active: presses reach only its own buttons.
+class Overlay : public Component {
+public:
+    int order = 0;
+    bool modal = false;
+};
+// The object of the topmost active modal overlay, or nullptr.
+SceneObject* modalOverlay();
+// Whether a press may reach `obj`: no modal overlay is active, or obj is inside it.
+bool reachable(const SceneObject& obj);
 
 class ScrollBar : public Component {
 public:

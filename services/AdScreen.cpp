@@ -15,6 +15,7 @@ bool AdScreen::show(Card card, double now) {
     card_ = std::move(card);
     shownAt_ = now;
     ++version_;
+    if (onChange) onChange();
     return true;
 }
 
@@ -56,6 +57,7 @@ void AdScreen::dismiss() {
     if (!card_) return;
     card_.reset();
     ++version_;
+    if (onChange) onChange();
 }
 
 void AdScreen::end(Ending e) {
@@ -63,6 +65,7 @@ void AdScreen::end(Ending e) {
     auto ended = std::move(card_->ended);
     card_.reset();
     ++version_;
+    if (onChange) onChange();
     if (ended) ended(e);
 }
 

@@ -48,8 +48,9 @@ public:
     bool interrupt();
     // Removes the card without an ending (its ad was destroyed).
     void dismiss();
-    // Changes each time a card shows or goes, for whoever draws it.
+    // Changes each time a card shows or goes, for whoever draws it; onChange runs then.
     unsigned version() const { return version_; }
+    std::function<void()> onChange;
 
 private:
     void end(Ending e);

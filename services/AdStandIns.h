@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "services/AdCards.h"
 #include "services/AdScreen.h"
 #include "services/AnalyticsStandIn.h"
 #include "services/EventClock.h"
@@ -32,6 +33,7 @@ public:
         StandInSettings settings;
         std::vector<SecondaryAdNetworkStandIn::PlacementSpec> placements;
         std::filesystem::path analyticsFile;  // empty: nothing on disk
+        std::vector<HouseAd> houseAds;         // what the cards advertise, in turn
     };
 
     AdStandIns(Runtime& rt, Setup setup);
@@ -49,7 +51,8 @@ public:
     SecondaryAdNetworkStandIn& secondary() { return *secondary_; }
     AnalyticsStandIn& analytics() { return *analytics_; }
 
-    // The frame's step: deliver what is due by `now`, end cards whose time is up.
+    // The frame's step: end cards whose time is up, deliver what is due by `now`, and
+    // bring the cards on the screen in line.
     void step(double now);
 
 private:
@@ -61,6 +64,7 @@ private:
     std::unique_ptr<PrimaryAdNetworkStandIn> primary_;
     std::unique_ptr<SecondaryAdNetworkStandIn> secondary_;
     std::unique_ptr<AnalyticsStandIn> analytics_;
+    std::unique_ptr<AdCards> cards_;
     std::unique_ptr<FrameStep> frameStep_;
 };
 

@@ -25,21 +25,39 @@ public:
         net_.schedule([self = shared_from_this(), ok] {
             if (self->destroyed_) return;
             self->loaded_ = ok;
+            if (*self->alive_) ++self->net_.bannerVersion_;
             fire(ok ? self->onLoaded : self->onFailedToLoad, self.get(), {ok ? "" : kNoFill, "", 0});
         });
     }
-    void hide() override { shown_ = false; }
-    void show() override { shown_ = true; }
-    void setPosition(AdPosition p) override { position_ = p; }
+    void hide() override {
+        shown_ = false;
+        changed();
+    }
+    void show() override {
+        shown_ = true;
+        changed();
+    }
+    void setPosition(AdPosition p) override {
+        position_ = p;
+        changed();
+    }
     void destroy() override {
         destroyed_ = true;
         shown_ = false;
+        changed();
     }
+    bool visible(AdSize size) const { return size_ == size && shown_ && loaded_ && !destroyed_; }
 
     BannerInfo info() const { return {unit_, size_, position_, shown_, loaded_}; }
     bool destroyed() const { return destroyed_; }
 
 private:
+    // On the main thread: whoever draws the banners hears of it at once.
+    void changed() {
+        if (!*alive_) return;
+        ++net_.bannerVersion_;
+        if (net_.onBannerChange) net_.onBannerChange();
+    }
     PrimaryAdNetworkStandIn& net_;
     std::shared_ptr<const bool> alive_;  // false once the network is gone
     std::string unit_;
@@ -208,6 +226,7 @@ std::shared_ptr<BannerView> PrimaryAdNetworkStandIn::createBannerView(const std:
         return !b || b->destroyed();
     });
     banners_.push_back(view);
+    ++bannerVersion_;
     return view;
 }
 
@@ -217,6 +236,13 @@ std::shared_ptr<InterstitialAd> PrimaryAdNetworkStandIn::createInterstitialAd(co
 
 std::shared_ptr<RewardedAd> PrimaryAdNetworkStandIn::createRewardedAd(const std::string& adUnitId) {
     return std::make_shared<Rewarded>(*this, adUnitId);
+}
+
+const BannerView* PrimaryAdNetworkStandIn::visibleBanner(AdSize size) const {
+    const BannerView* found = nullptr;
+    for (auto& w : banners_)
+        if (auto b = w.lock(); b && b->visible(size)) found = b.get();
+    return found;
 }
 
 std::vector<PrimaryAdNetworkStandIn::BannerInfo> PrimaryAdNetworkStandIn::liveBanners() const {

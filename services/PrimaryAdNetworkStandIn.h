@@ -51,6 +51,12 @@ public:
     static std::optional<AdInfo> info(const RewardedAd* ad);
     // The banner views not destroyed yet, oldest first.
     std::vector<BannerInfo> liveBanners() const;
+    // The newest view of this size that is on the screen (loaded, shown, not destroyed), or
+    // nullptr; and a count that changes whenever what the banners show may have changed.
+    const BannerView* visibleBanner(AdSize size) const;
+    unsigned bannerVersion() const { return bannerVersion_; }
+    // Runs on the main thread when a banner is shown, hidden, moved or destroyed.
+    std::function<void()> onBannerChange;
 
     class Banner;
     class Interstitial;
@@ -69,6 +75,7 @@ private:
     std::atomic<State> state_{State::NotStarted};
     unsigned long loads_ = 0;
     std::vector<std::weak_ptr<Banner>> banners_;
+    std::atomic<unsigned> bannerVersion_{0};
     // Ads made here may outlive the network (their owner goes later); they ask this first.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     EventClock::Worker worker_;  // last: it goes first, while the rest is still there

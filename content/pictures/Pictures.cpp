@@ -6,10 +6,11 @@ namespace ts::content {
 
 void registerPictures() {
     RenderSettings::font = "fonts/DejaVuSans.ttf";  // the font shipped in the data folder
-    // The order is the atlas' order: the driving scene's pictures, then the menus'.
+    // The order is the atlas' order: the driving scene's pictures, the menus', the house ads'.
     registerSurfaceTextures();
     registerDrivingPictures();
     registerMenuPictures();
+    registerAdPictures();
 }
 
 }  // namespace ts::content

@@ -36,6 +36,9 @@ void registerDrivingPictures();
 // each 0..100), whose members are asked for by the menu scene while it is built.
 void registerMenuPictures();
 
+// The house ads' pictures, white (tinted by an Image's colour): "ad_car", "ad_flag".
+void registerAdPictures();
+
 // The game's icon, `size` x `size`, for the desktop and app stores (not in the atlas).
 void drawAppIcon(pictures::Pixels& out, int size);
 

@@ -85,8 +85,12 @@ void Runtime::requestLoad(int buildIndex, bool background) {
 }
 
 void Runtime::loadSceneNow(int buildIndex) {
-    for (auto* o : list_)
-        if (!o->surviveLoads_) destroy(*o);
+    // A root marked to survive keeps its whole hierarchy, children added later too.
+    for (auto* o : list_) {
+        SceneObject* root = o;
+        while (root->parent_) root = root->parent_;
+        if (!root->surviveLoads_) destroy(*o);
+    }
     removeDestroyed();
     buildScene(buildIndex);
 }

@@ -7,8 +7,29 @@
 
 namespace ts {
 
+SceneObject* modalOverlay() {
+    SceneObject* top = nullptr;
+    int topOrder = 0;
+    for (SceneObject* o : allObjects()) {
+        if (o->parent() || o->destroyed() || !o->activeSelf()) continue;
+        auto* ov = o->get<Overlay>();
+        if (!ov || !ov->modal || !ov->enabled()) continue;
+        if (!top || ov->order >= topOrder) top = o, topOrder = ov->order;
+    }
+    return top;
+}
+
+bool reachable(const SceneObject& obj) {
+    SceneObject* modal = modalOverlay();
+    if (!modal) return true;
+    for (const SceneObject* a = &obj; a; a = a->parent())
+        if (a == modal) return true;
+    return false;
+}
+
 bool Button::press() {
     if (!interactable || !activeAndEnabled() || object().destroyed()) return false;
+    if (!reachable(object())) return false;  // a modal overlay takes the input
     auto handlers = onClick;  // a handler may change the list
     for (auto& h : handlers) h();
     return true;

@@ -275,8 +275,8 @@ void InterfacePass::draw(const ui::Interaction* interaction) {
     if (!Runtime::exists()) return;
     ui::Canvas cv = ui::Canvas::forScreen(screen_.width, screen_.height);
     ui::Rect whole{0, 0, cv.width, cv.height};
-    for (SceneObject* o : Runtime::current().objects())
-        if (!o->parent()) widgets(*o, whole, cv, nullptr);
+    ui::rootsInDrawOrder(Runtime::current().objects(), roots_);
+    for (SceneObject* o : roots_) widgets(*o, whole, cv, nullptr);
     // The open drop-down list goes over everything.
     if (interaction_)
         if (Dropdown* d = interaction_->openDropdown(); d && d->activeAndEnabled()) {

@@ -73,6 +73,7 @@ private:
     bool fontTried_ = false;
     std::vector<Vertex> verts_;
     std::vector<Batch> batches_;
+    std::vector<SceneObject*> roots_;  // in drawing order, kept between frames
     std::vector<std::string_view> textLines_;
     std::vector<GlyphQuad> textQuads_;
 };

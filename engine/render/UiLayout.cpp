@@ -71,10 +71,23 @@ bool blocks(const SceneObject& o) {
 }
 }  // namespace
 
-std::vector<SceneObject*> drawOrder(const std::vector<SceneObject*>& all) {
-    std::vector<SceneObject*> out;
+void rootsInDrawOrder(const std::vector<SceneObject*>& all, std::vector<SceneObject*>& out) {
+    out.clear();
     for (auto* o : all)
-        if (!o->parent()) collect(o, out);
+        if (!o->parent() && !o->get<Overlay>()) out.push_back(o);
+    size_t first = out.size();
+    for (auto* o : all)
+        if (!o->parent() && o->get<Overlay>()) out.push_back(o);
+    // Overlays are few: an insertion sort keeps equals in creation order and needs no room.
+    for (size_t i = first + 1; i < out.size(); ++i)
+        for (size_t j = i; j > first && out[j - 1]->get<Overlay>()->order > out[j]->get<Overlay>()->order; --j)
+            std::swap(out[j - 1], out[j]);
+}
+
+std::vector<SceneObject*> drawOrder(const std::vector<SceneObject*>& all) {
+    std::vector<SceneObject*> roots, out;
+    rootsInDrawOrder(all, roots);
+    for (auto* o : roots) collect(o, out);
     return out;
 }
 
@@ -105,9 +118,11 @@ Interaction::Hit Interaction::hitTest(Vec2 p) const {
             }
     }
     auto order = drawOrder(allObjects());
+    SceneObject* modal = modalOverlay();
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
         SceneObject* o = *it;
         if (!blocks(*o) || !rectOf(*o, canvas_).contains(p) || !insideClips(*o, p, canvas_)) continue;
+        if (modal && !reachable(*o)) return hit;  // the modal overlay takes every point
         hit.object = o;
         for (SceneObject* a = o; a; a = a->parent()) {
             auto pick = [](auto* c) { return c && c->activeAndEnabled() ? c : nullptr; };

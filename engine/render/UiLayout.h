@@ -38,8 +38,12 @@ struct Canvas {
 Rect rectOf(const SceneObject& obj, const Canvas& canvas);
 Rect layout(const UiRect& r, const Rect& parent);
 
-// Every object active in the hierarchy that carries a UiRect, in drawing order:
-// roots by creation, then depth first (children draw over their parents).
+// The roots in drawing order: those without an Overlay by creation, then the overlays
+// by their order (creation order among equals). Fills `out` (its room is kept, so a
+// caller that keeps it draws without allocating).
+void rootsInDrawOrder(const std::vector<SceneObject*>& all, std::vector<SceneObject*>& out);
+// Every object active in the hierarchy that carries a UiRect, in drawing order: the
+// roots as above, each depth first (children draw over their parents).
 std::vector<SceneObject*> drawOrder(const std::vector<SceneObject*>& all);
 
 // Where a scroll view places its content: normalizedPosition 0 puts the content's

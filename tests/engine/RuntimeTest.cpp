@@ -194,11 +194,13 @@ TEST_F(RuntimeTest, ScenesLoadAtEndOfFrameAndBackgroundLoadsOneFrameLater) {
     rt.loadSceneNow(0);
     auto& keep = createObject("keeper");
     keep.surviveLoads();
+    createObject("kept child", &keep);  // added after the mark: kept with its root
     Scenes::load(1);
     EXPECT_EQ(Scenes::current(), 0);
     rt.frame(0.01);
     EXPECT_EQ(Scenes::current(), 1);
     EXPECT_NE(findObject("keeper"), nullptr);
+    EXPECT_NE(findObject("kept child"), nullptr);
     EXPECT_EQ(findObject("in0"), nullptr);
 
     // Requested during a frame's update: done at the end of the next frame.

@@ -195,3 +195,40 @@ TEST_F(Ui, ScrollBarAndScrollViewDrag) {
     tap({1300, 150});
     EXPECT_EQ(clicks, 1);
 }
+
+TEST_F(Ui, OverlaysDrawAboveTheSceneAndAModalOneTakesAllInput) {
+    int under = 0, inside = 0, banner = 0;
+    button("SceneButton", {100, 100, 200, 100}, under);
+    auto& top = widget("Modal", {0, 0, 1920, 1080});
+    auto& modal = top.add<Overlay>();
+    modal.order = 200;
+    modal.modal = true;
+    top.add<Image>();  // a veil over the whole screen
+    button("Close", {1700, 900, 100, 100}, inside, &top);
+    auto& low = widget("Banner", {100, 100, 300, 100});
+    low.add<Overlay>().order = 100;
+    button("BannerButton", {0, 0, 300, 100}, banner, &low);
+    auto& later = widget("CreatedLater", {0, 0, 10, 10});
+
+    std::vector<SceneObject*> roots;
+    ui::rootsInDrawOrder(allObjects(), roots);
+    ASSERT_EQ(roots.size(), 4u);
+    EXPECT_EQ(roots[0]->name(), "SceneButton");
+    EXPECT_EQ(roots[1], &later);  // plain roots first, in creation order
+    EXPECT_EQ(roots[2], &low);    // then the overlays by order
+    EXPECT_EQ(roots[3], &top);
+
+    // While the modal one is active, neither taps nor presses reach anything else.
+    EXPECT_EQ(modalOverlay(), &top);
+    EXPECT_EQ(tap({150, 150}), nullptr);
+    EXPECT_FALSE(findObject("SceneButton")->get<Button>()->press());
+    EXPECT_FALSE(findObject("BannerButton")->get<Button>()->press());
+    EXPECT_NE(tap({1750, 950}), nullptr);
+    EXPECT_EQ(inside, 1);
+    top.setActive(false);
+    EXPECT_EQ(modalOverlay(), nullptr);
+    EXPECT_EQ(tap({150, 150})->object().name(), "BannerButton");  // the overlay is above the scene
+    EXPECT_TRUE(findObject("SceneButton")->get<Button>()->press());
+    EXPECT_EQ(under, 1);
+    EXPECT_EQ(banner, 1);
+}

@@ -1,0 +1,245 @@
+#include "services/AdCards.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "platform/SceneObject.h"
+#include "platform/Widgets.h"
+
+namespace ts::services {
+
+namespace {
+
+constexpr int kBannerOrder = 100, kFullScreenOrder = 200;
+const Color kInk{0.96f, 0.97f, 1, 1}, kSoftInk{0.75f, 0.8f, 0.9f, 1}, kGold{1, 0.8f, 0.2f, 1};
+const Color kCardFace{0.1f, 0.13f, 0.22f, 1}, kVeil{0.01f, 0.02f, 0.05f, 0.9f};
+
+Vec2 anchorOf(AdPosition p) {
+    switch (p) {
+        case AdPosition::Top: return {0.5f, 1};
+        case AdPosition::Bottom: return {0.5f, 0};
+        case AdPosition::TopLeft: return {0, 1};
+        case AdPosition::TopRight: return {1, 1};
+        case AdPosition::BottomLeft: return {0, 0};
+        case AdPosition::BottomRight: return {1, 0};
+        case AdPosition::Center: return {0.5f, 0.5f};
+    }
+    return {0.5f, 0.5f};
+}
+
+// A widget placed at `anchor` of its parent, its pivot there too, moved by `pos`.
+SceneObject& widget(SceneObject& parent, const char* name, Vec2 anchor, Vec2 pos, Vec2 size) {
+    SceneObject& o = createObject(name, &parent);
+    auto& r = o.add<UiRect>();
+    r.anchorMin = r.anchorMax = r.pivot = anchor;
+    r.anchoredPosition = pos;
+    r.size = size;
+    return o;
+}
+
+Image& image(SceneObject& o, const std::string& picture, Color colour) {
+    auto& i = o.add<Image>();
+    i.picture = picture;
+    i.colour = colour;
+    return i;
+}
+
+TextLabel& label(SceneObject& parent, const char* name, Vec2 anchor, Vec2 pos, Vec2 size, const std::string& text,
+                 float fontSize, Color colour) {
+    auto& t = widget(parent, name, anchor, pos, size).add<TextLabel>();
+    t.text = text;
+    t.fontSize = fontSize;
+    t.colour = colour;
+    return t;
+}
+
+// The "Ad" mark every card carries.
+void badge(SceneObject& card, Vec2 pos, float scale) {
+    auto& b = widget(card, "AdBadge", {0, 1}, pos, {74 * scale, 40 * scale});
+    image(b, "rounded", kGold);
+    label(b, "AdBadgeText", {0.5f, 0.5f}, {0, 0}, {74 * scale, 40 * scale}, "Ad", 28 * scale, {0.1f, 0.08f, 0.02f, 1});
+}
+
+// A root that survives scene loads and draws over the scenes' interface.
+SceneObject& overlayRoot(const char* name, int order, bool modal) {
+    SceneObject& o = createObject(name);
+    auto& r = o.add<UiRect>();
+    r.anchorMin = {0, 0};
+    r.anchorMax = {1, 1};
+    r.size = {0, 0};
+    auto& ov = o.add<Overlay>();
+    ov.order = order;
+    ov.modal = modal;
+    o.surviveLoads();
+    return o;
+}
+
+}  // namespace
+
+AdCards::AdCards(AdScreen& screen, PrimaryAdNetworkStandIn& primary, std::vector<HouseAd> ads)
+    : screen_(screen), primary_(primary), ads_(std::move(ads)) {
+    if (ads_.empty()) ads_.push_back({"Tight Spot", "Park it. Perfectly.", "ad_car", {0.2f, 0.5f, 0.9f, 1}});
+}
+
+const HouseAd& AdCards::nextAd() {
+    const HouseAd& a = ads_[nextAd_ % ads_.size()];
+    ++nextAd_;
+    return a;
+}
+
+void AdCards::forget(const SceneObject& obj) {
+    if (&obj == banners_) banners_ = nullptr, banner_ = {}, rect_ = {}, bannerVersion_ = ~0u;
+    if (&obj == banner_.root) banner_ = {}, bannerVersion_ = ~0u;
+    if (&obj == rect_.root) rect_ = {}, bannerVersion_ = ~0u;
+    if (&obj == full_.root) full_ = {}, screenVersion_ = ~0u;
+}
+
+void AdCards::sync(double now) {
+    if (primary_.bannerVersion() != bannerVersion_) syncBanners();
+    if (screen_.version() != screenVersion_) syncFullScreen(now);
+    if (full_.root) tickFullScreen(now);
+}
+
+SceneObject& AdCards::bannerRoot() {
+    if (!banners_) banners_ = &overlayRoot("AdBanners", kBannerOrder, false);
+    return *banners_;
+}
+
+void AdCards::syncBanners() {
+    bannerVersion_ = primary_.bannerVersion();
+    for (bool rect : {false, true}) {
+        Banner& b = rect ? rect_ : banner_;
+        const BannerView* view = primary_.visibleBanner(rect ? AdSize::MediumRectangle : AdSize::Banner);
+        if (!view) {
+            if (b.root) b.root->setActive(false);
+            continue;
+        }
+        auto info = PrimaryAdNetworkStandIn::info(view);
+        if (!b.root) {
+            Vec2 size = rect ? kRectSize : kBannerSize;
+            b.root = &widget(bannerRoot(), rect ? "AdRect" : "AdBanner", {1, 1}, {0, 0}, size);
+            b.rect = b.root->get<UiRect>();
+            image(*b.root, "menu_card", kCardFace);
+        }
+        if (b.view != view) {
+            // A new view: a new house ad on it.
+            for (SceneObject* ch : b.root->children()) destroy(*ch);
+            fillBanner(b, rect, PrimaryAdNetworkStandIn::kName);
+            b.view = view;
+        }
+        Vec2 a = anchorOf(info->position);
+        b.rect->anchorMin = b.rect->anchorMax = b.rect->pivot = a;
+        b.root->setActive(true);
+    }
+}
+
+void AdCards::fillBanner(Banner& b, bool rect, const std::string& network) {
+    const HouseAd& ad = nextAd();
+    SceneObject& card = *b.root;
+    if (!rect) {
+        auto& pic = widget(card, "AdPicture", {0, 0.5f}, {56, 0}, {84, 84});
+        image(pic, ad.picture, ad.accent);
+        label(card, "AdHeadline", {0, 0.5f}, {130, 10}, {440, 50}, ad.headline, 34, kInk);
+        label(card, "AdLine", {0, 0.5f}, {130, -26}, {440, 34}, ad.line, 22, kSoftInk);
+        label(card, "AdNetwork", {1, 1}, {-10, -4}, {120, 24}, network, 16, kSoftInk);
+        badge(card, {8, -8}, 0.7f);
+        return;
+    }
+    auto& pic = widget(card, "AdPicture", {0.5f, 1}, {0, -40}, {300, 200});
+    image(pic, ad.picture, ad.accent);
+    label(card, "AdHeadline", {0.5f, 0.5f}, {0, -30}, {560, 60}, ad.headline, 44, kInk);
+    label(card, "AdLine", {0.5f, 0.5f}, {0, -84}, {560, 44}, ad.line, 28, kSoftInk);
+    auto& cta = widget(card, "AdAction", {0.5f, 0}, {0, 56}, {300, 70});
+    image(cta, "menu_button", ad.accent);
+    label(cta, "AdActionText", {0.5f, 0.5f}, {0, 4}, {300, 70}, "Learn more", 30, kInk);
+    label(card, "AdNetwork", {1, 0}, {-16, 10}, {220, 30}, network, 22, kSoftInk);
+    badge(card, {14, -14}, 1);
+}
+
+void AdCards::syncFullScreen(double now) {
+    screenVersion_ = screen_.version();
+    if (full_.root) {
+        destroy(*full_.root);
+        full_ = {};
+    }
+    if (const AdScreen::Card* card = screen_.card()) {
+        buildFullScreen(*card);
+        tickFullScreen(now);
+    }
+}
+
+void AdCards::buildFullScreen(const AdScreen::Card& c) {
+    const HouseAd& ad = nextAd();
+    bool rewarded = c.kind == AdScreen::Kind::Rewarded;
+    SceneObject& root = overlayRoot("AdFullScreen", kFullScreenOrder, true);
+    image(root, "white", kVeil);  // the veil takes every tap that misses the card
+    full_.root = &root;
+
+    auto& card = widget(root, "AdCard", {0.5f, 0.5f}, {0, -10}, {1240, 800});
+    image(card, "menu_card", kCardFace);
+    card.add<Button>().addListener([this] { screen_.click(); });
+    auto& glow = widget(card, "AdGlow", {0.5f, 1}, {0, -60}, {760, 420});
+    image(glow, "menu_glow", {ad.accent.r, ad.accent.g, ad.accent.b, 0.55f});
+    auto& pic = widget(card, "AdPicture", {0.5f, 1}, {0, -70}, {600, 400});
+    image(pic, ad.picture, ad.accent);
+    label(card, "AdHeadline", {0.5f, 0.5f}, {0, -110}, {1100, 90}, ad.headline, 72, kInk);
+    label(card, "AdLine", {0.5f, 0.5f}, {0, -190}, {1100, 60}, ad.line, 42, kSoftInk);
+    label(card, "AdNetwork", {0, 0}, {40, 26}, {420, 40}, c.network, 28, kSoftInk);
+    badge(card, {24, -24}, 1.3f);
+
+    full_.status = &label(card, "AdStatus", {1, 0}, {-40, 26}, {560, 40}, rewarded ? "" : "Advertisement", 28,
+                          kSoftInk);
+    if (rewarded) {
+        auto& track = widget(card, "AdTrack", {0.5f, 0}, {0, 90}, {1100, 14});
+        image(track, "rounded", {1, 1, 1, 0.15f});
+        auto& bar = widget(track, "AdProgress", {0, 0.5f}, {0, 0}, {0, 14});
+        image(bar, "rounded", kGold);
+        full_.progress = &bar;
+        full_.progressRect = bar.get<UiRect>();
+    }
+
+    // The close control; a rewarded video's appears after its countdown.
+    auto& close = widget(root, "AdClose", {0.5f, 0.5f}, {620 - 10, 400 - 20}, {96, 96});
+    image(close, "menu_disc", {0.85f, 0.2f, 0.2f, 1});
+    close.add<Button>().addListener([this] { screen_.close(lastNow_); });
+    label(close, "AdCloseText", {0.5f, 0.5f}, {0, 2}, {96, 96}, "X", 48, kInk);
+    full_.close = &close;
+    if (c.closeAfter > 0) {
+        auto& in = widget(root, "AdCloseIn", {0.5f, 0.5f}, {620 - 10, 400 - 20}, {96, 96});
+        image(in, "menu_disc", {0, 0, 0, 0.55f});
+        full_.closeInText = &label(in, "AdCloseInText", {0.5f, 0.5f}, {0, 2}, {96, 96}, "", 44, kInk);
+        full_.closeIn = &in;
+    }
+}
+
+void AdCards::tickFullScreen(double now) {
+    lastNow_ = now;
+    const AdScreen::Card* c = screen_.card();
+    if (!c) return;
+    double closeIn = screen_.closeIn(now);
+    bool closable = closeIn <= 1e-9;
+    if (full_.close->activeSelf() != closable) full_.close->setActive(closable);
+    if (full_.closeIn && full_.closeIn->activeSelf() == closable) full_.closeIn->setActive(!closable);
+    if (full_.progressRect && c->length > 0) {
+        float done = float(std::clamp(screen_.elapsed(now) / c->length, 0.0, 1.0));
+        full_.progressRect->size.x = 1100 * done;
+    }
+    // Texts change once a second: the countdown to the close control, and to the reward.
+    int closeSec = int(std::ceil(closeIn - 1e-9));
+    int rewardSec = c->length > 0 ? std::max(0, int(std::ceil(c->length - screen_.elapsed(now) - 1e-9))) : 0;
+    int shown = closeSec * 100000 + rewardSec;
+    if (shown == full_.shownSeconds) return;
+    full_.shownSeconds = shown;
+    char text[48];
+    if (!closable && full_.closeInText) {
+        std::snprintf(text, sizeof text, "%d", closeSec);
+        full_.closeInText->text = text;
+    }
+    if (c->kind == AdScreen::Kind::Rewarded && full_.status) {
+        std::snprintf(text, sizeof text, "Reward in %d s", rewardSec);
+        full_.status->text = text;
+    }
+}
+
+}  // namespace ts::services

@@ -1,0 +1,79 @@
+#pragma once
+// What the stand-in ad networks put on the screen, drawn by the game itself as house-ad
+// cards (a vehicle of the store or a level, marked with the network's name and "Ad"):
+//   - banners at their anchors, 640x100 canvas units for the standard banner and 600x500
+//     for the medium rectangle, above the game's interface ("AdBanners");
+//   - the full-screen interstitial or rewarded video over everything, taking all input
+//     while it shows ("AdFullScreen", a modal overlay), with its close control "AdClose";
+//     a rewarded video counts down to its close control and shows its progress.
+// The objects survive scene loads. sync() brings them in line with the networks' state
+// once a frame; it changes objects only when that state changed, and allocates nothing
+// on a frame where nothing did.
+#include <string>
+#include <vector>
+
+#include "platform/Math.h"
+#include "services/AdScreen.h"
+#include "services/PrimaryAdNetworkStandIn.h"
+
+namespace ts {
+class SceneObject;
+class TextLabel;
+class UiRect;
+}  // namespace ts
+
+namespace ts::services {
+
+// One house ad: what a card says and shows.
+struct HouseAd {
+    std::string headline;  // "The Roadster"
+    std::string line;      // "In the garage for 2,500 cash"
+    std::string picture;   // an interface picture ("ad_car")
+    Color accent{0.2f, 0.5f, 0.9f, 1};
+};
+
+class AdCards {
+public:
+    static constexpr Vec2 kBannerSize{640, 100}, kRectSize{600, 500};
+
+    AdCards(AdScreen& screen, PrimaryAdNetworkStandIn& primary, std::vector<HouseAd> ads);
+    void sync(double now);
+    // An object of ours went (the run is ending, or a test removed it).
+    void forget(const SceneObject& obj);
+
+private:
+    struct Banner {
+        SceneObject* root = nullptr;
+        UiRect* rect = nullptr;
+        const void* view = nullptr;  // the view it shows, to notice a new one
+    };
+    struct FullScreen {
+        SceneObject* root = nullptr;
+        SceneObject* close = nullptr;
+        SceneObject* closeIn = nullptr;
+        TextLabel* closeInText = nullptr;
+        SceneObject* progress = nullptr;
+        UiRect* progressRect = nullptr;
+        TextLabel* status = nullptr;
+        int shownSeconds = -1;  // the countdowns on screen, in whole seconds
+    };
+    void syncBanners();
+    void syncFullScreen(double now);
+    void fillBanner(Banner& b, bool rect, const std::string& network);
+    void buildFullScreen(const AdScreen::Card& card);
+    void tickFullScreen(double now);
+    const HouseAd& nextAd();
+    SceneObject& bannerRoot();
+
+    AdScreen& screen_;
+    PrimaryAdNetworkStandIn& primary_;
+    std::vector<HouseAd> ads_;
+    size_t nextAd_ = 0;
+    unsigned bannerVersion_ = ~0u, screenVersion_ = ~0u;
+    double lastNow_ = 0;
+    SceneObject* banners_ = nullptr;
+    Banner banner_, rect_;
+    FullScreen full_;
+};
+
+}  // namespace ts::services
