@@ -170,21 +170,38 @@ void AudioSystem::mix(float* out, int frames) {
     float master = masterVolume();
     for (auto& v : voices_) {
         const auto& c = *v.clip;
-        double n = double(c.size());
+        const size_t size = c.size();
+        double n = double(size);
         for (int i = 0; i < frames; ++i) {
             if (v.pos >= n) {
                 if (!v.loop) break;
                 v.pos = std::fmod(v.pos, n);
             }
+            // Between two samples, linearly: a pitched sound has no stair steps. A looping
+            // sound runs on into its start; a single one into silence.
             size_t k = size_t(v.pos);
-            out[i] += c[k] * v.volume * master;
+            float t = float(v.pos - double(k));
+            float next = k + 1 < size ? c[k + 1] : v.loop ? c[0] : 0.0f;
+            out[i] += (c[k] + (next - c[k]) * t) * v.volume * master;
             v.pos += v.pitch;
         }
     }
     voices_.erase(std::remove_if(voices_.begin(), voices_.end(),
                                  [](const Voice& v) { return !v.loop && v.pos >= double(v.clip->size()); }),
                   voices_.end());
-    for (int i = 0; i < frames; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
+    limit(out, frames);
+}
+
+void AudioSystem::limit(float* out, int frames) {
+    // A peak limiter: the gain drops at once to keep a loud sum under the ceiling, and
+    // comes back over about 60 ms, so crashes over the engine duck instead of clipping.
+    const float release = 1.0f - std::exp(-1.0f / (0.06f * float(kRate)));
+    for (int i = 0; i < frames; ++i) {
+        float peak = std::abs(out[i]);
+        limiterGain_ += (1.0f - limiterGain_) * release;
+        if (peak * limiterGain_ > kCeiling) limiterGain_ = kCeiling / peak;
+        out[i] = std::clamp(out[i] * limiterGain_, -kCeiling, kCeiling);
+    }
 }
 
 int AudioSystem::voiceCount() const {

@@ -39,6 +39,7 @@ public:
     int voiceCount() const;
     bool deviceOpen() const { return device_ != 0; }
     static constexpr int kRate = 44100;
+    static constexpr float kCeiling = 0.98f;  // the mix's peak after the limiter
 
 private:
     struct Voice {
@@ -49,6 +50,7 @@ private:
         const AudioSource* source = nullptr;
     };
     const std::vector<float>* clip(const std::string& name);
+    void limit(float* out, int frames);
 
     uint32_t device_ = 0;
     mutable std::mutex mutex_;
@@ -58,6 +60,7 @@ private:
     bool focusMuted_ = false;
     bool listenerPaused_ = false;
     bool away_ = false;  // Application::focused() was false at the last render
+    float limiterGain_ = 1;  // the device thread's, under mutex_
 };
 
 }  // namespace ts::media

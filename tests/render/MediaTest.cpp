@@ -238,3 +238,38 @@ TEST(GlWindowTest, FencedSwapsRaiseNoErrorsAndTheOffscreenContextSurvivesTheWind
     // The shared offscreen context still works afterwards.
     EXPECT_TRUE(render::Offscreen::renderer(32, 32, &why)) << why;
 }
+
+TEST_F(Media, PitchedSoundsAreSmoothAndLoudMixesAreLimitedNotClipped) {
+    // At half pitch every output sample lies between two of the clip's: none repeats.
+    auto& car = createObject("Car");
+    auto& engine = car.add<AudioSource>();
+    engine.clip = "engine";
+    engine.loop = true;
+    engine.pitch = 0.5f;
+    engine.volume = 0.5f;
+    engine.play();
+    audio.render();
+    std::vector<float> buf(8192);
+    audio.mix(buf.data(), int(buf.size()));
+    int repeats = 0;
+    for (size_t i = 1; i < buf.size(); ++i) repeats += buf[i] == buf[i - 1];
+    EXPECT_LT(repeats, int(buf.size() / 50)) << "samples held instead of interpolated";
+    engine.stop();
+    audio.render();
+
+    // Eight crashes at once sum far past full scale: the limiter keeps the peak under the
+    // ceiling, and only a few samples touch it (clipping would flatten every loud one).
+    for (int i = 0; i < 8; ++i) audio.playClip("glassbreak", 1.0f);
+    std::vector<float> loud(44100 / 4);
+    audio.mix(loud.data(), int(loud.size()));
+    float peak = 0;
+    int atCeiling = 0, overHalf = 0;
+    for (float v : loud) {
+        peak = std::max(peak, std::abs(v));
+        atCeiling += std::abs(v) >= media::AudioSystem::kCeiling - 1e-4f;
+        overHalf += std::abs(v) > 0.5f;
+    }
+    EXPECT_LE(peak, media::AudioSystem::kCeiling);
+    EXPECT_GT(overHalf, 0);
+    EXPECT_LT(atCeiling, overHalf / 10 + 1) << "the loud part is flattened at the ceiling";
+}
