@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -101,12 +102,13 @@ bool anyExists(const std::filesystem::path& p) {
 
 }  // namespace
 
-// Folds the write-ahead log back into the file on a thread of its own, so the syncs of a
-// checkpoint never fall into a commit on the game's thread. The game's connection only
-// says, after a commit, how long the log has grown.
+// Keeps the write-ahead log on a thread of its own, so no sync ever falls into a commit on
+// the game's thread. Once commits pause (StoreOptions::quietBeforeSync), it syncs the log: they then
+// outlive a power cut too. It waits for the pause because writes into a file that is
+// being synced can wait for the disk. Once the log is long, it folds it into the file.
 class Checkpointer {
 public:
-    Checkpointer(const std::string& file, const char* vfs) {
+    Checkpointer(const std::string& file, const char* vfs, std::chrono::milliseconds quiet) : quiet_(quiet) {
         if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE, vfs) != SQLITE_OK) {
             sqlite3_close_v2(db_);
             db_ = nullptr;
@@ -126,10 +128,13 @@ public:
         sqlite3_close_v2(db_);
     }
     bool running() const { return db_ != nullptr; }
-    void request() {
+    // After a commit; `fold`: the log is long enough to fold back.
+    void request(bool fold) {
         {
             std::lock_guard<std::mutex> lock(m_);
             wanted_ = true;
+            fold_ = fold_ || fold;
+            lastCommit_ = std::chrono::steady_clock::now();
         }
         cv_.notify_one();
     }
@@ -152,20 +157,41 @@ private:
         sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr);
     }
 
+    // Syncs the log through this connection's own handle on it (SQLite's file layer, so
+    // every layer below sees the sync). Commits only append to the log and never overwrite
+    // a frame a reader may need, so a sync at any moment is safe.
+    void syncLog() {
+        sqlite3_file* log = nullptr;
+        if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log) == SQLITE_OK && log &&
+            log->pMethods)
+            log->pMethods->xSync(log, SQLITE_SYNC_NORMAL);
+    }
+
     void loop() {
         startNextRound();
         std::unique_lock<std::mutex> lock(m_);
         for (;;) {
             cv_.wait(lock, [&] { return wanted_ || stop_; });
             if (stop_) return;
+            // A sync waits for a pause in the commits; a fold does not.
+            while (!fold_ && !restart_ && !stop_ &&
+                   cv_.wait_until(lock, lastCommit_ + quiet_) != std::cv_status::timeout) {
+            }
+            if (stop_) return;
+            const bool fold = fold_ || restart_;
             const int mode = restart_ ? SQLITE_CHECKPOINT_TRUNCATE : SQLITE_CHECKPOINT_PASSIVE;
-            wanted_ = restart_ = false;
+            wanted_ = fold_ = restart_ = false;
             lock.unlock();
-            // PASSIVE never waits for the game's thread: what it cannot copy now waits for the
-            // next one. TRUNCATE, asked for while the game's thread waits, empties the log.
-            int logged = -1, folded = -1;
-            if (sqlite3_wal_checkpoint_v2(db_, nullptr, mode, &logged, &folded) == SQLITE_OK && logged == folded)
-                startNextRound();
+            if (!fold) {
+                syncLog();
+            } else {
+                // PASSIVE (which syncs the log first) never waits for the game's thread: what it
+                // cannot copy now waits for the next one. TRUNCATE, asked for while the game's
+                // thread waits, empties the log.
+                int logged = -1, folded = -1;
+                if (sqlite3_wal_checkpoint_v2(db_, nullptr, mode, &logged, &folded) == SQLITE_OK && logged == folded)
+                    startNextRound();
+            }
             lock.lock();
             if (mode == SQLITE_CHECKPOINT_TRUNCATE) {
                 ++restarts_;
@@ -178,7 +204,9 @@ private:
     std::mutex m_;
     std::condition_variable cv_, folded_;
     uint64_t restarts_ = 0;
-    bool wanted_ = false, restart_ = false, stop_ = false;
+    bool wanted_ = false, fold_ = false, restart_ = false, stop_ = false;
+    std::chrono::steady_clock::time_point lastCommit_;
+    const std::chrono::milliseconds quiet_;
 };
 
 struct PreferenceStore::Db {
@@ -207,7 +235,7 @@ struct PreferenceStore::Db {
     // Called by SQLite after each commit on the game's connection.
     static int walGrew(void* self, sqlite3*, const char*, int pages) {
         auto* db = static_cast<Db*>(self);
-        if (pages >= kCheckpointPages && db->checkpointer) db->checkpointer->request();
+        if (db->checkpointer) db->checkpointer->request(pages >= kCheckpointPages);
         // Commits faster than the disk takes them never let a checkpoint catch up with the
         // log's end, which is what lets the log start over: the next commit waits for a fold.
         if (pages >= kLogPagesAtMost) db->mustFold = true;
@@ -331,7 +359,7 @@ void PreferenceStore::openForWriting() {
         Log::inputWarning("preference store " + name + ": cannot switch to write-ahead logging: " + db_->reason());
     exec(options_.sync == StoreSync::Full ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
     if (mode == "wal") {
-        auto cp = std::make_unique<Checkpointer>(name, vfs());
+        auto cp = std::make_unique<Checkpointer>(name, vfs(), options_.quietBeforeSync);
         if (cp->running()) {
             exec("PRAGMA wal_autocheckpoint=0");
             db_->checkpointer = std::move(cp);
