@@ -2,8 +2,9 @@
 // It also carries the ads manager, which stays for the rest of the run.
 #include "ads/AllAdsSettings.h"
 #include "content/GameConfig.h"
-#include "content/MenuSceneUi.h"
+#include "content/ui/Widgets.h"
 #include "content/Scenes.h"
+#include "content/StorePictures.h"
 #include "frontend/privacyPolicy.h"
 #include "platform/Rendering.h"
 
@@ -22,20 +23,20 @@ void buildBootScene() {
     auto& canvas = createObject("Canvas");
     fill(canvas);
 
-    auto& bg = panel(&canvas, "BG", true, {1, 1, 1, 1}, "menu_bg");
+    auto& bg = panel(canvas, "BG", true, theme::kWhite, "menu_bg");
     label(bg, "Title", kCentre, {0, 90}, {1400, 200}, "TIGHT SPOT", 150, theme::kGold);
     label(bg, "Tagline", kCentre, {0, -40}, {1200, 70}, "Park it. Perfectly.", 48, theme::kSoftText);
 
     // The consent: a card over the backdrop, its text broken into lines that fit.
-    auto& privacy = panel(&canvas, "PrivacyPanel", false, {1, 1, 1, 1}, "menu_bg");
+    auto& privacy = panel(canvas, "PrivacyPanel", false, theme::kWhite, "menu_bg");
     card(privacy, "Card", kCentre, {0, 0}, {1240, 720});
-    label(privacy, "Heading", kCentre, {0, 250}, {1100, 110}, "Privacy Policy", 72, theme::kGold);
+    label(privacy, "Heading", kCentre, {0, 250}, {1100, 110}, "Privacy Policy", theme::kTitleFont, theme::kGold);
     const std::string body =
         "This game stores your progress on this device and shows advertisements. "
         "Please accept the privacy policy to continue.";
-    label(privacy, "Body", kCentre, {0, 50}, {1080, 260}, wrapped(body, 44, 1040), 44);
+    label(privacy, "Body", kCentre, {0, 50}, {1080, 260}, wrapped(body, theme::kBodyFont, 1040), theme::kBodyFont);
 
-    auto& loading = panel(&canvas, "loadingPanel", false, {1, 1, 1, 1}, "menu_bg");
+    auto& loading = panel(canvas, "loadingPanel", false, theme::kWhite, "menu_bg");
     loadingContent(loading, float(privacyPolicy::kLoadingSeconds));
 
     auto& boot = createObject("privacyPolicy");
@@ -44,9 +45,9 @@ void buildBootScene() {
     pp.PrivacyPanel = &privacy;
     pp.loadingPanel = &loading;
     button(privacy, "OnAgreeButton", kCentre, {210, -220}, {360, 120}, "Accept", [&pp] { pp.OnAgreeButton(); },
-           "menu_button", theme::kGreen);
+           theme::raised(theme::kGreen));
     button(privacy, "OnCloseButton", kCentre, {-210, -220}, {360, 120}, "Close", [&pp] { pp.OnCloseButton(); },
-           "menu_button", theme::kSlate);
+           theme::raised(theme::kSlate));
 }
 
 }  // namespace ts::content

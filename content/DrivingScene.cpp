@@ -7,7 +7,7 @@
 #include "ads/AllAdsSettings.h"
 #include "content/CourseBuilder.h"
 #include "content/Scenes.h"
-#include "content/UiRects.h"
+#include "content/ui/Widgets.h"
 #include "gameplay/CarControlType.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/PauseWhenAway.h"
@@ -45,46 +45,7 @@ MeshRenderer& meshOn(SceneObject& o, Mesh mesh, MaterialRef mat) {
     return r;
 }
 
-// ---- interface helpers ----
-
 using namespace ui;
-
-SceneObject& panel(SceneObject& parent, const std::string& name, bool active, Color tint) {
-    auto& o = createObject(name, &parent);
-    fill(o);
-    o.add<Panel>();
-    auto& img = o.add<Image>();
-    img.colour = tint;
-    o.setActive(active);
-    return o;
-}
-
-TextLabel& label(SceneObject& parent, const std::string& name, Vec2 anchor, Vec2 pos, Vec2 size, std::string text,
-                 float fontSize = 40) {
-    auto& o = createObject(name, &parent);
-    at(o, anchor, pos, size);
-    auto& t = o.add<TextLabel>();
-    t.text = std::move(text);
-    t.fontSize = fontSize;
-    return t;
-}
-
-Button& button(SceneObject& parent, const std::string& name, Vec2 anchor, Vec2 pos, Vec2 size,
-               const std::string& caption, std::function<void()> onClick, std::string picture = "button") {
-    auto& o = createObject(name, &parent);
-    at(o, anchor, pos, size);
-    o.add<Image>().picture = std::move(picture);
-    auto& b = o.add<Button>();
-    if (onClick) b.addListener(std::move(onClick));
-    if (!caption.empty()) {
-        auto& text = createObject("Text", &o);
-        fill(text);
-        auto& t = text.add<TextLabel>();
-        t.text = caption;
-        t.fontSize = 36;
-    }
-    return b;
-}
 
 // ---- the world ----
 
@@ -199,24 +160,26 @@ void buildVehicles(GameManager& gm, const CarRefs& refs) {
 // ---- the interface ----
 
 void buildGameplayPanel(GameManager& gm, SceneObject& canvas, CarRefs& refs) {
-    auto& play = panel(canvas, "GamePlayPanel", true, {1, 1, 1, 0});
+    auto& play = panel(canvas, "GamePlayPanel", true, theme::kClear);
     gm.GamePlayPanel = &play;
 
     // Top bar: cash, level, crashes left on the left; camera, settings and pause on the right.
     image(play, "CashIcon", kTopLeft, {30, -30}, {80, 80}, "coin");
-    gm.TotalCash = &label(play, "TotalCash", kTopLeft, {120, -30}, {260, 80}, "0", 48);
-    label(play, "LevelCaption", kTopLeft, {400, -30}, {150, 80}, "LEVEL", 36);
-    gm.LevelNo = &label(play, "LevelNo", kTopLeft, {540, -30}, {100, 80}, "1", 48);
+    gm.TotalCash = &label(play, "TotalCash", kTopLeft, {120, -30}, {260, 80}, "0", theme::kValueFont);
+    label(play, "LevelCaption", kTopLeft, {400, -30}, {150, 80}, "LEVEL", theme::kCaptionFont);
+    gm.LevelNo = &label(play, "LevelNo", kTopLeft, {540, -30}, {100, 80}, "1", theme::kValueFont);
     image(play, "CrashIcon", kTopLeft, {30, -130}, {80, 80}, "crash");
-    refs.totalCrashes = &label(play, "totalCrashes", kTopLeft, {120, -130}, {160, 80}, "0", 48);
+    refs.totalCrashes = &label(play, "totalCrashes", kTopLeft, {120, -130}, {160, 80}, "0", theme::kValueFont);
     auto& crash = image(play, "crashImgs0", kTop, {0, -195}, {240, 150}, "crashed").object();
     crash.setActive(false);
     refs.crashImg = &crash;
     // The top right 640x100 stays free for the banner ad; the row starts below it.
-    button(play, "OnClickCam", kTopRight, {-310, -130}, {120, 120}, "", [&gm] { gm.OnClickCam(); }, "camera");
+    button(play, "OnClickCam", kTopRight, {-310, -130}, {120, 120}, "", [&gm] { gm.OnClickCam(); },
+           theme::icon("camera"));
     button(play, "OnClickSettings", kTopRight, {-170, -130}, {120, 120}, "", [&gm] { gm.OnClickSettings(); },
-           "settings");
-    button(play, "OnClickPause", kTopRight, {-30, -130}, {120, 120}, "", [&gm] { gm.OnClickPause(); }, "pause");
+           theme::icon("settings"));
+    button(play, "OnClickPause", kTopRight, {-30, -130}, {120, 120}, "", [&gm] { gm.OnClickPause(); },
+           theme::icon("pause"));
 
     // Mirror view at the top centre: the frame with a front and a rear view, shown by
     // the car's sensors while an obstacle is close.
@@ -227,7 +190,7 @@ void buildGameplayPanel(GameManager& gm, SceneObject& canvas, CarRefs& refs) {
         auto& view = createObject(v.name, &mirrorBg);
         at(view, v.anchor, {v.x, 0}, {280, 142});
         view.add<Image>().picture = v.picture;
-        label(view, "Caption", kBottom, {0, 4}, {200, 30}, v.caption, 24).colour = {1, 1, 1, 0.8f};
+        label(view, "Caption", kBottom, {0, 4}, {200, 30}, v.caption, 24, theme::kMirrorCaption);
         view.setActive(false);
     }
     mirrorBg.setActive(false);
@@ -243,7 +206,7 @@ void buildGameplayPanel(GameManager& gm, SceneObject& canvas, CarRefs& refs) {
 
     gm.gearimgs = {"gear_reverse", "gear_drive"};
     auto& gear = button(play, "gearbtn", kRight, {-30, -20}, {140, 220}, "", [&gm] { gm.gearbtnpressed(); },
-                        gm.gearimgs[1]);
+                        theme::icon(gm.gearimgs[1]));
     gm.gearbtn = &gear;
     auto& bar = createObject("gearbar", &play);
     at(bar, kRight, {-185, -20}, {30, 220});
@@ -257,13 +220,14 @@ void buildGameplayPanel(GameManager& gm, SceneObject& canvas, CarRefs& refs) {
     controls.add<CarControlType>();
     refs.carcontrolbuttons = &controls;
     image(controls, "SteeringWheel", kBottomLeft, {60, 60}, {340, 340}, "wheel");
-    button(controls, "SteerLeft", kBottomLeft, {60, 60}, {170, 170}, "", {}, "left");
-    button(controls, "SteerRight", kBottomLeft, {270, 60}, {170, 170}, "", {}, "right");
+    button(controls, "SteerLeft", kBottomLeft, {60, 60}, {170, 170}, "", {}, theme::icon("left"));
+    button(controls, "SteerRight", kBottomLeft, {270, 60}, {170, 170}, "", {}, theme::icon("right"));
     image(controls, "Tilt", kBottomLeft, {60, 60}, {340, 120}, "tilt");
     image(controls, "Joystick", kBottomLeft, {60, 60}, {300, 300}, "joystick");
-    button(controls, "Accelerator", kBottomRight, {-60, 60}, {150, 250}, "", {}, "pedal_gas");
-    button(controls, "Brake", kBottomRight, {-240, 60}, {170, 170}, "", {}, "pedal_brake");
-    auto& handbrake = button(controls, "Handbrake", kBottomRight, {-440, 60}, {150, 150}, "", {}, "handbrake");
+    button(controls, "Accelerator", kBottomRight, {-60, 60}, {150, 250}, "", {}, theme::icon("pedal_gas"));
+    button(controls, "Brake", kBottomRight, {-240, 60}, {170, 170}, "", {}, theme::icon("pedal_brake"));
+    auto& handbrake =
+        button(controls, "Handbrake", kBottomRight, {-440, 60}, {150, 150}, "", {}, theme::icon("handbrake"));
     handbrake.object().add<HandbrakeButton>();
 }
 
@@ -275,61 +239,59 @@ void buildPanels(GameManager& gm, SceneObject& canvas, CarControlType& controlTy
     coins.setActive(false);
     gm.CoinsCash = &coins;
 
-    const Color dim{0, 0, 0, 0.6f};
-    const Color go{0.2f, 0.7f, 0.3f, 1}, again{0.95f, 0.55f, 0.15f, 1}, home{0.25f, 0.5f, 0.9f, 1},
-        video{0.6f, 0.3f, 0.85f, 1}, ink{0.12f, 0.14f, 0.2f, 1};
-    auto tint = [](Button& b, Color c) -> Button& {
-        b.object().get<Image>()->colour = c;
-        return b;
-    };
+    using theme::flat;
     // A card behind a panel's contents: a dark header band over a light face.
-    auto card = [](SceneObject& panel, const std::string& name, Vec2 size, float y) {
-        image(panel, name, kCentre, {0, y}, size, "panel");
+    auto lightCard = [](SceneObject& panel, const std::string& name, Vec2 size, float y) {
+        card(panel, name, kCentre, {0, y}, size, "panel", theme::kWhite);
     };
 
-    auto& pause = panel(canvas, "PausePanel", false, dim);
-    card(pause, "PauseCard", {700, 760}, 10);
-    label(pause, "Title", kCentre, {0, 300}, {600, 110}, "PAUSED", 72);
-    tint(button(pause, "OnClickResume", kCentre, {0, 110}, {420, 120}, "RESUME", [&gm] { gm.OnClickResume(); }), go);
-    tint(button(pause, "OnClickRestart", kCentre, {0, -50}, {420, 120}, "RESTART", [&gm] { gm.OnClickRestart(); }),
-         again);
-    tint(button(pause, "OnClickHome", kCentre, {0, -210}, {420, 120}, "HOME", [&gm] { gm.OnClickHome(); }), home);
+    auto& pause = panel(canvas, "PausePanel", false, theme::kDim);
+    lightCard(pause, "PauseCard", {700, 760}, 10);
+    label(pause, "Title", kCentre, {0, 300}, {600, 110}, "PAUSED", theme::kTitleFont);
+    button(pause, "OnClickResume", kCentre, {0, 110}, {420, 120}, "RESUME", [&gm] { gm.OnClickResume(); },
+           flat(theme::kPanelGo));
+    button(pause, "OnClickRestart", kCentre, {0, -50}, {420, 120}, "RESTART", [&gm] { gm.OnClickRestart(); },
+           flat(theme::kPanelAgain));
+    button(pause, "OnClickHome", kCentre, {0, -210}, {420, 120}, "HOME", [&gm] { gm.OnClickHome(); },
+           flat(theme::kPanelHome));
     gm.PausePanel = &pause;
 
-    auto& won = panel(canvas, "levelCompletePanel", false, dim);
-    card(won, "levelCompleteCard", {1000, 680}, 40);
-    label(won, "Title", kCentre, {0, 315}, {900, 110}, "LEVEL COMPLETE", 72);
+    auto& won = panel(canvas, "levelCompletePanel", false, theme::kDim);
+    lightCard(won, "levelCompleteCard", {1000, 680}, 40);
+    label(won, "Title", kCentre, {0, 315}, {900, 110}, "LEVEL COMPLETE", theme::kTitleFont);
     image(won, "CashIcon", kCentre, {-170, 150}, {90, 90}, "coin");
-    gm.CoinsCompletetxt = &label(won, "CoinsCompletetxt", kCentre, {60, 150}, {340, 100}, "0", 60);
-    gm.CoinsCompletetxt->colour = ink;
-    tint(button(won, "OnClickNext", kCentre, {0, -20}, {420, 120}, "NEXT", [&gm] { gm.OnClickNext(); }), go);
-    tint(button(won, "OnClickRestart", kCentre, {-230, -180}, {400, 120}, "RESTART", [&gm] { gm.OnClickRestart(); }),
-         again);
-    tint(button(won, "OnClickHome", kCentre, {230, -180}, {400, 120}, "HOME", [&gm] { gm.OnClickHome(); }), home);
+    gm.CoinsCompletetxt = &label(won, "CoinsCompletetxt", kCentre, {60, 150}, {340, 100}, "0", theme::kBigValueFont,
+                                 theme::kPanelInk);
+    button(won, "OnClickNext", kCentre, {0, -20}, {420, 120}, "NEXT", [&gm] { gm.OnClickNext(); },
+           flat(theme::kPanelGo));
+    button(won, "OnClickRestart", kCentre, {-230, -180}, {400, 120}, "RESTART", [&gm] { gm.OnClickRestart(); },
+           flat(theme::kPanelAgain));
+    button(won, "OnClickHome", kCentre, {230, -180}, {400, 120}, "HOME", [&gm] { gm.OnClickHome(); },
+           flat(theme::kPanelHome));
     gm.levelCompletePanel = &won;
 
-    auto& lost = panel(canvas, "levelFailedPanel", false, dim);
-    card(lost, "levelFailedCard", {1000, 680}, 40);
-    label(lost, "Title", kCentre, {0, 315}, {900, 110}, "LEVEL FAILED", 72);
+    auto& lost = panel(canvas, "levelFailedPanel", false, theme::kDim);
+    lightCard(lost, "levelFailedCard", {1000, 680}, 40);
+    label(lost, "Title", kCentre, {0, 315}, {900, 110}, "LEVEL FAILED", theme::kTitleFont);
     image(lost, "CashIcon", kCentre, {-170, 150}, {90, 90}, "coin");
-    gm.coinsFailTxt = &label(lost, "coinsFailTxt", kCentre, {60, 150}, {340, 100}, "0", 60);
-    gm.coinsFailTxt->colour = ink;
-    tint(button(lost, "OnClickRestart", kCentre, {-230, -20}, {400, 120}, "RESTART", [&gm] { gm.OnClickRestart(); }),
-         again);
-    tint(button(lost, "OnClickHome", kCentre, {230, -20}, {400, 120}, "HOME", [&gm] { gm.OnClickHome(); }), home);
-    tint(button(lost, "WatchVideoToContinu", kCentre, {0, -180}, {500, 120}, "WATCH VIDEO",
-                [&gm] { gm.WatchVideoToContinu(); }),
-         video);
+    gm.coinsFailTxt = &label(lost, "coinsFailTxt", kCentre, {60, 150}, {340, 100}, "0", theme::kBigValueFont,
+                             theme::kPanelInk);
+    button(lost, "OnClickRestart", kCentre, {-230, -20}, {400, 120}, "RESTART", [&gm] { gm.OnClickRestart(); },
+           flat(theme::kPanelAgain));
+    button(lost, "OnClickHome", kCentre, {230, -20}, {400, 120}, "HOME", [&gm] { gm.OnClickHome(); },
+           flat(theme::kPanelHome));
+    button(lost, "WatchVideoToContinu", kCentre, {0, -180}, {500, 120}, "WATCH VIDEO",
+           [&gm] { gm.WatchVideoToContinu(); }, flat(theme::kPanelVideo));
     gm.levelFailedPanel = &lost;
 
-    auto& settings = panel(canvas, "SettingsPanel", false, dim);
-    card(settings, "SettingsCard", {1400, 720}, 20);
-    label(settings, "Title", kCentre, {0, 315}, {900, 110}, "CONTROLS", 72);
+    auto& settings = panel(canvas, "SettingsPanel", false, theme::kDim);
+    lightCard(settings, "SettingsCard", {1400, 720}, 20);
+    label(settings, "Title", kCentre, {0, 315}, {900, 110}, "CONTROLS", theme::kTitleFont);
     const char* captions[3] = {"WHEEL", "BUTTONS", "TILT"};
     for (int n = 0; n < 3; ++n) {
         auto& b = button(settings, "SelectControlType" + std::to_string(n), kCentre, {float(n - 1) * 420, 60},
                          {360, 240}, captions[n], [&controlType, n] { controlType.SelectControlType(n); },
-                         std::string("control") + std::to_string(n));
+                         flat(theme::kWhite, "control" + std::to_string(n)));
         if (SceneObject* caption = b.object().findChild("Text")) {  // under the card's picture
             auto* r = caption->get<UiRect>();
             r->anchorMin = {0, 0};
@@ -341,12 +303,12 @@ void buildPanels(GameManager& gm, SceneObject& canvas, CarControlType& controlTy
         hl.setActive(false);
         controlType.highlights.push_back(&hl);
     }
-    tint(button(settings, "SettingOff", kCentre, {0, -220}, {420, 120}, "CLOSE", [&gm] { gm.SettingOff(); }), home);
+    button(settings, "SettingOff", kCentre, {0, -220}, {420, 120}, "CLOSE", [&gm] { gm.SettingOff(); },
+           flat(theme::kPanelHome));
     gm.SettingsPanel = &settings;
 
-    auto& loading = panel(canvas, "loadingPanel", true, {1, 1, 1, 1});
-    loading.get<Image>()->picture = "loading";
-    label(loading, "Text", kBottom, {0, 120}, {600, 100}, "LOADING...", 60).colour = {1, 0.85f, 0.3f, 1};
+    auto& loading = panel(canvas, "loadingPanel", true, theme::kWhite, "loading");
+    label(loading, "Text", kBottom, {0, 120}, {600, 100}, "LOADING...", theme::kBigValueFont, theme::kLoadingText);
     gm.loadingPanel = &loading;
 }
 

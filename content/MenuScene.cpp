@@ -4,8 +4,9 @@
 
 #include "ads/AllAdsSettings.h"
 #include "content/GameConfig.h"
-#include "content/MenuSceneUi.h"
+#include "content/ui/Widgets.h"
 #include "content/Scenes.h"
+#include "content/StorePictures.h"
 #include "frontend/MenuManager.h"
 #include "frontend/RotateSample.h"
 #include "frontend/ShareAppLink.h"
@@ -28,8 +29,6 @@ namespace {
 using namespace ui;
 
 constexpr int kLevelButtons = 100;
-constexpr Color kPanelTint{0.08f, 0.1f, 0.16f, 0.96f};
-constexpr Color kHighlight{1.0f, 0.78f, 0.15f, 1};
 
 MaterialRef material(std::string name, Color c) {
     auto m = std::make_shared<Material>();
@@ -86,14 +85,14 @@ TextLabel& cashPill(SceneObject& parent, const std::string& name, Vec2 anchor, V
 }
 
 void buildMainPanel(SceneObject& canvas, MenuManager& menu, StoreManager& store, ShareAppLink& share) {
-    auto& p = panel(&canvas, "MenuPanel", true, {1, 1, 1, 1}, "menu_bg");
+    auto& p = panel(canvas, "MenuPanel", true, theme::kWhite, "menu_bg");
     menu.MenuPanel = &p;
     label(p, "Title", kTop, {0, -150}, {1400, 170}, "TIGHT SPOT", 140, theme::kGold);
     label(p, "Tagline", kTop, {0, -320}, {1200, 60}, "Park it. Perfectly.", 42, theme::kSoftText);
 
     // Left: the game mode; right: the free-cash offer.
     card(p, "ModeCard", kCentre, {-640, -150}, {440, 400});
-    label(p, "ModeHeading", kCentre, {-640, -5}, {400, 60}, "GAME MODE", 36, theme::kSoftText);
+    label(p, "ModeHeading", kCentre, {-640, -5}, {400, 60}, "GAME MODE", theme::kCaptionFont, theme::kSoftText);
     card(p, "OfferCard", kCentre, {640, -150}, {440, 400});
     image(p, "OfferCoin", kCentre, {640, -30}, {130, 130}, "coin");
     label(p, "OfferText", kCentre, {640, -140}, {400, 60}, "Watch a video for cash", 32, theme::kSoftText);
@@ -101,37 +100,37 @@ void buildMainPanel(SceneObject& canvas, MenuManager& menu, StoreManager& store,
     auto& play = button(p, "OnclickPlay", kCentre, {0, -40}, {560, 170}, "PLAY", [&menu] {
         menu.OnclickPlay();
         menu.showSplashAd();
-    }, "menu_button", theme::kGreen);
+    }, theme::raised(theme::kGreen));
     (void)play;
     button(p, "OnclickStore", kCentre, {0, -240}, {560, 120}, "GARAGE", [&menu] {
         menu.OnclickStore();
         menu.showMenuads();
     });
-    button(p, "OnClickSetting", kBottomLeft, {40, 36}, {116, 116}, "", [&menu] { menu.OnClickSetting(); }, "settings",
-           {1, 1, 1, 1});
+    button(p, "OnClickSetting", kBottomLeft, {40, 36}, {116, 116}, "", [&menu] { menu.OnClickSetting(); },
+           theme::icon("settings"));
     button(p, "OnClickPrivecyB", kBottomLeft, {186, 46}, {230, 96}, "Privacy", [&menu] { menu.OnClickPrivecyB(); },
-           "menu_button", theme::kSlate);
+           theme::raised(theme::kSlate));
     button(p, "OnClickMoreGames", kBottomRight, {-530, 46}, {280, 96}, "More Games",
-           [&menu] { menu.OnClickMoreGames(); }, "menu_button", theme::kSlate);
+           [&menu] { menu.OnClickMoreGames(); }, theme::raised(theme::kSlate));
     button(p, "OnClickRateUs", kBottomRight, {-280, 46}, {230, 96}, "Rate Us", [&menu] { menu.OnClickRateUs(); },
-           "menu_button", theme::kSlate);
+           theme::raised(theme::kSlate));
     button(p, "shareText", kBottomRight, {-40, 46}, {220, 96}, "Share", [&share, &menu] {
         menu.OnClickShare();
         share.shareText();
-    }, "menu_button", theme::kSlate);
+    }, theme::raised(theme::kSlate));
     button(p, "ShowQuit", kTopLeft, {40, -40}, {200, 96}, "Quit", [&menu] {
         menu.ShowQuit();
         menu.showExitads();
-    }, "menu_button", theme::kRed);
+    }, theme::raised(theme::kRed));
     button(p, "showWatchToVideoAd", kCentre, {640, -260}, {340, 110}, "Free Cash",
-           [&menu] { menu.showWatchToVideoAd(); }, "menu_button", theme::kOrange);
+           [&menu] { menu.showWatchToVideoAd(); }, theme::raised(theme::kOrange));
     store.totalcashMenu = &cashPill(p, "totalcashMenu", kTopRight, kCashPillAt);
 
     // Two modes; each button's first child is its highlight, a ring around it.
     const char* modes[2] = {"Parking", "Challenge"};
     for (int m = 1; m <= 2; ++m) {
         auto& b = button(p, "modeselectFunt" + std::to_string(m), kCentre, {-640, -100 - 135.0f * float(m - 1)},
-                         {340, 110}, "", [&menu, m] { menu.modeselectFunt(m); }, "menu_button", theme::kSlate);
+                         {340, 110}, "", [&menu, m] { menu.modeselectFunt(m); }, theme::raised(theme::kSlate));
         auto& hl = image(b.object(), "Highlight", kCentre, {0, 2}, {376, 140}, "menu_ring", theme::kGold);
         hl.object().setActive(m == 1);
         auto& text = createObject("Text", &b.object());
@@ -155,7 +154,7 @@ void buildSelector(SceneObject& panel) {
     auto& items = createObject("swipe", &row);
     fill(items);
     auto& sel = items.add<swipe>();
-    sel.colors = {{0.55f, 0.6f, 0.7f, 1}, theme::kGold};
+    sel.colors = {theme::kSwatch, theme::kGold};
     view.content = &items;
 
     auto& images = createObject("imageContent", &row);
@@ -164,7 +163,7 @@ void buildSelector(SceneObject& panel) {
 
     for (int i = 0; i < 5; ++i) {
         auto& frame = button(items, "WhichBtnClicked" + std::to_string(i), kLeft, {60 + 200.0f * float(i), 0},
-                             {180, 220}, themes[i], nullptr, "menu_card", theme::kCard);
+                             {180, 220}, themes[i], nullptr, {.picture = "menu_card", .tint = theme::kCard});
         // The name under the swatch.
         auto& caption = *frame.object().child(0)->get<UiRect>();
         caption.anchorMax = {1, 0};
@@ -187,15 +186,15 @@ void buildSelector(SceneObject& panel) {
 }
 
 void buildSettings(SceneObject& canvas, MenuManager& menu) {
-    auto& p = panel(&canvas, "SettingPanel", false, {1, 1, 1, 1}, "menu_bg");
+    auto& p = panel(canvas, "SettingPanel", false, theme::kWhite, "menu_bg");
     menu.SettingPanel = &p;
     label(p, "Heading", kTop, {0, -80}, {900, 120}, "Settings", 84, theme::kGold);
     card(p, "ControlsCard", kCentre, {0, 140}, {1500, 300});
-    label(p, "ControlsHeading", kCentre, {0, 240}, {900, 60}, "CONTROLS", 36, theme::kSoftText);
+    label(p, "ControlsHeading", kCentre, {0, 240}, {900, 60}, "CONTROLS", theme::kCaptionFont, theme::kSoftText);
     const char* kinds[3] = {"Steering Wheel", "Buttons", "Tilt"};
     for (int t = 0; t < 3; ++t) {
         auto& b = button(p, "carsettingCntrols" + std::to_string(t), kCentre, {-460 + 460.0f * float(t), 110},
-                         {400, 130}, "", [&menu, t] { menu.carsettingCntrols(t); }, "menu_button", theme::kBlue);
+                         {400, 130}, "", [&menu, t] { menu.carsettingCntrols(t); }, theme::raised(theme::kBlue));
         auto& hl = image(b.object(), "buttonHighlighter" + std::to_string(t), kCentre, {0, 2}, {440, 164},
                          "menu_ring", theme::kGold);
         hl.object().setActive(false);
@@ -203,31 +202,31 @@ void buildSettings(SceneObject& canvas, MenuManager& menu) {
         rect(text, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 5}, {0, 0});
         auto& tl = text.add<TextLabel>();
         tl.text = kinds[t];
-        tl.fontSize = 44;
+        tl.fontSize = theme::kBodyFont;
         menu.buttonHighlighter.push_back(&hl.object());
     }
 
     card(p, "SoundCard", kCentre, {-560, -255}, {340, 340});
-    label(p, "SoundHeading", kCentre, {-560, -125}, {300, 60}, "SOUND", 36, theme::kSoftText);
+    label(p, "SoundHeading", kCentre, {-560, -125}, {300, 60}, "SOUND", theme::kCaptionFont, theme::kSoftText);
     image(p, "SoundBack", kCentre, {-560, -290}, {170, 170}, "menu_disc", theme::kBlue);
     auto& sound = button(p, "OnClickSound", kCentre, {-556, -284}, {120, 120}, "", [&menu] { menu.OnClickSound(); },
-                         "sound", {1, 1, 1, 1});
+                         theme::icon("sound"));
     menu.Soundbtn = sound.object().get<Image>();
     menu.SoundOnOff = {"sound", "soundoff"};
 
     card(p, "ThemeCard", kCentre, {300, -255}, {1100, 340});
-    label(p, "ThemeHeading", kCentre, {300, -125}, {900, 60}, "THEME", 36, theme::kSoftText);
-    button(p, "ShowMenu", kTopLeft, {40, -40}, {230, 100}, "Back", [&menu] { menu.ShowMenu(); }, "menu_button",
-           theme::kSlate);
+    label(p, "ThemeHeading", kCentre, {300, -125}, {900, 60}, "THEME", theme::kCaptionFont, theme::kSoftText);
+    button(p, "ShowMenu", kTopLeft, {40, -40}, {230, 100}, "Back", [&menu] { menu.ShowMenu(); },
+           theme::raised(theme::kSlate));
 }
 
 void buildLevelList(SceneObject& canvas, MenuManager& menu, LevelSelection& levels, StoreManager& store) {
-    auto& p = panel(&canvas, "LevelSelectionPanel", false, {1, 1, 1, 1}, "menu_bg");
+    auto& p = panel(canvas, "LevelSelectionPanel", false, theme::kWhite, "menu_bg");
     menu.LevelSelectionPanel = &p;
     label(p, "Heading", kTop, {0, -40}, {900, 110}, "Choose a Level", 76, theme::kGold);
     store.TotalcashSelection = &cashPill(p, "TotalcashSelection", kTopRight, kCashPillAt);
     button(p, "onClickBack", kTopLeft, {40, -40}, {230, 100}, "Back", [&levels] { levels.onClickBack(); },
-           "menu_button", theme::kSlate);
+           theme::raised(theme::kSlate));
 
     auto& back = createObject("ListCard", &p);
     rect(back, {0.04f, 0.03f}, {0.96f, 0.84f}, {0.5f, 0.5f}, {0, 0}, {0, 0});
@@ -258,8 +257,8 @@ void buildLevelList(SceneObject& canvas, MenuManager& menu, LevelSelection& leve
         // Level 1 is open and labelled; the level list labels the others.
         const std::string caption = i == 0 ? std::string(1, '1') : std::string(1, ' ');
         auto& b = button(content, name, kTopLeft, {kLeftEdge + kStep * float(col), -kTopEdge - kStep * float(row)},
-                         {150, 150}, caption, nullptr, "level_locked", {1, 1, 1, 1});
-        b.object().child(0)->get<TextLabel>()->fontSize = 60;
+                         {150, 150}, caption, nullptr, theme::icon("level_locked"));
+        b.object().child(0)->get<TextLabel>()->fontSize = theme::kBigValueFont;
         if (i > 0) b.object().child(0)->get<TextLabel>()->text.clear();
         b.interactable = i == 0;
         if (i == 0) b.object().get<Image>()->picture = "level_open";
@@ -276,10 +275,10 @@ void buildStore(SceneObject& canvas, MenuManager& menu, StoreManager& store, con
     p.setActive(false);
     menu.StorePanel = &p;
 
-    store._NameText = &label(p, "_NameText", kTop, {0, -50}, {900, 110}, "", 80, {1, 1, 1, 1});
+    store._NameText = &label(p, "_NameText", kTop, {0, -50}, {900, 110}, "", 80, theme::kWhite);
     auto& pricePill = image(p, "PricePill", kTop, {0, -170}, {300, 80}, "menu_button", theme::kPill);
     image(pricePill.object(), "Coin", kLeft, {12, 2}, {58, 58}, "coin");
-    store._PriceText = &label(p, "_PriceText", kTop, {30, -170}, {240, 80}, "", 48, theme::kGold);
+    store._PriceText = &label(p, "_PriceText", kTop, {30, -170}, {240, 80}, "", theme::kValueFont, theme::kGold);
 
     // The attribute card draws the bars; the names sit over it.
     store._Attributes = &image(p, "_Attributes", kLeft, {60, 20}, {400, 440}, "");
@@ -294,8 +293,8 @@ void buildStore(SceneObject& canvas, MenuManager& menu, StoreManager& store, con
 
     store.BuyImage = "button_buy";
     store.NextImage = "button_next";
-    store.btnBuy = &button(p, "Buy", kBottom, {0, 40}, {440, 140}, "", [&store] { store.Buy(); }, store.NextImage,
-                           {1, 1, 1, 1});
+    store.btnBuy = &button(p, "Buy", kBottom, {0, 40}, {440, 140}, "", [&store] { store.Buy(); },
+                           theme::icon(store.NextImage));
     auto& buyText = createObject("Text", &store.btnBuy->object());
     rect(buyText, {0, 0}, {1, 1}, {0.5f, 0.5f}, {40, 6}, {0, 0});
     auto& looks = p.add<StoreLooks>();
@@ -304,18 +303,18 @@ void buildStore(SceneObject& canvas, MenuManager& menu, StoreManager& store, con
     looks.caption->fontSize = 54;
 
     auto& playBtn = button(p, "playbutn", kBottomRight, {-40, 40}, {320, 140}, "Play", [&store] { store.Buy(); },
-                           "menu_button", theme::kGreen);
+                           theme::raised(theme::kGreen));
     store.playbutn = &playBtn.object();
-    button(p, "Next", kBottom, {330, 35}, {150, 150}, "", [&store] { store.Next(); }, "right", {1, 1, 1, 1});
-    button(p, "Previous", kBottom, {-330, 35}, {150, 150}, "", [&store] { store.Previous(); }, "left", {1, 1, 1, 1});
-    button(p, "BackToMenu", kTopLeft, {40, -40}, {230, 100}, "Back", [&store] { store.BackToMenu(); }, "menu_button",
-           theme::kSlate);
+    button(p, "Next", kBottom, {330, 35}, {150, 150}, "", [&store] { store.Next(); }, theme::icon("right"));
+    button(p, "Previous", kBottom, {-330, 35}, {150, 150}, "", [&store] { store.Previous(); }, theme::icon("left"));
+    button(p, "BackToMenu", kTopLeft, {40, -40}, {230, 100}, "Back", [&store] { store.BackToMenu(); },
+           theme::raised(theme::kSlate));
     button(p, "AddCashWatchVideo", kRight, {-40, 50}, {300, 110}, "Get Cash",
-           [&store] { store.AddCashWatchVideo(); }, "menu_button", theme::kOrange);
+           [&store] { store.AddCashWatchVideo(); }, theme::raised(theme::kOrange));
     button(p, "showWatchToVideoAd", kRight, {-40, -80}, {300, 110}, "Watch Video",
-           [&menu] { menu.showWatchToVideoAd(); }, "menu_button", theme::kOrange);
+           [&menu] { menu.showWatchToVideoAd(); }, theme::raised(theme::kOrange));
 
-    auto& dialog = panel(&p, "_DialoguePanel", false, {theme::kCard.r, theme::kCard.g, theme::kCard.b, 1}, "menu_card");
+    auto& dialog = panel(p, "_DialoguePanel", false, {theme::kCard.r, theme::kCard.g, theme::kCard.b, 1}, "menu_card");
     auto& dr = *dialog.get<UiRect>();
     dr.anchorMin = dr.anchorMax = kCentre;
     dr.size = {760, 220};
@@ -325,7 +324,7 @@ void buildStore(SceneObject& canvas, MenuManager& menu, StoreManager& store, con
 
 // A dark veil over the screen with a card in the middle.
 SceneObject& dialogPanel(SceneObject& canvas, const std::string& name, Vec2 cardSize) {
-    auto& p = panel(&canvas, name, false, {1, 1, 1, 1}, "menu_bg");
+    auto& p = panel(canvas, name, false, theme::kWhite, "menu_bg");
     card(p, "Card", kCentre, {0, 0}, cardSize);
     return p;
 }
@@ -335,25 +334,25 @@ void buildSmallPanels(SceneObject& canvas, MenuManager& menu) {
     menu.QuitPanel = &quit;
     label(quit, "Question", kCentre, {0, 90}, {900, 120}, "Do you want to quit?", 64);
     button(quit, "OnClickYES", kCentre, {-200, -110}, {320, 120}, "Yes", [&menu] { menu.OnClickYES(); },
-           "menu_button", theme::kRed);
+           theme::raised(theme::kRed));
     button(quit, "OnClickNO", kCentre, {200, -110}, {320, 120}, "No", [&menu] {
         menu.OnClickNO();
         menu.HideExitAds();
-    }, "menu_button", theme::kSlate);
+    }, theme::raised(theme::kSlate));
 
-    auto& loading = panel(&canvas, "LoadingPanel", false, {1, 1, 1, 1}, "menu_bg");
+    auto& loading = panel(canvas, "LoadingPanel", false, theme::kWhite, "menu_bg");
     menu.LoadingPanel = &loading;
     loadingContent(loading, float(MenuManager::kLoadDelaySeconds));
 
     auto& privacy = dialogPanel(canvas, "PrivecyPanel", {1400, 700});
     menu.PrivecyPanel = &privacy;
-    label(privacy, "Heading", kCentre, {0, 250}, {1200, 110}, "Privacy Policy", 72, theme::kGold);
+    label(privacy, "Heading", kCentre, {0, 250}, {1200, 110}, "Privacy Policy", theme::kTitleFont, theme::kGold);
     const std::string body =
         "Your progress, cash and settings are kept on this device only. The game shows "
         "advertisements from its ad partners and counts won and lost levels to improve the game.";
-    label(privacy, "Body", kCentre, {0, -20}, {1240, 380}, wrapped(body, 44, 1200), 44);
-    button(privacy, "cross", kCentre, {640, 290}, {110, 110}, "X", [&menu] { menu.cross(); }, "menu_disc",
-           theme::kRed);
+    label(privacy, "Body", kCentre, {0, -20}, {1240, 380}, wrapped(body, theme::kBodyFont, 1200), theme::kBodyFont);
+    button(privacy, "cross", kCentre, {640, 290}, {110, 110}, "X", [&menu] { menu.cross(); },
+           {.picture = "menu_disc", .tint = theme::kRed});
 }
 
 }  // namespace

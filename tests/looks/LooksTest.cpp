@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "content/GameConfig.h"
-#include "content/MenuSceneUi.h"
+#include "content/ui/Widgets.h"
 #include "content/pictures/Pictures.h"
 #include "engine/render/Font.h"
 #include "engine/render/Textures.h"

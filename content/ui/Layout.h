@@ -1,7 +1,5 @@
 #pragma once
 // Placing interface widgets: positions in the 1920x1080 canvas, origin bottom left.
-#include <string>
-
 #include "platform/SceneObject.h"
 #include "platform/Widgets.h"
 
@@ -21,20 +19,11 @@ inline UiRect& rect(SceneObject& o, Vec2 anchorMin, Vec2 anchorMax, Vec2 pivot, 
 }
 
 // A rect pinned at one anchor point of its parent.
-inline UiRect& at(SceneObject& o, Vec2 anchor, Vec2 pos, Vec2 size) { return rect(o, anchor, anchor, anchor, pos, size); }
+inline UiRect& at(SceneObject& o, Vec2 anchor, Vec2 pos, Vec2 size) {
+    return rect(o, anchor, anchor, anchor, pos, size);
+}
 
 // Fills its parent.
 inline UiRect& fill(SceneObject& o) { return rect(o, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}); }
-
-// A picture pinned at one anchor point of its parent.
-inline Image& image(SceneObject& parent, const std::string& name, Vec2 anchor, Vec2 pos, Vec2 size,
-                    std::string picture, Color colour = {}) {
-    auto& o = createObject(name, &parent);
-    at(o, anchor, pos, size);
-    auto& i = o.add<Image>();
-    i.picture = std::move(picture);
-    i.colour = colour;
-    return i;
-}
 
 }  // namespace ts::content::ui
