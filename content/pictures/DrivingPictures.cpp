@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "content/ui/Theme.h"
 #include "platform/Pictures.h"
 #include "platform/Shapes.h"
 
@@ -20,6 +21,7 @@ void put(uint8_t* p, float r, float g, float b, float a = 1) {
     p[3] = c(a);
 }
 
+namespace theme = ui::theme;
 using shapes::cover;
 using shapes::segment;
 using shapes::roundBox;
@@ -149,13 +151,13 @@ void gamePicture(std::string_view name, float u, float v, float px, float& a, fl
         set(mixRgb({0.75f, 0.12f, 0.1f}, {1, 1, 1}, cover(mark, e)));
     } else if (name == "cashpopup") {
         // A green banner with a light edge.
-        float box = roundBox(u, v, 1, 1, 0.45f);
+        float box = roundBox(u, v, 1, 1, theme::kBannerRadius);
         a = cover(box, e);
         float edge = cover(std::abs(box + 0.06f) - 0.03f, e);
         set(mixRgb(mixRgb({0.1f, 0.55f, 0.25f}, {0.15f, 0.68f, 0.32f}, (v + 1) * 0.5f), {0.85f, 1, 0.85f}, edge));
     } else if (name == "control0" || name == "control1" || name == "control2") {
         // Control-type cards: a wheel, two arrows or a tilted phone on a blue card.
-        float card = roundBox(u, v, 1, 1, 0.22f);
+        float card = roundBox(u, v, 1, 1, theme::kControlCardRadius);
         a = cover(card, e);
         float icon = 1e9f;
         float su = u / 0.6f, sv = (v - 0.15f) / 0.6f;
@@ -174,7 +176,7 @@ void gamePicture(std::string_view name, float u, float v, float px, float& a, fl
         set(mixRgb(mixRgb({0.13f, 0.33f, 0.62f}, {0.2f, 0.45f, 0.8f}, (v + 1) * 0.5f), {1, 1, 1}, ic));
     } else if (name == "highlight") {
         // A bright ring around a chosen card.
-        float box = roundBox(u, v, 1, 1, 0.25f);
+        float box = roundBox(u, v, 1, 1, theme::kHighlightRadius);
         a = cover(std::abs(box + 0.06f) - 0.05f, e);
         set({1, 0.85f, 0.2f});
     } else if (name == "loading") {
@@ -185,7 +187,7 @@ void gamePicture(std::string_view name, float u, float v, float px, float& a, fl
         set(mixRgb(mixRgb({0.07f, 0.08f, 0.11f}, {0.13f, 0.14f, 0.17f}, road), {0.95f, 0.8f, 0.2f}, dash * 0.8f));
     } else if (name == "panel") {
         // Won and lost panels: a light card with a darker header band.
-        float box = roundBox(u, v, 1, 1, 0.18f);
+        float box = roundBox(u, v, 1, 1, theme::kPanelCardRadius);
         a = cover(box, e);
         set(v > 0.62f ? Rgb{0.16f, 0.2f, 0.28f} : Rgb{0.95f, 0.96f, 0.98f});
     }
@@ -210,9 +212,9 @@ void drawPicture(std::string_view name, Pixels& out, int s) {
             };
             float len = std::hypot(u, v);
             if (name == "rounded") {
-                a = cover(roundBox(1, 1, 0.25f), px * 2);
+                a = cover(roundBox(1, 1, theme::kRoundedRadius), px * 2);
             } else if (name == "button") {
-                a = cover(roundBox(1, 1, 0.35f), px * 2);
+                a = cover(roundBox(1, 1, theme::kFlatButtonRadius), px * 2);
                 shade = 0.85f + 0.15f * v;  // lit from above
             } else if (name == "circle") {
                 a = cover(len - 1, px * 2);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "content/pictures/Pictures.h"
+#include "content/ui/Theme.h"
 #include "platform/Pictures.h"
 #include "platform/Shapes.h"
 
@@ -20,6 +21,7 @@ Rgba mix(Rgba x, Rgba y, float t) {
 Rgba grey(float v, float a = 1) { return {v, v, v, a}; }
 
 using namespace shapes;
+namespace theme = ui::theme;
 
 // A point of a picture: x scaled by the aspect it is shown at, y in -1..1 up.
 struct At {
@@ -72,7 +74,7 @@ Rgba coin(float x, float y, float cx, float cy, float r, float e, Rgba under) {
 const Rgba kFill[4] = {{1, 0.45f, 0.3f}, {1, 0.78f, 0.25f}, {0.35f, 0.85f, 0.45f}, {0.35f, 0.65f, 1}};
 
 Rgba attributeCard(const At& p, const int (&values)[4]) {
-    float full = roundBox(p.x, p.y, p.aspect * 0.99f, 0.99f, 0.12f);
+    float full = roundBox(p.x, p.y, p.aspect * 0.99f, 0.99f, theme::kAttributeCardRadius);
     float a = cover(full, p.e);
     float border = cover(std::abs(full + 0.025f) - 0.02f, p.e);
     Rgba c = mix(Rgba{0.06f, 0.09f, 0.17f, 0.9f}, Rgba{0.3f, 0.45f, 0.75f, 1}, border);
@@ -97,17 +99,17 @@ Rgba attributeCard(const At& p, const int (&values)[4]) {
 Rgba shade(std::string_view name, float u, float v, float e) {
     auto at = [&](float aspect) { return At{u * aspect, v, e * std::max(1.0f, aspect) * 0.8f, aspect}; };
     if (name == "menu_button") {
-        Raised s = raised(at(3), 0.55f);
+        Raised s = raised(at(3), theme::kRaisedButtonRadius);
         return shadeRaised(s, grey(1), grey(0.84f), grey(0.58f));
     }
     if (name == "menu_ring") {
         At p = at(3);
-        float box = roundBox(p.x, p.y, p.aspect * 0.96f, 0.92f, 0.62f);
+        float box = roundBox(p.x, p.y, p.aspect * 0.96f, 0.92f, theme::kRingRadius);
         return grey(1, cover(std::abs(box + 0.07f) - 0.07f, p.e));
     }
     if (name == "menu_card") {
         At p = at(1.6f);
-        float full = roundBox(p.x, p.y, p.aspect * 0.99f, 0.99f, 0.14f);
+        float full = roundBox(p.x, p.y, p.aspect * 0.99f, 0.99f, theme::kMenuCardRadius);
         float border = cover(std::abs(full + 0.02f) - 0.016f, p.e);
         Rgba face = grey(0.72f + 0.08f * (v + 1) * 0.5f);
         Rgba c = mix(face, grey(1), border);
@@ -137,7 +139,7 @@ Rgba shade(std::string_view name, float u, float v, float e) {
     }
     if (name == "button_buy" || name == "button_next") {
         At p = at(3.2f);
-        Raised s = raised(p, 0.55f);
+        Raised s = raised(p, theme::kRaisedButtonRadius);
         bool buy = name == "button_buy";
         Rgba c = buy ? shadeRaised(s, {0.36f, 0.84f, 0.4f}, {0.18f, 0.62f, 0.26f}, {0.08f, 0.38f, 0.14f})
                      : shadeRaised(s, {0.32f, 0.64f, 1}, {0.16f, 0.44f, 0.9f}, {0.08f, 0.24f, 0.58f});
@@ -163,12 +165,12 @@ Rgba shade(std::string_view name, float u, float v, float e) {
     }
     if (name == "level_locked" || name == "level_open" || name == "level_next") {
         At p = at(1);
-        Raised s = raised(p, 0.3f);
+        Raised s = raised(p, theme::kLevelTileRadius);
         if (name == "level_open")
             return shadeRaised(s, {0.34f, 0.64f, 1}, {0.18f, 0.45f, 0.9f}, {0.09f, 0.26f, 0.6f});
         if (name == "level_next") {
             Rgba c = shadeRaised(s, {1, 0.88f, 0.32f}, {1, 0.64f, 0.1f}, {0.76f, 0.4f, 0.04f});
-            float edge = roundBox(p.x, p.y, 0.985f, 0.97f, 0.3f);
+            float edge = roundBox(p.x, p.y, 0.985f, 0.97f, theme::kLevelTileRadius);
             Rgba out = mix(c, grey(1), cover(std::abs(edge + 0.04f) - 0.03f, p.e));
             out.a = c.a;
             return out;
