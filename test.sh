@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: first a normal build,
-# then the same tests under address and undefined-behaviour sanitizers.
+# then the same tests under address and undefined-behaviour sanitizers, then the ads'
+# tests and a scripted run with ads on under the thread sanitizer.
 # ./test.sh --quick: the normal build and its tests only.
 set -euo pipefail
 quick=0
@@ -42,7 +43,7 @@ no_gl_skips() {
 echo "== build and test (release with debug info) =="
 run_suite "$root/build/test" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 if [ $quick = 1 ]; then
-  echo "Quick tests passed (autopilot run and sanitizer build skipped)."
+  echo "Quick tests passed (autopilot run and sanitizer builds skipped)."
   exit 0
 fi
 echo "== every level driven by the autopilot =="
@@ -50,4 +51,16 @@ echo "== every level driven by the autopilot =="
 echo "== build and test with sanitizers =="
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   run_suite "$root/build/sanitize" -DCMAKE_BUILD_TYPE=Debug -DTS_SANITIZE=ON -DTS_BUILD_BENCH=OFF
+echo "== the ads' threads under the thread sanitizer =="
+# Only what the ads need: their tests and the game for one scripted run from the menu to a
+# won level with ads on. Any report of a race fails the run.
+tsan="$root/build/tsan"
+cmake -S "$root" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTS_SANITIZE_THREAD=ON -DTS_BUILD_BENCH=OFF >/dev/null
+cmake --build "$tsan" -j"$jobs" --target test_ads tightspot
+export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+"$tsan/tests/ads/test_ads" --gtest_brief=1
+tsan_data=$(mktemp -d)
+"$tsan/app/tightspot" --headless --dev-build --data-dir "$tsan_data" --script "$root/tests/ads/menu_to_win.txt" >/dev/null
+rm -rf "$tsan_data"
+unset TSAN_OPTIONS
 echo "All tests passed."
