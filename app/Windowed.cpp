@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <cstdio>
 #include <sys/resource.h>
 
@@ -51,6 +52,7 @@ double peakMemoryMB() {
 
 namespace {
 constexpr std::chrono::milliseconds kPlacementQuiet{500};
+constexpr int kNoWindow = 3;  // the exit code for no window with a GL context
 }  // namespace
 
 int runWindowed(Runtime& rt, const WindowOptions& opt, RunStats* stats) {
@@ -75,14 +77,15 @@ int runWindowed(Runtime& rt, const WindowOptions& opt, RunStats* stats) {
     auto window = media::GlWindow::open(wo, why);
     if (!window) {
         std::fprintf(stderr, "tightspot: cannot open the game window: %s\n", why.c_str());
-        return 3;
+        return kNoWindow;
     }
-    render::Renderer renderer(window->gles());
+    std::optional<render::Renderer> renderer;
+    renderer.emplace(window->gles());
     ui::Interaction ui;
     media::AudioSystem audio;
     media::InputSystem input(ui, &audio);
     for (const auto& b : content::keyBindings()) input.bindKey(b.key, b.button);
-    renderer.setInteraction(&ui);
+    renderer->setInteraction(&ui);
     // Placement changes are written once the window has been still for a moment.
     auto placementChanged = clock::time_point::max();
     auto notePlacement = [&] {
@@ -97,7 +100,7 @@ int runWindowed(Runtime& rt, const WindowOptions& opt, RunStats* stats) {
         int w = 0, h = 0, ww = 0, wh = 0;
         window->drawableSize(w, h);
         window->windowSize(ww, wh);
-        renderer.setScreen(0, w, h);
+        renderer->setScreen(0, w, h);
         input.setScreen(w, h, ww, wh);
     };
     resize();
@@ -124,12 +127,38 @@ int runWindowed(Runtime& rt, const WindowOptions& opt, RunStats* stats) {
     };
     rt.addSystem(&input);
     rt.addSystem(&audio);
-    rt.addSystem(&renderer);
+    rt.addSystem(&*renderer);
+    // A lost context: the renderer goes with the old one (its GPU objects are gone) and a
+    // new renderer on a new context makes everything again as it is drawn.
+    bool contextLost = false;
+    input.onDeviceReset = [&] { contextLost = true; };
+    auto remakeGraphics = [&]() -> bool {
+        rt.removeSystem(&*renderer);
+        renderer.reset();
+        std::string error;
+        if (!window->recreateContext(error)) {
+            std::fprintf(stderr, "tightspot: %s\n", error.c_str());
+            return false;
+        }
+        renderer.emplace(window->gles());
+        renderer->setInteraction(&ui);
+        resize();
+        rt.addSystem(&*renderer);
+        return true;
+    };
 
     StatsCollector collect;
     auto last = clock::now();
     double firstFrameMs = -1;
+    int rc = 0;
     for (long n = 0; !rt.quitRequested && (opt.maxFrames < 0 || n < opt.maxFrames); ++n) {
+        if (contextLost || n == opt.loseContextAtFrame) {
+            contextLost = false;
+            if (!remakeGraphics()) {
+                rc = kNoWindow;
+                break;
+            }
+        }
         auto now = clock::now();
         double dt = n == 0 ? 1.0 / 60.0 : std::chrono::duration<double>(now - last).count();
         last = now;
@@ -137,7 +166,7 @@ int runWindowed(Runtime& rt, const WindowOptions& opt, RunStats* stats) {
         window->swap();
         if (firstFrameMs < 0) firstFrameMs = std::chrono::duration<double, std::milli>(clock::now() - start).count();
         collect.frame(std::chrono::duration<double, std::milli>(clock::now() - now).count(),
-                      renderer.lastFrame().drawCalls);
+                      renderer->lastFrame().drawCalls);
         if (opt.afterFrame) opt.afterFrame();
         if (placementChanged != clock::time_point::max() && clock::now() - placementChanged > kPlacementQuiet) {
             placement.save(rt.prefs());
@@ -146,7 +175,7 @@ int runWindowed(Runtime& rt, const WindowOptions& opt, RunStats* stats) {
     }
     if (placementChanged != clock::time_point::max()) placement.save(rt.prefs());
 
-    rt.removeSystem(&renderer);
+    if (renderer) rt.removeSystem(&*renderer);
     rt.removeSystem(&audio);
     rt.removeSystem(&input);
     rt.urlOpener = nullptr;
@@ -154,7 +183,7 @@ int runWindowed(Runtime& rt, const WindowOptions& opt, RunStats* stats) {
         *stats = collect.summary();
         stats->firstFrameMs = firstFrameMs;
     }
-    return 0;
+    return rc;
 }
 
 }  // namespace ts

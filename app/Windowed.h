@@ -17,6 +17,7 @@ struct WindowOptions {
     // Open where the saved state says (WindowPlacement), and keep it up to date as the
     // player moves, resizes or fills the screen (F11); width and height are then defaults.
     bool remember = false;
+    long loseContextAtFrame = -1;       // tests: the GL context is destroyed and made anew before this frame
     long maxFrames = -1;                // stop after this many frames (-1: until quit)
     std::function<void()> afterFrame;   // after each frame is shown
 };

@@ -72,6 +72,7 @@ std::unique_ptr<GlWindow> GlWindow::open(const WindowOptions& opt, std::string& 
         return nullptr;
     }
     SDL_GL_SetSwapInterval(opt.vsync ? 1 : 0);
+    w->vsync_ = opt.vsync;
     w->description_ = std::string(reinterpret_cast<const char*>(glGetString(GL_VERSION))) + " on " +
                       reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     return w;
@@ -86,6 +87,24 @@ GlWindow::~GlWindow() {
     }
     if (window_) SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool GlWindow::recreateContext(std::string& error) {
+    makeCurrent();
+    for (void*& f : fences_) {
+        if (f) glDeleteSync(static_cast<GLsync>(f));
+        f = nullptr;
+    }
+    SDL_GL_DeleteContext(context_);
+    // The context attributes SDL holds are still the ones this window's context was made with.
+    context_ = SDL_GL_CreateContext(window_);
+    if (!context_) {
+        error = std::string("cannot make a new OpenGL context: ") + SDL_GetError();
+        return false;
+    }
+    makeCurrent();
+    SDL_GL_SetSwapInterval(vsync_ ? 1 : 0);
+    return true;
 }
 
 void GlWindow::drawableSize(int& w, int& h) const { SDL_GL_GetDrawableSize(window_, &w, &h); }

@@ -43,6 +43,10 @@ public:
     // False, with SDL's reason in the log, when the window cannot change.
     bool setFullscreen(bool on);
     void makeCurrent();
+    // Destroys the OpenGL context and makes a new one like it, current (what a lost
+    // context needs: everything on the GPU is made again by its owners). False, with
+    // the reason, when no new context can be made.
+    bool recreateContext(std::string& error);
     // Shows the frame. At most two frames are in flight: a driver that does not wait at
     // the swap (no vsync, offscreen) cannot queue frames without bound.
     void swap();
@@ -53,6 +57,7 @@ private:
     void* context_ = nullptr;
     bool gles_ = false;
     bool offscreen_ = false;
+    bool vsync_ = true;
     std::string description_;
     void* fences_[2] = {nullptr, nullptr};  // GLsync of the last two frames, oldest first
 };

@@ -117,6 +117,9 @@ void InputSystem::handle(const SDL_Event& e) {
             setFocused(true);
         }
         break;
+    case SDL_RENDER_DEVICE_RESET:
+        if (onDeviceReset) onDeviceReset();
+        break;
     // A phone sends these as the app goes to the background and comes back.
     case SDL_APP_WILLENTERBACKGROUND:
         setFocused(false);

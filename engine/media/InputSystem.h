@@ -45,6 +45,7 @@ public:
     std::function<void(int, int)> onResize;             // new drawable size
     std::function<void()> onMoved;                      // the window moved on the desktop
     std::function<void()> onFullscreenKey;              // F11
+    std::function<void()> onDeviceReset;                // the GPU's objects were lost (SDL_RENDER_DEVICE_RESET)
     std::function<void(const DriveKeys&)> onDriveKeys;  // when the driving keys change
     std::function<void(float)> onTilt;                  // device roll -1..1, each frame a sensor or the keys give one
 
