@@ -31,7 +31,7 @@ class AdStandIns {
 public:
     struct Setup {
         StandInSettings settings;
-        std::vector<SecondaryAdNetworkStandIn::PlacementSpec> placements;
+        std::vector<SecondaryAdNetworkStandIn::PlacementInfo> placements;
         std::filesystem::path analyticsFile;  // empty: nothing on disk
         std::vector<HouseAd> houseAds;         // what the cards advertise, in turn
     };

@@ -3,7 +3,7 @@
 namespace ts::services {
 
 SecondaryAdNetworkStandIn::SecondaryAdNetworkStandIn(EventClock& clock, const StandInSettings& settings,
-                                                     AdScreen& screen, std::vector<PlacementSpec> placements)
+                                                     AdScreen& screen, std::vector<PlacementInfo> placements)
     : clock_(clock), settings_(settings), screen_(screen) {
     for (auto& p : placements) placements_.push_back(std::make_unique<Placement>(std::move(p)));
 }
@@ -14,7 +14,7 @@ void SecondaryAdNetworkStandIn::schedule(std::function<void()> fn) {
 
 SecondaryAdNetworkStandIn::Placement* SecondaryAdNetworkStandIn::find(const std::string& id) {
     for (auto& p : placements_)
-        if (p->spec.id == id) return p.get();
+        if (p->info.id == id) return p.get();
     return nullptr;
 }
 
@@ -74,7 +74,7 @@ void SecondaryAdNetworkStandIn::show(const std::string& placementId, std::shared
     if (!p->ready) return failed(SecondaryShowError::NotReady, "placement '" + placementId + "' is not ready");
     if (screen_.showing()) return failed(SecondaryShowError::AlreadyShowing, "another ad is showing");
     p->ready = false;
-    bool rewarded = p->spec.kind == PlacementKind::Rewarded;
+    bool rewarded = p->info.kind == PlacementKind::Rewarded;
     AdScreen::Card card;
     card.kind = rewarded ? AdScreen::Kind::Rewarded : AdScreen::Kind::Interstitial;
     card.network = kName;

@@ -19,13 +19,13 @@ class SecondaryAdNetworkStandIn : public SecondaryAdNetwork {
 public:
     static constexpr const char* kName = "Quill Video";
     enum class PlacementKind { Video, Rewarded };
-    struct PlacementSpec {
+    struct PlacementInfo {
         std::string id;
         PlacementKind kind;
     };
 
     SecondaryAdNetworkStandIn(EventClock& clock, const StandInSettings& settings, AdScreen& screen,
-                              std::vector<PlacementSpec> placements);
+                              std::vector<PlacementInfo> placements);
 
     void initialize(const std::string& gameId, bool testMode,
                     std::shared_ptr<SecondaryInitListener> listener) override;
@@ -42,8 +42,8 @@ public:
 
 private:
     struct Placement {
-        explicit Placement(PlacementSpec s) : spec(std::move(s)) {}
-        PlacementSpec spec;
+        explicit Placement(PlacementInfo s) : info(std::move(s)) {}
+        PlacementInfo info;
         std::atomic<bool> ready{false};
     };
     Placement* find(const std::string& id);
