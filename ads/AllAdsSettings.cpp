@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "gameplay/PrefKeys.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/Prefs.h"
@@ -433,7 +434,8 @@ void AllAdsSettings::onUserEarnedReward(const void*, const ts::AdEventArgs&) {
 }
 
 void AllAdsSettings::GrantReward() {
-    if (ts::Prefs::getString("Reward") == "cash") ts::Prefs::setInt("TotalCash", ts::Prefs::getInt("TotalCash") + 250);
+    if (ts::Prefs::getString(prefkeys::kReward) == "cash")
+        ts::Prefs::setInt(prefkeys::kTotalCash, ts::Prefs::getInt(prefkeys::kTotalCash) + 250);
     log("RewardedAd Reward received");
 }
 

@@ -80,12 +80,12 @@ void BM_DrivingSceneFrameWithCommit(benchmark::State& state) {
         const auto t0 = std::chrono::steady_clock::now();
         ++cash;
         if (oneKey) {
-            Prefs::setInt("TotalCash", cash);
+            Prefs::setInt(prefkeys::kTotalCash, cash);
         } else {
             Prefs::transaction([&] {
-                Prefs::setInt("TotalCash", cash);
-                Prefs::setInt("level", cash % 99);
-                Prefs::setInt("Addlevel", cash % 99);
+                Prefs::setInt(prefkeys::kTotalCash, cash);
+                Prefs::setInt(prefkeys::kLevel, cash % 99);
+                Prefs::setInt(prefkeys::kAddLevel, cash % 99);
             });
         }
         s.runtime().frame(1.0 / 60);
