@@ -56,11 +56,13 @@ LevelOutcome levelOutcome(Runtime& rt, int level) {
     out.decided = won || lost;
     out.won = won;
     int allowance = PlayerControlM::crashAllowance(level);
-    for (SceneObject* o : rt.objects())
-        if (auto* p = o->get<PlayerControlM>(); p && o->activeSelf() && !o->destroyed()) {
-            out.crashes = allowance - std::max(0, p->totalLevelCrashes);
-            break;
-        }
+    // Read every frame: the live vehicle's rules first, a search only when it has none.
+    PlayerControlM* rules = nullptr;
+    if (VehicleController* car = VehicleController::live())
+        if (SceneObject& o = car->object(); o.activeSelf() && !o.destroyed()) rules = o.get<PlayerControlM>();
+    for (size_t i = 0; !rules && i < rt.objects().size(); ++i)
+        if (SceneObject* o = rt.objects()[i]; o->activeSelf() && !o->destroyed()) rules = o->get<PlayerControlM>();
+    if (rules) out.crashes = allowance - std::max(0, rules->totalLevelCrashes);
     return out;
 }
 

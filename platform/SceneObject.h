@@ -2,12 +2,14 @@
 // Scene objects: a named node with a tag, a layer, an active flag, children,
 // a transform and components. Objects belong to the runtime; game code holds
 // plain pointers, valid until the end of the frame in which the object is destroyed.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/Math.h"
@@ -16,6 +18,34 @@ namespace ts {
 
 class Component;
 class Runtime;
+
+// The component as a T, or nullptr: dynamic_cast, remembered per class. The first cast
+// from each class of component does the dynamic_cast; later ones find its answer (the
+// offset of T in that class, or "not a T") in a small table kept per T.
+template <class T, class C>
+T* componentCast(C* c) {
+    if constexpr (std::is_base_of_v<T, C>) {
+        return c;
+    } else {
+        struct Seen {
+            const std::type_info* type;
+            std::ptrdiff_t offset;
+            bool is;
+        };
+        constexpr int kRemembered = 24;
+        static thread_local Seen seen[kRemembered];
+        static thread_local int count = 0;
+        if (!c) return nullptr;
+        const std::type_info* type = &typeid(*c);
+        for (int i = 0; i < count; ++i)
+            if (seen[i].type == type)
+                return seen[i].is ? reinterpret_cast<T*>(reinterpret_cast<char*>(c) + seen[i].offset) : nullptr;
+        T* t = dynamic_cast<T*>(c);
+        if (count < kRemembered)
+            seen[count++] = {type, t ? reinterpret_cast<char*>(t) - reinterpret_cast<char*>(c) : 0, t != nullptr};
+        return t;
+    }
+}
 
 class SceneObject {
 public:
@@ -87,7 +117,7 @@ public:
     template <class T>
     T* get() const {
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (auto* t = componentCast<T>(c.get())) return t;
         return nullptr;
     }
     // The first component of type T on this object or below it (depth first).
@@ -103,7 +133,7 @@ public:
     std::vector<T*> getAll() const {
         std::vector<T*> out;
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (auto* t = componentCast<T>(c.get())) out.push_back(t);
         return out;
     }
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }

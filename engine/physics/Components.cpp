@@ -121,7 +121,7 @@ void Collider::shapeChanged() {
 Rigidbody* Collider::attachedBody() const {
     for (SceneObject* o = &object(); o; o = o->parent())
         for (auto& c : o->components())
-            if (auto* rb = dynamic_cast<Rigidbody*>(c.get()); rb && rb->enabled()) return rb;
+            if (auto* rb = componentCast<Rigidbody>(c.get()); rb && rb->enabled()) return rb;
     return nullptr;
 }
 

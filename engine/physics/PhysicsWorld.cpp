@@ -177,7 +177,7 @@ struct PhysicsWorld::State {
     template <class F>
     void forCollidersOn(SceneObject& o, F&& f) {
         for (auto& comp : o.components())
-            if (auto* c = dynamic_cast<Collider*>(comp.get()); c && c->impl() && c->impl()->world == owner) f(c);
+            if (auto* c = componentCast<Collider>(comp.get()); c && c->impl() && c->impl()->world == owner) f(c);
     }
 
     // The phases of sync, in order; see there.
@@ -386,8 +386,8 @@ void PhysicsWorld::removeCollider(Collider& c) {
 void PhysicsWorld::objectDestroyed(SceneObject& obj) {
     auto& s = *s_;
     for (auto& c : obj.components())
-        if (auto* col = dynamic_cast<Collider*>(c.get())) removeCollider(*col);
-        else if (auto* rb = dynamic_cast<Rigidbody*>(c.get())) removeBody(*rb);
+        if (auto* col = componentCast<Collider>(c.get())) removeCollider(*col);
+        else if (auto* rb = componentCast<Rigidbody>(c.get())) removeBody(*rb);
     s.contacts.forgetObject(obj);
 }
 

@@ -384,3 +384,32 @@ TEST_F(RuntimeTest, UpdateLoopsKeepObjectOrderForEveryComponentWithAHook) {
     rt.frame(0.01);
     EXPECT_EQ(log, (std::vector<std::string>{"c.update", "b.update", "a.late", "c.late", "b.late"}));
 }
+
+namespace {
+struct Shape : Component {};
+struct Round : Shape {};
+struct Ball : Round {};
+struct Paint : Component {};
+}  // namespace
+
+// Lookups by type remember what each class is; asked again, and through bases, they
+// give what dynamic_cast gives.
+TEST_F(RuntimeTest, LookupsByTypeFindTheFirstMatchThroughBases) {
+    auto& a = createObject("a");
+    a.add<Paint>();
+    Ball& ball = a.add<Ball>();
+    Shape& shape = a.add<Shape>();
+    auto& b = createObject("b");
+    b.add<Shape>();
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_EQ(a.get<Shape>(), &ball);
+        EXPECT_EQ(a.get<Round>(), &ball);
+        EXPECT_EQ(a.get<Ball>(), &ball);
+        EXPECT_EQ(b.get<Round>(), nullptr);
+        EXPECT_EQ(b.get<Paint>(), nullptr);
+        EXPECT_EQ(a.getAll<Shape>(), (std::vector<Shape*>{&ball, &shape}));
+        EXPECT_EQ(a.getAll<Round>().size(), 1u);
+        EXPECT_EQ(a.get<Component>(), a.components()[0].get());
+    }
+}
