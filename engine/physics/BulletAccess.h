@@ -26,9 +26,16 @@ Rigidbody* rigidbodyOf(const btCollisionObject* co);
 Collider* colliderOf(const btCollisionObject* co);
 bool isTrigger(const btCollisionObject* co);
 
+// Where the segment from→to enters a box (half extents `half`, placed at `box`): the
+// fraction of the segment and the face's world normal. False when it misses or starts
+// inside.
+bool rayBox(const btTransform& box, const btVector3& half, const btVector3& from, const btVector3& to,
+            btScalar& fraction, btVector3& normal);
+
 // Wheel rays that hit only solid colliders (no triggers) and never the given body
 // itself. A hit on something without a body of its own reports Bullet's fixed body,
-// which the wheels' friction needs.
+// which the wheels' friction needs. Boxes are met by an exact test, other shapes by
+// Bullet's own.
 class SolidRaycaster : public btVehicleRaycaster {
 public:
     SolidRaycaster(btDynamicsWorld* world, const btRigidBody* self) : world_(world), self_(self) {}
