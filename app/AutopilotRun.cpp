@@ -19,7 +19,7 @@ std::string LevelOutcome::line() const {
     return buf;
 }
 
-bool engageAutopilot(Runtime& rt, int level, std::string& why) {
+bool engageAutopilot(Runtime& rt, int level, std::string& why, std::shared_ptr<vehicle::Autopilot::Hands> hands) {
     (void)rt;
     VehicleController* car = VehicleController::live();
     if (!car) {
@@ -28,6 +28,8 @@ bool engageAutopilot(Runtime& rt, int level, std::string& why) {
     }
     auto* pilot = car->sibling<vehicle::Autopilot>();
     if (!pilot) pilot = &car->object().add<vehicle::Autopilot>();
+    pilot->setEnabled(false);  // hands from an earlier drive let go
+    pilot->hands = std::move(hands);
     pilot->setEnabled(true);
     try {
         pilot->setPath(content::autopilotPath(level));

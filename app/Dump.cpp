@@ -1,5 +1,6 @@
 #include "app/Dump.h"
 
+#include <cmath>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "app/GameSetup.h"
 #include "engine/core/LogCapture.h"
 #include "engine/core/Runtime.h"
+#include "engine/render/UiLayout.h"
 #include "engine/store/PreferenceStore.h"
 #include "platform/Widgets.h"
 
@@ -24,7 +26,10 @@ std::vector<std::function<void(SceneObject&, Json&)>>& objectFields() {
 
 Json colourJson(const Color& c) { return Json::array({c.r, c.g, c.b, c.a}); }
 
-Json objectEntry(SceneObject& o) {
+// Canvas units to a hundredth: layouts are sums of floats.
+double units(float v) { return std::round(double(v) * 100) / 100; }
+
+Json objectEntry(SceneObject& o, const ui::Canvas& canvas) {
     Json e;
     e["active"] = o.activeInHierarchy();
     e["tag"] = o.tag();
@@ -35,19 +40,26 @@ Json objectEntry(SceneObject& o) {
     if (auto* i = o.get<Image>()) {
         e["picture"] = i->picture;
         e["colour"] = colourJson(i->colour);
+        if (i->rotation != 0) e["rotation"] = units(i->rotation);
     }
+    if (o.get<UiRect>()) {
+        ui::Rect r = ui::rectOf(o, canvas);
+        e["rect"] = Json::array({units(r.x), units(r.y), units(r.w), units(r.h)});
+    }
+    if (auto* c = o.get<TouchControl>()) e["held"] = c->held();
     for (auto& f : objectFields()) f(o, e);
     return e;
 }
 
 // Paths in tree order; a repeated path gets "#k" after the name of its k-th holder.
-void addObjects(SceneObject& o, const std::string& parentPath, Json& out, std::map<std::string, int>& seen) {
+void addObjects(SceneObject& o, const std::string& parentPath, Json& out, std::map<std::string, int>& seen,
+                const ui::Canvas& canvas) {
     std::string path = parentPath.empty() ? o.name() : parentPath + "/" + o.name();
     int k = ++seen[path];
     if (k > 1) path += "#" + std::to_string(k);
-    out[path] = objectEntry(o);
+    out[path] = objectEntry(o, canvas);
     for (SceneObject* c : o.children())
-        if (!c->destroyed()) addObjects(*c, path, out, seen);
+        if (!c->destroyed()) addObjects(*c, path, out, seen, canvas);
 }
 }  // namespace
 
@@ -60,6 +72,8 @@ Json dumpState(Runtime& rt) {
     d["time"] = rt.time();
     d["timeScale"] = rt.timeScale();
     d["scene"] = rt.currentScene();
+    const ui::Canvas canvas = ui::Canvas::forScreen(rt.screenWidth, rt.screenHeight);
+    d["canvas"] = Json::array({units(canvas.width), units(canvas.height)});
     d["audioPaused"] = rt.audioPaused;
     Json prefs = Json::object();
     for (auto& [key, value] : rt.prefs().values()) {
@@ -72,7 +86,7 @@ Json dumpState(Runtime& rt) {
     Json objects = Json::object();
     std::map<std::string, int> seen;
     for (SceneObject* o : rt.objects())
-        if (!o->parent() && !o->destroyed()) addObjects(*o, "", objects, seen);
+        if (!o->parent() && !o->destroyed()) addObjects(*o, "", objects, seen, canvas);
     d["objects"] = objects;
     Json log = Json::array();
     for (auto& l : LogCapture::take()) log.push_back({{"level", l.level}, {"text", l.text}});

@@ -26,7 +26,7 @@ Json vehicleJson() {
     v["gear"] = car->reverse() ? "reverse" : "drive";
     v["scheme"] = int(OnScreenControls::scheme);
     HandbrakeButton* hb = HandbrakeButton::active();
-    v["handbrake"] = OnScreenControls::input().handbrake || (hb && hb->pressed);
+    v["handbrake"] = OnScreenControls::input().handbrake || (hb && (hb->pressed || hb->held()));
     return v;
 }
 

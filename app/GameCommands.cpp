@@ -1,8 +1,11 @@
-// Script commands of the game: the pointer, drop-down lists, driving and device facts.
+// Script commands of the game: the pointer and fingers, drop-down lists, driving,
+// device facts and the ad card.
 #include <cstdio>
 #include <memory>
+#include <set>
 
 #include "app/ScriptCommands.h"
+#include "app/ScriptFingers.h"
 #include "app/ScriptPlayer.h"
 #include "engine/core/Runtime.h"
 #include "engine/render/UiLayout.h"
@@ -31,22 +34,17 @@ SceneObject* activeNamed(ScriptPlayer& p, const Line& l, Runtime& rt, const std:
     return found;
 }
 
-// The scripted primary pointer reaches the widgets the way a finger does: buttons
-// press on release inside, scroll bars and views drag, drop-down lists open.
-class ScriptPointer : public System {
-public:
-    ui::Interaction ui;
-    void objectDestroyed(SceneObject& obj) override { ui.forget(obj); }
-};
-
 }  // namespace
 
-void addGameCommands(ScriptPlayer& player, Runtime& rt) {
-    auto pointer = std::make_shared<ScriptPointer>();
+std::shared_ptr<ScriptFingers> addGameCommands(ScriptPlayer& player, Runtime& rt) {
+    auto pointer = std::make_shared<ScriptFingers>(rt);
     rt.addSystem(pointer.get());
+    // The scripted primary pointer reaches the widgets at once, the way a finger does:
+    // buttons press on release inside, scroll bars and views drag, drop-down lists open.
     player.addCommand("pointer", {"pointer down X Y | pointer move X Y | pointer up", 1, 3,
                                   [pointer](ScriptPlayer& p, Runtime&, const Line& l) {
         const auto& w = l.words;
+        pointer->canvas();
         if (w.size() == 2 && w[1] == "up") {
             Vec2 at = Pointer::position();
             Pointer::release();
@@ -62,6 +60,28 @@ void addGameCommands(ScriptPlayer& player, Runtime& rt) {
             Pointer::moveTo(at);
             pointer->ui.pointerMove(at);
         }
+    }});
+    // Fingers by number, several at once; their events reach the game at the next frame's
+    // input step, as a device's do.
+    auto down = std::make_shared<std::set<long long>>();
+    player.addCommand("touch", {"touch down ID X Y | touch move ID X Y | touch up ID", 2, 4,
+                                [pointer, down](ScriptPlayer& p, Runtime&, const Line& l) {
+        const auto& w = l.words;
+        const bool isUp = w[1] == "up";
+        if (!(isUp && w.size() == 3) && !((w[1] == "down" || w[1] == "move") && w.size() == 5)) p.usage(l);
+        long long id = p.integer(l, w[2], "ID");
+        if (id < 0 || id > 1000000) p.fail(l, "ID must be between 0 and 1000000");
+        const bool isDown = down->count(id) > 0;
+        if (w[1] == "down" && isDown) p.fail(l, "finger " + w[2] + " is already down");
+        if (w[1] != "down" && !isDown) p.fail(l, "finger " + w[2] + " is not down");
+        if (isUp) {
+            down->erase(id);
+            pointer->queue(ScriptFingers::Kind::Up, int(id), Vec2(0.0f));
+            return;
+        }
+        Vec2 at{float(p.number(l, w[3], "X", -1e5, 1e5)), float(p.number(l, w[4], "Y", -1e5, 1e5))};
+        if (w[1] == "down") down->insert(id);
+        pointer->queue(w[1] == "down" ? ScriptFingers::Kind::Down : ScriptFingers::Kind::Move, int(id), at);
     }});
     player.addCommand("select", {"select NAME INDEX", 2, 2, [](ScriptPlayer& p, Runtime& rt, const Line& l) {
         SceneObject* o = activeNamed(p, l, rt, l.words[1]);
@@ -132,6 +152,7 @@ void addGameCommands(ScriptPlayer& player, Runtime& rt) {
         if (what == "complete" && !screen->complete())
             p.fail(l, "an interstitial cannot be completed; close or skip it");
     }});
+    return pointer;
 }
 
 }  // namespace ts

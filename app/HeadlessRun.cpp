@@ -46,8 +46,7 @@ int runHeadless(const RunOptions& opt) {
     Runtime& rt = session.runtime();
     if (opt.onSession) opt.onSession(rt);
     if (script) {
-        addGameCommands(*script, rt);
-        addHeadlessCommands(*script);
+        addHeadlessCommands(*script, addGameCommands(*script, rt));
     }
     startScene(rt, opt);
 

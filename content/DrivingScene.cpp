@@ -212,6 +212,8 @@ void buildGameplayPanel(GameManager& gm, SceneObject& canvas, CarRefs& refs) {
     at(bar, kRight, {-185, -20}, {30, 220});
     bar.add<Image>().picture = "gearbar";
     gm.gearbar = &bar.add<ScrollBar>();  // 0 drive, 1 reverse; starts in drive
+    gm.gearbar->interactable = false;    // it shows the lever; the lever moves it
+    gear.object().add<LeverControl>().position = gm.gearbar;
 
     // On-screen driving controls.
     auto& controls = createObject("carcontrolbuttons", &play);
@@ -219,13 +221,19 @@ void buildGameplayPanel(GameManager& gm, SceneObject& canvas, CarRefs& refs) {
     controls.add<OnScreenControls>();
     controls.add<CarControlType>();
     refs.carcontrolbuttons = &controls;
-    image(controls, "SteeringWheel", kBottomLeft, {60, 60}, {340, 340}, "wheel");
-    button(controls, "SteerLeft", kBottomLeft, {60, 60}, {170, 170}, "", {}, theme::icon("left"));
-    button(controls, "SteerRight", kBottomLeft, {270, 60}, {170, 170}, "", {}, theme::icon("right"));
+    image(controls, "SteeringWheel", kBottomLeft, {60, 60}, {340, 340}, "wheel").object().add<WheelControl>();
+    button(controls, "SteerLeft", kBottomLeft, {60, 60}, {170, 170}, "", {}, theme::icon("left"))
+        .object().add<SteerButtonControl>().direction = -1;
+    button(controls, "SteerRight", kBottomLeft, {270, 60}, {170, 170}, "", {}, theme::icon("right"))
+        .object().add<SteerButtonControl>().direction = 1;
     image(controls, "Tilt", kBottomLeft, {60, 60}, {340, 120}, "tilt");
-    image(controls, "Joystick", kBottomLeft, {60, 60}, {300, 300}, "joystick");
-    button(controls, "Accelerator", kBottomRight, {-60, 60}, {150, 250}, "", {}, theme::icon("pedal_gas"));
-    button(controls, "Brake", kBottomRight, {-240, 60}, {170, 170}, "", {}, theme::icon("pedal_brake"));
+    auto& stick = image(controls, "Joystick", kBottomLeft, {60, 60}, {300, 300}, "joystick").object();
+    stick.add<JoystickControl>();
+    image(stick, "Knob", kCentre, {0, 0}, {120, 120}, "knob");
+    button(controls, "Accelerator", kBottomRight, {-60, 60}, {150, 250}, "", {}, theme::icon("pedal_gas"))
+        .object().add<PedalControl>().pedal = PedalControl::Pedal::Gas;
+    button(controls, "Brake", kBottomRight, {-240, 60}, {170, 170}, "", {}, theme::icon("pedal_brake"))
+        .object().add<PedalControl>().pedal = PedalControl::Pedal::Brake;
     auto& handbrake =
         button(controls, "Handbrake", kBottomRight, {-440, 60}, {150, 150}, "", {}, theme::icon("handbrake"));
     handbrake.object().add<HandbrakeButton>();

@@ -5,11 +5,11 @@
 
 #include "platform/Component.h"
 #include "platform/Physics.h"
+#include "platform/Widgets.h"
 
 namespace ts {
 
 class Light;
-class ScrollBar;
 
 enum class ControlScheme { SteeringWheel = 0, TouchButtons = 1, Tilt = 2, Joystick = 3 };
 
@@ -145,15 +145,99 @@ private:
     ControlScheme shown_ = ControlScheme(-1);
 };
 
-// The handbrake button of the on-screen controls (on the object named "Handbrake").
-class HandbrakeButton : public Component {
+// The handbrake button of the on-screen controls (on the object named "Handbrake"):
+// held by a finger, or pressed by the game (the gear lever's pulse).
+class HandbrakeButton : public TouchControl {
 public:
     bool pressed = false;
+    bool showsPressed() const override { return held() || pressed; }
     // The enabled button on an active object named "Handbrake", or nullptr.
     static HandbrakeButton* active();
     void onEnable() override;
     void onDisable() override;
     ~HandbrakeButton() override;
+};
+
+// ---- the controls' fingers ----
+// Each control writes the driver's inputs (OnScreenControls::input()) as fingers press,
+// move and lift, the same inputs scripts, keys and the built-in driver feed.
+
+// The steering wheel: turned by dragging around its centre, up to kWheelTurn degrees
+// either way (more than one turn, like a car's). Its picture follows the finger, and
+// otherwise shows where the front wheels point, so it springs back with them on release
+// and turns with keyboard or scripted steering too.
+class WheelControl : public TouchControl {
+public:
+    Image* picture = nullptr;  // unset: the image on the same object
+    void update() override;
+protected:
+    void fingerDown(int finger, Vec2 at, const CanvasRect& rect) override;
+    void fingerMove(int finger, Vec2 at) override;
+    void fingerUp(int finger) override;
+private:
+    int finger_ = -1;           // the finger that turns it; others resting on it do nothing
+    Vec2 centre_{0.0f};
+    float minRadius_ = 0;       // closer to the centre the angle is too jumpy to follow
+    float lastAngle_ = 0;       // the finger's angle around the centre, degrees, last seen
+    bool tracking_ = false;
+};
+
+// A pedal: gas or brake at full while held. Drawn pressed while its pedal is down, by
+// finger, key or script.
+class PedalControl : public TouchControl {
+public:
+    enum class Pedal { Gas, Brake } pedal = Pedal::Gas;
+    bool showsPressed() const override;
+protected:
+    void fingerDown(int finger, Vec2 at, const CanvasRect& rect) override;
+    void fingerUp(int finger) override;
+};
+
+// A steering button of the touch-button scheme: steers its way while held.
+class SteerButtonControl : public TouchControl {
+public:
+    int direction = 1;  // -1 left, +1 right
+    bool showsPressed() const override;
+protected:
+    void fingerDown(int finger, Vec2 at, const CanvasRect& rect) override;
+    void fingerUp(int finger) override;
+};
+
+// The joystick: sideways steers, up gives gas and down brakes, in proportion; a dead
+// zone in the middle. Its knob (the child named "Knob") follows the finger inside the
+// ring and goes back to the centre on release.
+class JoystickControl : public TouchControl {
+public:
+    void update() override;
+protected:
+    void fingerDown(int finger, Vec2 at, const CanvasRect& rect) override;
+    void fingerMove(int finger, Vec2 at) override;
+    void fingerUp(int finger) override;
+private:
+    void apply(Vec2 at);
+    int finger_ = -1;
+    Vec2 centre_{0.0f};
+    float radius_ = 1;
+    Vec2 knob_{0.0f};  // -1..1 in the ring
+};
+
+// A two-position lever (the gear lever): a tap, or a slide of the finger towards the
+// other end, presses `lever` once, which flips the position that `position` shows
+// (>= 0.5: the top end).
+class LeverControl : public TouchControl {
+public:
+    Button* lever = nullptr;      // unset: the button on the same object
+    ScrollBar* position = nullptr;
+protected:
+    void fingerDown(int finger, Vec2 at, const CanvasRect& rect) override;
+    void fingerMove(int finger, Vec2 at) override;
+    void fingerUp(int finger) override;
+private:
+    void press();
+    int finger_ = -1;
+    CanvasRect rect_;
+    Vec2 start_{0.0f}, last_{0.0f};
+    bool slid_ = false;   // this finger already moved the lever
 };
 
 }  // namespace ts

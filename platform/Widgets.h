@@ -38,6 +38,7 @@ class Image : public Component {
 public:
     std::string picture;  // name of a generated picture
     Color colour;
+    float rotation = 0;   // degrees, clockwise as seen, about the rect's centre
 };
 
 class TextLabel : public Component {
@@ -65,6 +66,9 @@ public:
     float value() const { return value_; }
     void setValue(float v);  // clamped to 0..1
     std::vector<std::function<void(float)>> onValueChanged;
+    // False for an indicator: the pointer neither drags it nor stops at it.
+    bool interactable = true;
+    std::string handlePicture = "rounded";
 private:
     float value_ = 0;
 };
@@ -86,6 +90,49 @@ public:
     Vec2 normalizedPosition{0, 1};  // 0..1 on both axes; y = 1 is the top
     bool horizontal = false, vertical = true;
     SceneObject* content = nullptr;
+};
+
+// A rect in canvas units: bottom-left corner and size.
+struct CanvasRect {
+    float x = 0, y = 0, w = 0, h = 0;
+    Vec2 centre() const { return {x + w * 0.5f, y + h * 0.5f}; }
+};
+
+// A widget that follows fingers itself (a steering wheel, a pedal). A finger that goes
+// down on it belongs to it until the finger lifts: it presses no button and drags no
+// scroll bar on the way. Several fingers may hold one control and several controls may
+// be held at once. The engine's input calls the touch* operations; a control that is
+// hidden, disabled or removed while held gets fingerUp for each of its fingers.
+class TouchControl : public Component {
+public:
+    TouchControl();
+    ~TouchControl() override;
+
+    int fingers() const { return fingers_; }
+    bool held() const { return fingers_ > 0; }
+    // Drawn pressed (darker, a little smaller); held by default.
+    virtual bool showsPressed() const { return held(); }
+
+    void touchBegan(int finger, Vec2 at, const CanvasRect& rect) {
+        ++fingers_;
+        fingerDown(finger, at, rect);
+    }
+    void touchMoved(int finger, Vec2 at) { fingerMove(finger, at); }
+    void touchEnded(int finger) {
+        if (fingers_ > 0) --fingers_;
+        fingerUp(finger);
+    }
+    // Whether `c` is a control that still exists.
+    static bool alive(const TouchControl* c);
+
+protected:
+    // `rect`: where the control is drawn as the finger lands, canvas units.
+    virtual void fingerDown(int /*finger*/, Vec2 /*at*/, const CanvasRect& /*rect*/) {}
+    virtual void fingerMove(int /*finger*/, Vec2 /*at*/) {}
+    virtual void fingerUp(int /*finger*/) {}
+
+private:
+    int fingers_ = 0;
 };
 
 // Fingers on the screen this frame, in canvas units (origin bottom left, y up), set

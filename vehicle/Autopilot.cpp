@@ -62,9 +62,21 @@ bool Autopilot::needsShift(int i) const {
 
 Vec3 Autopilot::legStart(int i) const { return i == 0 ? start_ : path.points[size_t(i - 1)].position; }
 
+void Autopilot::pedals(float gas, float brake) {
+    gas_ = std::clamp(gas, 0.0f, 1.0f);
+    if (hands) hands->pedals(gas_, std::clamp(brake, 0.0f, 1.0f));
+    else OnScreenControls::setPedals(gas, brake);
+}
+
+void Autopilot::steer(float x) {
+    if (hands) hands->steer(std::clamp(x, -1.0f, 1.0f));
+    else OnScreenControls::setSteer(x);
+}
+
 void Autopilot::onDisable() {
-    OnScreenControls::setPedals(0, 0);
-    OnScreenControls::setSteer(0);
+    pedals(0, 0);
+    steer(0);
+    if (hands) hands->letGo();
 }
 
 void Autopilot::update() {
@@ -73,7 +85,7 @@ void Autopilot::update() {
     if (!car || path.points.empty() || dt <= 0) return;
     Rigidbody* body = car->body();
     if (body && body->kinematic()) {  // frozen by the game: nothing to drive
-        OnScreenControls::setPedals(0, 1);
+        pedals(0, 1);
         return;
     }
     if (!started_) {
@@ -84,7 +96,7 @@ void Autopilot::update() {
     switch (state_) {
     case State::Drive: drive(*car); break;
     case State::Stopping:
-        OnScreenControls::setPedals(0, 1);
+        pedals(0, 1);
         if (std::abs(car->currentSpeed) < 0.3f && stateTime_ > 0.1) {
             const int i = target_;
             if (i >= int(path.points.size()) - 1) {
@@ -101,8 +113,8 @@ void Autopilot::update() {
         }
         break;
     case State::Shift: {
-        OnScreenControls::setPedals(0, 1);
-        OnScreenControls::setSteer(0);
+        pedals(0, 1);
+        steer(0);
         const bool want = path.points[size_t(std::min<int>(target_ + (advanceAfterShift_ ? 1 : 0),
                                                             int(path.points.size()) - 1))].reverse;
         if (car->reverse() != want) {
@@ -120,13 +132,17 @@ void Autopilot::update() {
     }
     case State::WaitGate: waitGate(*car, dt); break;
     case State::Done:
-        OnScreenControls::setPedals(0, 1);
-        OnScreenControls::setSteer(0);
+        pedals(0, 1);
+        steer(0);
         break;
     }
 }
 
 void Autopilot::pressGearLever(VehicleController& car) {
+    if (hands) {
+        if (!hands->pressGearLever()) Log::warning("Autopilot: no gear lever in the scene");
+        return;
+    }
     if (SceneObject* o = findObject("gearbtn"))
         if (auto* b = o->get<Button>(); b && b->press()) return;
     // No lever button: move the lever bar and stop the car, as the button does.
@@ -144,11 +160,11 @@ void Autopilot::pedalsFor(VehicleController& car, float targetKmh, bool reverse)
     const float along = reverse ? -car.currentSpeed : car.currentSpeed;
     const float err = targetKmh - along;
     if (err >= 0) {
-        OnScreenControls::setPedals(std::clamp(0.12f + 0.12f * err, 0.0f, 1.0f), 0);
+        pedals(std::clamp(0.12f + 0.12f * err, 0.0f, 1.0f), 0);
     } else if (err > -1.0f) {
-        OnScreenControls::setPedals(0, 0);
+        pedals(0, 0);
     } else {
-        OnScreenControls::setPedals(0, std::clamp(-0.15f * err, 0.0f, 1.0f));
+        pedals(0, std::clamp(-0.15f * err, 0.0f, 1.0f));
     }
 }
 
@@ -205,7 +221,7 @@ void Autopilot::drive(VehicleController& car) {
 
     if (total <= stopTolerance) {
         enter(State::Stopping);
-        OnScreenControls::setPedals(0, 1);
+        pedals(0, 1);
         return;
     }
 
@@ -242,13 +258,13 @@ void Autopilot::drive(VehicleController& car) {
     float alpha = rev ? std::atan2(glm::dot(d, -r), glm::dot(d, -h)) : std::atan2(glm::dot(d, r), glm::dot(d, h));
     float delta = std::atan(2.0f * wheelbase * std::sin(alpha) / ld);
     if (rev) delta = -delta;
-    OnScreenControls::setSteer(std::clamp(delta / glm::radians(t.maxSteerDegrees), -1.0f, 1.0f));
+    steer(std::clamp(delta / glm::radians(t.maxSteerDegrees), -1.0f, 1.0f));
 
     // A big heading error means a tight turn: take it slowly.
     if (std::abs(alpha) > 0.6f) speed = std::min(speed, std::max(kCreep, base * 0.5f));
     pedalsFor(car, speed, rev);
 
-    if (OnScreenControls::input().gas > 0.3f && std::abs(car.currentSpeed) < 0.5f) {
+    if (gas_ > 0.3f && std::abs(car.currentSpeed) < 0.5f) {
         stuckFor_ += Time::deltaTime();
         if (stuck() && !stuckReported_) {
             stuckReported_ = true;
@@ -293,7 +309,7 @@ bool Autopilot::laneClear(const SceneObject& gate, Vec3 from, Vec3 to, float wid
 }
 
 void Autopilot::waitGate(VehicleController& car, float dt) {
-    OnScreenControls::setPedals(0, 1);
+    pedals(0, 1);
     const int i = target_;
     const auto& pts = path.points;
     auto go = [&] {

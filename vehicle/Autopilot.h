@@ -1,6 +1,7 @@
 #pragma once
 // The built-in driver: follows a course's path on the real physics through the
 // same controls a player uses (pedals, steering, gear lever, handbrake).
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,17 @@ class Autopilot : public Component {
 public:
     AutopilotPath path;
 
+    // What the driver does with the controls. Unset, it feeds the controls' inputs
+    // directly (OnScreenControls::setPedals and setSteer, the gear lever's button).
+    struct Hands {
+        virtual ~Hands() = default;
+        virtual void pedals(float gas, float brake) = 0;  // each 0..1
+        virtual void steer(float x) = 0;                  // -1..1, + right
+        virtual bool pressGearLever() = 0;                // false: no lever to press
+        virtual void letGo() {}                           // the driver stops driving
+    };
+    std::shared_ptr<Hands> hands;
+
     float cruiseSpeed = 14;     // km/h, forward legs
     float reverseSpeed = 7;     // km/h, reverse legs
     float stopTolerance = 0.2f; // metres, how close a stop point counts as reached
@@ -69,6 +81,8 @@ private:
     void drive(VehicleController& car);
     void waitGate(VehicleController& car, float dt);
     void pressGearLever(VehicleController& car);
+    void pedals(float gas, float brake);
+    void steer(float x);
     void pedalsFor(VehicleController& car, float targetKmh, bool reverse);
     bool isStopPoint(int i) const;
     bool needsShift(int i) const;
@@ -85,6 +99,7 @@ private:
     double gateClearFor_ = 0;    // seconds the watched gate has been out of the lane
     double gateWindow_ = -1;     // length of the last whole clear spell, -1 unknown
     double stuckFor_ = 0;
+    float gas_ = 0;              // the gas the driver gives now
     bool stuckReported_ = false;
 };
 

@@ -57,7 +57,7 @@ float OnScreenControls::steerInput(float current) {
 bool OnScreenControls::handbrakeInput() {
     if (input().handbrake) return true;
     HandbrakeButton* b = HandbrakeButton::active();
-    return b && b->pressed;
+    return b && (b->pressed || b->held());
 }
 
 namespace {

@@ -124,11 +124,16 @@ void gamePicture(std::string_view name, float u, float v, float px, float& a, fl
         a = std::max(cover(phone, e), cover(arrows, e));
         set(mixRgb({1, 1, 1}, {0.2f, 0.45f, 0.75f}, cover(screen, e)));
     } else if (name == "joystick") {
+        // The ring; the knob is a picture of its own that moves.
         float ring = std::abs(len - 0.85f) - 0.1f;
         float base = len - 0.95f;
-        float knob = len - 0.35f;
-        a = std::max(cover(base, e) * 0.5f, std::max(cover(ring, e), cover(knob, e)));
-        set(mixRgb({0.2f, 0.22f, 0.26f}, {1, 1, 1}, std::max(cover(ring, e), cover(knob, e))));
+        a = std::max(cover(base, e) * 0.5f, cover(ring, e));
+        set(mixRgb({0.2f, 0.22f, 0.26f}, {1, 1, 1}, cover(ring, e)));
+    } else if (name == "knob") {
+        // A white cap lit from above.
+        a = cover(len - 0.95f, e);
+        float shade = 0.8f + 0.2f * v;
+        set({shade, shade, shade * 1.02f});
     } else if (name == "pedal_gas" || name == "pedal_brake") {
         bool gas = name == "pedal_gas";
         float pad = gas ? roundBox(u, v, 0.55f, 0.92f, 0.22f) : roundBox(u, v, 0.85f, 0.6f, 0.2f);
@@ -274,7 +279,7 @@ void registerDrivingPictures() {
     for (const char* name : {"rounded",      "button",     "circle",      "pause",     "camera",    "gear",
                              "sound",        "soundoff",   "wheel",       "arrow",     "pedal",     "coin",
                              "crash",        "crashed",    "settings",    "mirrorframe", "dropdown", "gear_drive",
-                             "gear_reverse", "gearbar",    "left",        "right",     "tilt",      "joystick",
+                             "gear_reverse", "gearbar",    "left",        "right",     "tilt",      "joystick",    "knob",
                              "pedal_gas",    "pedal_brake", "handbrake",  "cashpopup", "control0",  "control1",
                              "control2",     "highlight",  "loading",     "panel"})
         pictures::addPicture(name, [name](Pixels& out, int size) { drawPicture(name, out, size); });

@@ -92,6 +92,9 @@ public:
     void setPrefs(std::unique_ptr<PreferenceStore> store);
     bool audioPaused = false;
     bool multiTouch = false;
+    // Pixel size of the screen the interface is laid out on: the window, or headless
+    // rendering (screenshots).
+    int screenWidth = 1280, screenHeight = 720;
     bool screenNeverSleep = false;
     int vibrations = 0;
     bool quitRequested = false;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 #include "platform/Rendering.h"
 
@@ -34,6 +35,17 @@ bool Button::press() {
     for (auto& h : handlers) h();
     return true;
 }
+
+namespace {
+std::unordered_set<const TouchControl*>& touchControls() {
+    static std::unordered_set<const TouchControl*> all;
+    return all;
+}
+}  // namespace
+
+TouchControl::TouchControl() { touchControls().insert(this); }
+TouchControl::~TouchControl() { touchControls().erase(this); }
+bool TouchControl::alive(const TouchControl* c) { return c && touchControls().count(c) > 0; }
 
 void ScrollBar::setValue(float v) {
     if (!std::isfinite(v)) return;

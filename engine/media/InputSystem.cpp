@@ -42,6 +42,10 @@ void InputSystem::setScreen(int w, int h, int windowW, int windowH) {
     screenH_ = std::max(1, h);
     mouseScaleX_ = windowW > 0 ? float(screenW_) / float(windowW) : 1.0f;
     mouseScaleY_ = windowH > 0 ? float(screenH_) / float(windowH) : 1.0f;
+    if (Runtime::exists()) {
+        Runtime::current().screenWidth = screenW_;
+        Runtime::current().screenHeight = screenH_;
+    }
     ui_.setCanvas(ui::Canvas::forScreen(screenW_, screenH_));
 }
 
@@ -55,47 +59,11 @@ bool InputSystem::bindKey(std::string_view keyName, std::string button) {
     return true;
 }
 
-void InputSystem::objectDestroyed(SceneObject& obj) { ui_.forget(obj); }
-
-void InputSystem::pointerDown(int id, Vec2 p) {
-    auto& t = Touches::current();
-    bool multi = Input::multiTouch();
-    if (primary_ == -1) {
-        primary_ = id;
-        Pointer::press(p);
-        ui_.pointerDown(p);
-    } else if (!multi) {
-        return;  // only the first finger counts
-    }
-    t.push_back({id, p, Vec2(0.0f), true});
-}
-
-void InputSystem::pointerMove(int id, Vec2 p) {
-    for (auto& t : Touches::current())
-        if (t.id == id) {
-            t.delta += p - t.position;
-            t.position = p;
-        }
-    if (id == primary_) {
-        Pointer::moveTo(p);
-        ui_.pointerMove(p);
-    }
-}
-
-void InputSystem::pointerUp(int id, Vec2 p) {
-    auto& t = Touches::current();
-    t.erase(std::remove_if(t.begin(), t.end(), [&](const Touch& x) { return x.id == id; }), t.end());
-    if (id == primary_) {
-        primary_ = -1;
-        ui_.pointerMove(p);
-        Button* b = ui_.pointerUp(p);
-        Pointer::release();
-        (void)b;
-    }
-}
+void InputSystem::objectDestroyed(SceneObject& obj) { fingers_.forget(obj); }
 
 void InputSystem::setFocused(bool focused) {
     focused_ = focused;
+    if (!focused) fingers_.liftAll();  // their lifts go to whatever has the focus now
     if (audio_) audio_->setFocusMuted(!focused);
     if (Runtime::exists()) Runtime::current().focused = focused;
 }
@@ -129,15 +97,15 @@ void InputSystem::handle(const SDL_Event& e) {
         break;
     case SDL_MOUSEBUTTONDOWN:
         if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
-            pointerDown(-2, cv.fromPixel({float(e.button.x) * mouseScaleX_, float(e.button.y) * mouseScaleY_}));
+            fingers_.down(kMouse, cv.fromPixel({float(e.button.x) * mouseScaleX_, float(e.button.y) * mouseScaleY_}));
         break;
     case SDL_MOUSEMOTION:
-        if (e.motion.which != SDL_TOUCH_MOUSEID && primary_ == -2)
-            pointerMove(-2, cv.fromPixel({float(e.motion.x) * mouseScaleX_, float(e.motion.y) * mouseScaleY_}));
+        if (e.motion.which != SDL_TOUCH_MOUSEID && fingers_.isDown(kMouse))
+            fingers_.move(kMouse, cv.fromPixel({float(e.motion.x) * mouseScaleX_, float(e.motion.y) * mouseScaleY_}));
         break;
     case SDL_MOUSEBUTTONUP:
         if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
-            pointerUp(-2, cv.fromPixel({float(e.button.x) * mouseScaleX_, float(e.button.y) * mouseScaleY_}));
+            fingers_.up(kMouse, cv.fromPixel({float(e.button.x) * mouseScaleX_, float(e.button.y) * mouseScaleY_}));
         break;
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
@@ -145,9 +113,9 @@ void InputSystem::handle(const SDL_Event& e) {
         // Fingers come in 0..1 of the window.
         Vec2 p = cv.fromPixel({e.tfinger.x * float(cv.pixelWidth), e.tfinger.y * float(cv.pixelHeight)});
         int id = int(e.tfinger.fingerId & 0x3fffffff);
-        if (e.type == SDL_FINGERDOWN) pointerDown(id, p);
-        else if (e.type == SDL_FINGERMOTION) pointerMove(id, p);
-        else pointerUp(id, p);
+        if (e.type == SDL_FINGERDOWN) fingers_.down(id, p);
+        else if (e.type == SDL_FINGERMOTION) fingers_.move(id, p);
+        else fingers_.up(id, p);
         break;
     }
     case SDL_KEYDOWN:
@@ -190,10 +158,7 @@ void InputSystem::pollKeys() {
 }
 
 void InputSystem::input() {
-    for (auto& t : Touches::current()) {
-        t.delta = Vec2(0.0f);
-        t.began = false;
-    }
+    fingers_.newFrame(Runtime::exists() ? Runtime::current().frameCount() : 0);
     if (accel_) SDL_SensorUpdate();
     SDL_Event e;
     while (SDL_PollEvent(&e)) handle(e);

@@ -52,25 +52,22 @@ public:
     bool focused() const { return focused_; }
 
 private:
-    void pointerDown(int id, Vec2 canvas);
-    void pointerMove(int id, Vec2 canvas);
-    void pointerUp(int id, Vec2 canvas);
     void pollKeys();
     // Focus lost or the app in the background (false), or back: sound and the runtime follow.
     void setFocused(bool focused);
 
     ui::Interaction& ui_;
+    ui::Fingers fingers_{ui_};
     AudioSystem* audio_;
     int screenW_ = 1280, screenH_ = 720;
     float mouseScaleX_ = 1, mouseScaleY_ = 1;  // drawable pixels per window unit
     bool focused_ = true;
-    int primary_ = -1;  // finger id of the primary pointer; -2 the mouse
+    static constexpr int kMouse = -2;  // the mouse's finger id
     DriveKeys keys_;
     _SDL_Sensor* accel_ = nullptr;
     _SDL_Haptic* haptic_ = nullptr;
     int vibrations_ = 0;
     int screenSaver_ = -1;
-    std::map<long long, Vec2> lastTouch_;
     std::map<int, std::string> keyButtons_;  // key code to button name
 };
 

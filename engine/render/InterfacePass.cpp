@@ -1,6 +1,7 @@
 #include "engine/render/InterfacePass.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 
 #include "platform/Log.h"
@@ -84,7 +85,7 @@ Vec4 InterfacePass::fontUv(Vec2 uv0, Vec2 uv1) const {
 
 
 void InterfacePass::addQuad(const ui::Rect& r, Vec4 uv, Color c, float mode, GLuint external,
-                            const ui::Canvas& cv, const ui::Rect* clip) {
+                            const ui::Canvas& cv, const ui::Rect* clip, float degrees) {
     if (c.a <= 0 || r.w <= 0 || r.h <= 0) return;
     bool clipped = clip != nullptr;
     ui::Rect cr = clip ? *clip : ui::Rect{};
@@ -96,7 +97,15 @@ void InterfacePass::addQuad(const ui::Rect& r, Vec4 uv, Color c, float mode, GLu
     float y0 = (cv.height - r.y - r.h) * cv.scale, y1 = (cv.height - r.y) * cv.scale;
     auto b = [](float v) { return uint8_t(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
     uint8_t col[4] = {b(c.r), b(c.g), b(c.b), b(c.a)};
+    // Pixels run y down, so a positive angle there turns the picture clockwise as seen.
+    const float rad = glm::radians(degrees), cs = std::cos(rad), sn = std::sin(rad);
+    const float cx = (x0 + x1) * 0.5f, cy = (y0 + y1) * 0.5f;
     auto vtx = [&](float x, float y, float u, float v) {
+        if (degrees != 0) {
+            float dx = x - cx, dy = y - cy;
+            x = cx + dx * cs - dy * sn;
+            y = cy + dx * sn + dy * cs;
+        }
         Vertex q{x, y, u, v, {col[0], col[1], col[2], col[3]}, mode};
         verts_.push_back(q);
     };
@@ -111,11 +120,11 @@ void InterfacePass::addQuad(const ui::Rect& r, Vec4 uv, Color c, float mode, GLu
 }
 
 void InterfacePass::addPicture(const ui::Rect& r, const std::string& pic, Color c, const ui::Canvas& cv,
-                               const ui::Rect* clip) {
+                               const ui::Rect* clip, float degrees) {
     if (!pic.empty()) {
         if (Target* t = gpu_.targetByName(pic)) {
             // Render textures are stored bottom row first.
-            addQuad(r, Vec4(0, 1, 1, 0), c, 2, t->colour, cv, clip);
+            addQuad(r, Vec4(0, 1, 1, 0), c, 2, t->colour, cv, clip, degrees);
             return;
         }
     }
@@ -125,7 +134,7 @@ void InterfacePass::addPicture(const ui::Rect& r, const std::string& pic, Color 
         gpu_.warnOnce("no picture named \"" + pic + "\"; drawing a plain rectangle");
         it = atlasRects_.find("white");
     }
-    addQuad(r, it->second, c, 0, 0, cv, clip);
+    addQuad(r, it->second, c, 0, 0, cv, clip, degrees);
 }
 
 void InterfacePass::addText(const ui::Rect& r, const std::string& text, float size, Color c,
@@ -188,20 +197,25 @@ void InterfacePass::widgets(SceneObject& o, const ui::Rect& parent, const ui::Ca
         auto* bar = o.get<ScrollBar>();
         if (auto* img = o.get<Image>(); img && img->enabled()) {
             Color c = img->colour;
-            if (button && button->enabled()) {
+            ui::Rect drawn = r;
+            if (auto* control = o.get<TouchControl>(); control && control->enabled() && control->showsPressed()) {
+                // Pushed in: darker and a little smaller.
+                c = {c.r * 0.7f, c.g * 0.7f, c.b * 0.7f, c.a};
+                drawn = {r.x + r.w * 0.03f, r.y + r.h * 0.03f, r.w * 0.94f, r.h * 0.94f};
+            } else if (button && button->enabled()) {
                 if (!button->interactable) {
                     c = {c.r * 0.55f, c.g * 0.55f, c.b * 0.55f, c.a * 0.6f};
                 } else if (interaction_ && interaction_->heldButton() == button && interaction_->heldInside()) {
                     c = {c.r * 0.7f, c.g * 0.7f, c.b * 0.7f, c.a};
                 }
             }
-            addPicture(r, img->picture, c, cv, clip);
+            addPicture(drawn, img->picture, c, cv, clip, img->rotation);
         } else if (dropdown && dropdown->enabled()) {
             addPicture(r, "button", Color{0.95f, 0.95f, 0.95f, 1}, cv, clip);
         }
         if (bar && bar->enabled()) {
             if (!o.get<Image>()) addPicture(r, "rounded", Color{0, 0, 0, 0.35f}, cv, clip);
-            addPicture(ui::scrollHandle(*bar, r), "rounded", Color{1, 1, 1, 0.9f}, cv, clip);
+            addPicture(ui::scrollHandle(*bar, r), bar->handlePicture, Color{1, 1, 1, 0.9f}, cv, clip);
         }
         if (dropdown && dropdown->enabled()) {
             int v = dropdown->value();

@@ -48,10 +48,11 @@ private:
     void widgets(SceneObject& o, const ui::Rect& parent, const ui::Canvas& canvas, const ui::Rect* clip);
     // Appends to the vertex list: a rect in canvas units with atlas (or, with
     // `external`, render texture) coordinates; clip: a scroll view's rect, or null.
+    // degrees: turned clockwise about the rect's centre.
     void addQuad(const ui::Rect& r, Vec4 uv, Color c, float mode, GLuint external, const ui::Canvas& canvas,
-                 const ui::Rect* clip);
+                 const ui::Rect* clip, float degrees = 0);
     void addPicture(const ui::Rect& r, const std::string& picture, Color c, const ui::Canvas& canvas,
-                    const ui::Rect* clip);
+                    const ui::Rect* clip, float degrees = 0);
     void addText(const ui::Rect& r, const std::string& text, float size, Color c, const ui::Canvas& canvas,
                  const ui::Rect* clip);
     // Draws the vertex list, one draw per batch.

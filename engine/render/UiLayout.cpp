@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/Engine.h"
+#include "platform/Pointer.h"
+
 namespace ts::ui {
 
 Canvas Canvas::forScreen(int pw, int ph) {
@@ -65,7 +68,8 @@ bool insideClips(const SceneObject& obj, Vec2 p, const Canvas& c) {
 }
 
 bool blocks(const SceneObject& o) {
-    if (o.get<Button>() || o.get<ScrollBar>() || o.get<Dropdown>() || o.get<ScrollView>()) return true;
+    if (o.get<Button>() || o.get<Dropdown>() || o.get<ScrollView>() || o.get<TouchControl>()) return true;
+    if (auto* bar = o.get<ScrollBar>(); bar && bar->interactable) return true;
     auto* img = o.get<Image>();
     return img && img->enabled() && img->colour.a > 0;
 }
@@ -126,8 +130,10 @@ Interaction::Hit Interaction::hitTest(Vec2 p) const {
         hit.object = o;
         for (SceneObject* a = o; a; a = a->parent()) {
             auto pick = [](auto* c) { return c && c->activeAndEnabled() ? c : nullptr; };
+            if ((hit.control = pick(a->get<TouchControl>()))) break;
             if (!hit.button) hit.button = pick(a->get<Button>());
-            if (!hit.scrollBar) hit.scrollBar = pick(a->get<ScrollBar>());
+            if (!hit.scrollBar)
+                if (ScrollBar* bar = pick(a->get<ScrollBar>()); bar && bar->interactable) hit.scrollBar = bar;
             if (!hit.dropdown) hit.dropdown = pick(a->get<Dropdown>());
             if (!hit.scrollView) hit.scrollView = pick(a->get<ScrollView>());
             if (hit.button || hit.scrollBar || hit.dropdown) break;
@@ -237,6 +243,111 @@ void Interaction::forget(const SceneObject& obj) {
     if (on(dragBar_)) dragBar_ = nullptr;
     if (on(dragView_)) dragView_ = nullptr;
     if (!open_) downOption_ = -1;
+}
+
+// ---- fingers ----
+
+Fingers::~Fingers() {
+    // No presses on the way out: controls let go, the pointer is released.
+    for (auto& [id, f] : fingers_) release(id, f);
+    if (primary_ != kNone) Pointer::release();
+}
+
+TouchControl* Fingers::controlOf(int id) const {
+    auto it = fingers_.find(id);
+    return it != fingers_.end() && TouchControl::alive(it->second.control) ? it->second.control : nullptr;
+}
+
+Vec2 Fingers::positionOf(int id) const {
+    auto it = fingers_.find(id);
+    return it != fingers_.end() ? it->second.at : Vec2(0.0f);
+}
+
+void Fingers::release(int id, Finger& f) {
+    if (TouchControl::alive(f.control)) f.control->touchEnded(id);
+    f.control = nullptr;
+}
+
+void Fingers::newFrame(uint64_t frame) {
+    static uint64_t cleared = ~uint64_t(0);
+    if (cleared != frame) {
+        cleared = frame;
+        for (auto& t : Touches::current()) {
+            t.delta = Vec2(0.0f);
+            t.began = false;
+        }
+    }
+    // A modal overlay (a full-screen ad) over a held control takes it from the finger too.
+    for (auto& [id, f] : fingers_)
+        if (f.control && (!TouchControl::alive(f.control) || !f.control->activeAndEnabled() ||
+                          !reachable(f.control->object())))
+            release(id, f);
+}
+
+void Fingers::down(int id, Vec2 p) {
+    if (fingers_.count(id)) return;  // already down
+    if (!Input::multiTouch() && !fingers_.empty()) return;  // only the first finger counts
+    Finger f;
+    f.at = p;
+    Interaction::Hit h = ui_.hitTest(p);
+    if (h.control && h.option < 0) {
+        const Rect r = rectOf(h.control->object(), ui_.canvas());
+        f.control = h.control;
+        fingers_[id] = f;
+        h.control->touchBegan(id, p, CanvasRect{r.x, r.y, r.w, r.h});
+    } else {
+        fingers_[id] = f;
+        if (primary_ == kNone) {
+            primary_ = id;
+            Pointer::press(p);
+            ui_.pointerDown(p);
+        }
+    }
+    Touches::current().push_back({id, p, Vec2(0.0f), true});
+}
+
+void Fingers::move(int id, Vec2 p) {
+    auto it = fingers_.find(id);
+    if (it == fingers_.end()) return;
+    it->second.at = p;
+    for (auto& t : Touches::current())
+        if (t.id == id) {
+            t.delta += p - t.position;
+            t.position = p;
+        }
+    if (TouchControl::alive(it->second.control)) it->second.control->touchMoved(id, p);
+    if (id == primary_) {
+        Pointer::moveTo(p);
+        ui_.pointerMove(p);
+    }
+}
+
+void Fingers::up(int id, Vec2 p) {
+    auto it = fingers_.find(id);
+    if (it == fingers_.end()) return;
+    auto& t = Touches::current();
+    t.erase(std::remove_if(t.begin(), t.end(), [&](const Touch& x) { return x.id == id; }), t.end());
+    release(id, it->second);
+    fingers_.erase(it);
+    if (id == primary_) {
+        primary_ = kNone;
+        ui_.pointerMove(p);
+        ui_.pointerUp(p);
+        Pointer::release();
+    }
+}
+
+void Fingers::liftAll() {
+    while (!fingers_.empty()) {
+        auto it = fingers_.begin();
+        up(it->first, it->second.at);
+    }
+}
+
+void Fingers::forget(const SceneObject& obj) {
+    for (auto& [id, f] : fingers_)
+        if (TouchControl::alive(f.control) && &f.control->object() == &obj) release(id, f);
+    ui_.forget(obj);
 }
 
 }  // namespace ts::ui

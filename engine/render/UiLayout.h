@@ -8,7 +8,9 @@
 // axis is `size`; where they differ the rect spans the anchors plus `size` (so a
 // full-screen rect has anchors 0..1 and size 0). The pivot sits at the anchor
 // reference point plus anchoredPosition.
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <vector>
 
 #include "platform/Math.h"
@@ -61,6 +63,7 @@ public:
         ScrollBar* scrollBar = nullptr;
         Dropdown* dropdown = nullptr;
         ScrollView* scrollView = nullptr;
+        TouchControl* control = nullptr;  // a control that takes the finger itself
         int option = -1;  // entry of the open drop-down list under the point
     };
 
@@ -97,6 +100,44 @@ private:
     ScrollView* dragView_ = nullptr;
     Vec2 dragStart_{0.0f};
     Vec2 dragStartValue_{0.0f};
+};
+
+// Every finger (the mouse is one) on its way to the interface. A finger that goes down on
+// a touch control belongs to that control until it lifts. The first other finger is the
+// primary pointer (Pointer): it presses buttons, drags scroll bars and views and opens
+// lists through the Interaction. While multi-touch is off only the first finger down
+// counts. All fingers show in Touches::current().
+class Fingers {
+public:
+    explicit Fingers(Interaction& ui) : ui_(ui) {}
+    ~Fingers();
+
+    // Start of a frame's input: clears the touches' per-frame deltas (once per frame,
+    // however many finger sources a run has) and lets go of fingers whose control is
+    // hidden, disabled, gone or under a modal overlay.
+    void newFrame(uint64_t frame);
+    void down(int id, Vec2 p);
+    void move(int id, Vec2 p);
+    void up(int id, Vec2 p);
+    // Every finger lifts (a lost window focus, the end of a run).
+    void liftAll();
+    void forget(const SceneObject& obj);
+
+    bool isDown(int id) const { return fingers_.count(id) > 0; }
+    Vec2 positionOf(int id) const;  // where finger `id` is (the origin when it is not down)
+    // The control holding finger `id`, or nullptr.
+    TouchControl* controlOf(int id) const;
+    static constexpr int kNone = -1000000;
+
+private:
+    struct Finger {
+        TouchControl* control = nullptr;  // null: the primary pointer, or a finger going nowhere
+        Vec2 at{0.0f};
+    };
+    void release(int id, Finger& f);
+    Interaction& ui_;
+    int primary_ = kNone;
+    std::map<int, Finger> fingers_;
 };
 
 // Handle rect of a scroll bar: a fifth of the track, along its long side.

@@ -18,8 +18,7 @@ struct Player {
     std::optional<game::Session> session;
     explicit Player(const std::string& text) : player(ScriptPlayer::fromText("test.txt", text)) {
         session.emplace(game::Setup{});
-        addGameCommands(player, session->runtime());
-        addHeadlessCommands(player);
+        addHeadlessCommands(player, addGameCommands(player, session->runtime()));
     }
     // The error that stops the script, or "" when it runs to its end.
     std::string error() {
@@ -58,7 +57,12 @@ TEST(ScriptPlayer, WrongWordCountsStopWithTheCommandsUsage) {
         {"set-string KEY\n", "test.txt:1: usage: set-string KEY VALUE"},
         {"pointer sideways 1 2\n", "test.txt:1: usage: pointer down X Y | pointer move X Y | pointer up"},
         {"pointer\n", "test.txt:1: usage: pointer down X Y | pointer move X Y | pointer up"},
-        {"autopilot maybe\n", "test.txt:1: usage: autopilot on|off"},
+        {"autopilot maybe\n", "test.txt:1: usage: autopilot on|off | autopilot touch [FILE]"},
+        {"autopilot on file.txt\n", "test.txt:1: usage: autopilot on|off | autopilot touch [FILE]"},
+        {"touch down 1 2\n", "test.txt:1: usage: touch down ID X Y | touch move ID X Y | touch up ID"},
+        {"touch up 1 2 3\n", "test.txt:1: usage: touch down ID X Y | touch move ID X Y | touch up ID"},
+        {"touch lift 1\n", "test.txt:1: usage: touch down ID X Y | touch move ID X Y | touch up ID"},
+        {"screen 1280\n", "test.txt:1: usage: screen W H"},
         {"handbrake on off\n", "test.txt:1: usage: handbrake on|off"},
         {"select INDEX\n", "test.txt:1: usage: select NAME INDEX"},
         {"screenshot\n", "test.txt:1: usage: screenshot FILE"},
@@ -76,6 +80,14 @@ TEST(ScriptPlayer, WordsThatDoNotReadNameTheArgument) {
         {"handbrake maybe\n", "test.txt:1: expected on or off, not 'maybe'"},
         {"set-int KEY 4294967296\n", "test.txt:1: VALUE does not fit in 32 bits"},
         {"device colour blue\n", "test.txt:1: unknown device fact 'colour'"},
+        {"touch down -1 5 5\n", "test.txt:1: ID must be between 0 and 1000000"},
+        {"touch down one 5 5\n", "test.txt:1: ID must be an integer, not 'one'"},
+        {"touch down 1 5 5\ntouch down 1 6 6\n", "test.txt:2: finger 1 is already down"},
+        {"touch move 2 5 5\n", "test.txt:1: finger 2 is not down"},
+        {"touch down 2 5 5\ntouch up 2\ntouch up 2\n", "test.txt:3: finger 2 is not down"},
+        {"touch down 3 x 5\n", "test.txt:1: X must be a number, not 'x'"},
+        {"screen 8 8\n", "test.txt:1: W and H must be between 16 and 8192 pixels"},
+        {"screen 1280 720.5\n", "test.txt:1: H must be an integer, not '720.5'"},
     };
     for (auto& c : cases) EXPECT_EQ(Player(c.script).error(), c.error) << c.script;
 }

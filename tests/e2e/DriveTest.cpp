@@ -1,6 +1,8 @@
 // Whole levels played through the program on the real physics.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "Run.h"
 
 using e2e::DataDir;
@@ -65,3 +67,38 @@ TEST(Drive, AutopilotCommandLineSaysWonWithCrashesAndTime) {
     EXPECT_EQ(r.out.rfind("level 12: won, crashes ", 0), 0u) << r.out;
     EXPECT_NE(r.out.find(" s\n"), std::string::npos) << r.out;
 }
+
+// The built-in driver plays with fingers on the on-screen controls and writes them down;
+// the touches alone then win the level again in a fresh run, with no driver at all.
+class TouchOnly : public ::testing::TestWithParam<int> {};
+
+TEST_P(TouchOnly, ARecordedTouchScriptWinsTheLevelByItself) {
+    const int level = GetParam();
+    const std::string start = "level " + std::to_string(level) + "\nload 2\nframes 1\nwait 2.5\n";
+    DataDir dir;
+    const auto touches = dir.path() / "touches.txt";
+    auto played = run(dir, start + "autopilot touch \"" + touches.string() + "\"\nwait 150\ndump\n");
+    ASSERT_EQ(played.exitCode, 0) << played.err;
+    ASSERT_TRUE(active(played.dumps.at(0), "levelCompletePanel")) << "the driver did not win by touch";
+
+    std::string script = e2e::readFile(touches);
+    int downs = 0, lines = 0;
+    std::istringstream in(script);
+    for (std::string line; std::getline(in, line); ++lines) {
+        ASSERT_TRUE(line.rfind("touch ", 0) == 0 || line.rfind("frames ", 0) == 0 || line.rfind("#", 0) == 0)
+            << "not a touch-only script: " << line;
+        downs += line.rfind("touch down ", 0) == 0;
+    }
+    EXPECT_GT(downs, 2) << "pedal and wheel fingers";
+    EXPECT_NE(script.find("touch move 3 "), std::string::npos) << "the wheel was turned";
+
+    DataDir again;
+    auto replayed = run(again, start + script + "wait 10\ndump\n");
+    ASSERT_EQ(replayed.exitCode, 0) << replayed.err;
+    auto& d = replayed.dumps.at(0);
+    EXPECT_TRUE(active(d, "levelCompletePanel"));
+    EXPECT_FALSE(active(d, "levelFailedPanel"));
+    EXPECT_EQ(d["prefs"]["level"], level);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, TouchOnly, ::testing::Values(1, 20));

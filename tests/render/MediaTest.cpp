@@ -151,6 +151,40 @@ TEST_F(Media, MouseMapsFromWindowUnitsToPixelsAndF11AsksForFullscreen) {
     EXPECT_EQ(moved, 1);
 }
 
+TEST_F(Media, TheMouseAndFingersHoldTouchControlsTogether) {
+    struct Pad : TouchControl {};
+    auto place = [](SceneObject& o, float x) {
+        auto& r = o.add<UiRect>();
+        r.anchorMin = r.anchorMax = r.pivot = {0, 0};
+        r.anchoredPosition = {x, 0};
+        r.size = {400, 400};
+    };
+    auto& left = createObject("Left");
+    place(left, 0);
+    auto& a = left.add<Pad>();
+    auto& right = createObject("Right");
+    place(right, 1000);
+    auto& b = right.add<Pad>();
+    Input::setMultiTouch(true);
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = 100;
+    e.button.y = 1000;  // window pixels run down: canvas y 80
+    input->handle(e);
+    finger(SDL_FINGERDOWN, 7, 0.6f, 0.9f);  // on the right pad
+    EXPECT_TRUE(a.held() && b.held());
+    EXPECT_FALSE(Pointer::down());
+    e.type = SDL_MOUSEBUTTONUP;
+    input->handle(e);
+    EXPECT_FALSE(a.held());
+    // A window that loses the focus never sees the lifts: its fingers let go at once.
+    focus(false);
+    EXPECT_FALSE(b.held());
+    EXPECT_EQ(Touches::count(), 0);
+    focus(true);
+}
+
 TEST_F(Media, SoundsPlayStopAndMuteByListenerOrFocus) {
     for (const char* name : {"glassbreak", "cash", "engine", "click"}) {
         std::vector<float> s;

@@ -3,6 +3,8 @@
 
 #include "engine/core/Runtime.h"
 #include "engine/render/UiLayout.h"
+#include "platform/Engine.h"
+#include "platform/Pointer.h"
 #include "platform/Widgets.h"
 
 using namespace ts;
@@ -231,4 +233,82 @@ TEST_F(Ui, OverlaysDrawAboveTheSceneAndAModalOneTakesAllInput) {
     EXPECT_TRUE(findObject("SceneButton")->get<Button>()->press());
     EXPECT_EQ(under, 1);
     EXPECT_EQ(banner, 1);
+}
+
+namespace {
+// A control that notes what its fingers do.
+struct Recorder : TouchControl {
+    std::vector<std::string> seen;
+    void fingerDown(int id, Vec2, const CanvasRect& r) override {
+        seen.push_back("down " + std::to_string(id) + " " + std::to_string(int(r.w)));
+    }
+    void fingerMove(int id, Vec2) override { seen.push_back("move " + std::to_string(id)); }
+    void fingerUp(int id) override { seen.push_back("up " + std::to_string(id)); }
+};
+}  // namespace
+
+TEST_F(Ui, FingersOnAControlStayWithItAndTheNextOneIsThePointer) {
+    Input::setMultiTouch(true);
+    ui::Fingers fingers(ia);
+    int clicks = 0;
+    button("Under", {0, 0, 400, 400}, clicks);
+    auto& pad = widget("Pad", {0, 0, 200, 200}).add<Recorder>();  // over the button
+    auto& bar = widget("Shown", {500, 0, 40, 400}).add<ScrollBar>();
+    bar.interactable = false;  // an indicator: presses go through it
+    button("Behind", {500, 0, 40, 400}, clicks);
+
+    fingers.down(1, {100, 100});
+    fingers.move(1, {300, 300});  // off the control: still its finger
+    EXPECT_EQ(fingers.controlOf(1), &pad);
+    EXPECT_FALSE(Pointer::down());
+    fingers.down(2, {300, 300});  // the next finger presses the button under
+    fingers.up(2, {300, 300});
+    EXPECT_EQ(clicks, 1);
+    fingers.up(1, {300, 300});
+    EXPECT_EQ(clicks, 1);  // the control's finger pressed nothing
+    fingers.down(3, {520, 200});
+    fingers.move(3, {520, 380});
+    fingers.up(3, {520, 380});
+    EXPECT_EQ(clicks, 2);
+    EXPECT_EQ(bar.value(), 0.0f);
+    EXPECT_EQ(pad.seen, (std::vector<std::string>{"down 1 200", "move 1", "up 1"}));
+
+    // Hidden while held: the control lets go at the next frame; the finger goes nowhere.
+    fingers.down(4, {50, 50});
+    pad.object().setActive(false);
+    fingers.newFrame(1);
+    EXPECT_EQ(pad.seen.back(), "up 4");
+    EXPECT_FALSE(pad.held());
+    pad.object().setActive(true);
+    fingers.move(4, {60, 60});
+    fingers.up(4, {60, 60});
+    EXPECT_EQ(pad.seen.back(), "up 4");
+    EXPECT_EQ(clicks, 2);
+
+    // Removed while held: no call reaches it afterwards.
+    fingers.down(5, {50, 50});
+    fingers.forget(pad.object());
+    destroy(pad.object());
+    rt.frame(1.0 / 60);
+    fingers.move(5, {70, 70});
+    fingers.up(5, {70, 70});
+    EXPECT_EQ(fingers.controlOf(5), nullptr);
+}
+
+TEST_F(Ui, WithoutMultiTouchOnlyTheFirstFingerCounts) {
+    Input::setMultiTouch(false);
+    ui::Fingers fingers(ia);
+    auto& pad = widget("Pad", {0, 0, 200, 200}).add<Recorder>();
+    int clicks = 0;
+    button("Go", {1000, 0, 200, 200}, clicks);
+    fingers.down(1, {100, 100});
+    fingers.down(2, {1100, 100});
+    fingers.up(2, {1100, 100});
+    EXPECT_EQ(clicks, 0);
+    EXPECT_EQ(Touches::count(), 1);
+    fingers.up(1, {100, 100});
+    fingers.down(2, {1100, 100});
+    fingers.up(2, {1100, 100});
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(pad.seen.size(), 2u);
 }
