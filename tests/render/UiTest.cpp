@@ -285,6 +285,15 @@ TEST_F(Ui, FingersOnAControlStayWithItAndTheNextOneIsThePointer) {
     EXPECT_EQ(pad.seen.back(), "up 4");
     EXPECT_EQ(clicks, 2);
 
+    // A modal overlay coming up over a held control takes it from the finger.
+    fingers.down(6, {50, 50});
+    auto& veil = widget("Veil", {0, 0, 1920, 1080});
+    veil.add<Overlay>().modal = true;
+    fingers.newFrame(2);
+    EXPECT_EQ(pad.seen.back(), "up 6");
+    fingers.up(6, {50, 50});
+    veil.setActive(false);
+
     // Removed while held: no call reaches it afterwards.
     fingers.down(5, {50, 50});
     fingers.forget(pad.object());
