@@ -49,7 +49,9 @@ fi
 echo "== every level driven by the autopilot =="
 "$root/build/test/app/tightspot" --headless --autopilot --all-levels
 echo "== build and test with sanitizers =="
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+# A sanitized run of the program is about 30 times slower: fewer kills there, the normal
+# build has the full count.
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 TS_KILL_RUNS=60 \
   run_suite "$root/build/sanitize" -DCMAKE_BUILD_TYPE=Debug -DTS_SANITIZE=ON -DTS_BUILD_BENCH=OFF
 echo "== the ads' threads under the thread sanitizer =="
 # Only what the ads need: their tests and the game for one scripted run from the menu to a

@@ -75,18 +75,25 @@ TEST(KillTest, EveryKilledRunLeavesAStateOfTheUninterruptedRun) {
     std::mt19937 rng(uint32_t(envNumber("TS_KILL_SEED", 1)));
     // A quarter of the kills fall in the first 60 ms (start-up, the store being made),
     // the rest anywhere in a run.
-    std::uniform_real_distribution<double> early(0, 60000), anywhere(0, wholeUs * 1.05);
+    // The moments are drawn as shares of a run's length, which follows the machine's load:
+    // a run that ended before its kill shortens the estimate, one killed late lengthens it.
+    std::uniform_real_distribution<double> early(0, 60000), share(0, 1.05);
     std::uniform_int_distribution<int> pick(0, 3);
+    double runUs = wholeUs;
     long midRun = 0;
     std::set<size_t> seen;
     for (long n = 0; n < runs; ++n) {
         const fs::path data = dir / ("kill" + std::to_string(n));
-        const double after = pick(rng) == 0 ? early(rng) : anywhere(rng);
+        const bool inStartUp = pick(rng) == 0;
+        const double s = share(rng);
+        const double after = inStartUp ? early(rng) : s * runUs;
         const pid_t pid = start(script, data);
         std::this_thread::sleep_for(std::chrono::duration<double, std::micro>(after));
         kill(pid, SIGKILL);
         const int status = finish(pid);
         midRun += WIFSIGNALED(status);
+        if (!inStartUp && !WIFSIGNALED(status)) runUs *= 0.9;
+        else if (!inStartUp && s > 0.9) runUs *= 1.02;
 
         SCOPED_TRACE("kill " + std::to_string(n) + " after " + std::to_string(int(after)) + " us");
         if (!fs::exists(data / "prefs.sqlite")) {
@@ -101,8 +108,8 @@ TEST(KillTest, EveryKilledRunLeavesAStateOfTheUninterruptedRun) {
         EXPECT_FALSE(setAsideIn(data));
         fs::remove_all(data);
     }
-    std::printf("kill test: %ld kills (%ld mid-run), %zu of %zu reference states met, run %.0f ms\n", runs, midRun,
-                seen.size(), ref.states.size(), wholeUs / 1000);
+    std::printf("kill test: %ld kills (%ld mid-run), %zu of %zu reference states met, run %.0f ms (%.0f ms at the end)\n", runs, midRun,
+                seen.size(), ref.states.size(), wholeUs / 1000, runUs / 1000);
     // Not vacuous: most kills land while the program runs.
     EXPECT_GT(midRun, runs / 2);
 }
