@@ -48,10 +48,12 @@ if [ $quick = 1 ]; then
 fi
 echo "== every level driven by the autopilot =="
 "$root/build/test/app/tightspot" --headless --autopilot --all-levels
+echo "== fuzzing, a few seconds a target =="
+"$root/scripts/fuzz.sh" "${TS_FUZZ_SECONDS:-5}"
 echo "== build and test with sanitizers =="
 # A sanitized run of the program is about 30 times slower: fewer kills there, the normal
 # build has the full count.
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 TS_KILL_RUNS=60 \
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 TS_KILL_RUNS=60 TS_POWERLOSS_RUNS=30 \
   run_suite "$root/build/sanitize" -DCMAKE_BUILD_TYPE=Debug -DTS_SANITIZE=ON -DTS_BUILD_BENCH=OFF
 echo "== the ads' threads under the thread sanitizer =="
 # Only what the ads need: their tests and the game for one scripted run from the menu to a

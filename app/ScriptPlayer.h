@@ -14,26 +14,15 @@
 #include <string>
 #include <vector>
 
+#include "app/ScriptText.h"
+
 namespace ts {
 
 class Runtime;
 
-// A script that cannot go on: "FILE:LINE: reason".
-struct ScriptError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
 class ScriptPlayer {
 public:
-    struct Line {
-        int number;
-        std::vector<std::string> words;  // quoted strings keep their quotes, escapes undone
-        std::string rest;                // text after the command word, as written
-        std::string text;                // the line as written, without its comment
-        std::vector<size_t> ends;        // where each word ends in `text`
-        // The text after word i as written, blanks around it dropped.
-        std::string after(size_t word) const;
-    };
+    using Line = ScriptLine;
     static constexpr size_t kAnyCount = std::numeric_limits<size_t>::max();
     struct Command {
         std::string usage;                 // "wait SECONDS": the name and its arguments
@@ -93,8 +82,5 @@ private:
     std::vector<std::function<void()>> afterWait_;
 };
 
-// Splits a line into words; "double quoted" strings stay one word (with their quotes, and
-// the escapes for a quote and a backslash undone). A '#' outside quotes ends the line.
-std::vector<std::string> splitWords(const std::string& text, std::string& error);
 
 }  // namespace ts

@@ -89,12 +89,6 @@ Shape shapeOf(const Reader& r, const json& v, const std::string& at) {
     r.fail(at, "unknown prop kind \"" + k + "\" (box, cone, cylinder or empty)");
 }
 
-bool anyInside(const PropData& p, bool (*pred)(const PropData&)) {
-    for (const auto& c : p.children)
-        if (pred(c) || anyInside(c, pred)) return true;
-    return false;
-}
-
 // Shared defaults of props, by name.
 using Protos = std::map<std::string, json>;
 
