@@ -163,14 +163,28 @@ void buildGameplayPanel(GameManager& gm, SceneObject& canvas, CarRefs& refs) {
     auto& play = panel(canvas, "GamePlayPanel", true, theme::kClear);
     gm.GamePlayPanel = &play;
 
-    // Top bar: cash, level, crashes left on the left; camera, settings and pause on the right.
-    image(play, "CashIcon", kTopLeft, {30, -30}, {80, 80}, "coin");
-    gm.TotalCash = &label(play, "TotalCash", kTopLeft, {120, -30}, {260, 80}, "0", theme::kValueFont);
-    label(play, "LevelCaption", kTopLeft, {400, -30}, {150, 80}, "LEVEL", theme::kCaptionFont);
-    gm.LevelNo = &label(play, "LevelNo", kTopLeft, {540, -30}, {100, 80}, "1", theme::kValueFont);
-    image(play, "CrashIcon", kTopLeft, {30, -130}, {80, 80}, "crash");
-    refs.totalCrashes = &label(play, "totalCrashes", kTopLeft, {120, -130}, {160, 80}, "0", theme::kValueFont);
-    auto& crash = image(play, "crashImgs0", kTop, {0, -195}, {240, 150}, "crashed").object();
+    // Top left: chips of cash, level and crashes left, each number beside its icon.
+    auto chip = [&play](const std::string& name, Vec2 pos, Vec2 size) -> SceneObject& {
+        return image(play, name, kTopLeft, pos, size, "rounded", theme::kChip).object();
+    };
+    auto leftLabel = [](SceneObject& parent, const std::string& name, Vec2 pos, Vec2 size, std::string text,
+                        float font) -> TextLabel& {
+        auto& t = label(parent, name, kLeft, pos, size, std::move(text), font);
+        t.align = TextLabel::Align::Left;
+        return t;
+    };
+    auto& cash = chip("CashChip", {24, -24}, {250, 84});
+    image(cash, "CashIcon", kLeft, {12, 0}, {60, 60}, "coin");
+    gm.TotalCash = &leftLabel(cash, "TotalCash", {86, 0}, {154, 70}, "0", theme::kValueFont);
+    auto& level = chip("LevelChip", {290, -24}, {210, 84});
+    leftLabel(level, "LevelCaption", {18, 0}, {110, 70}, "LEVEL", theme::kSmallCaptionFont).colour = theme::kChipCaption;
+    gm.LevelNo = &leftLabel(level, "LevelNo", {130, 0}, {72, 70}, "1", theme::kValueFont);
+    auto& crashes = chip("CrashChip", {24, -120}, {380, 84});
+    image(crashes, "CrashIcon", kLeft, {12, 0}, {60, 60}, "crash");
+    refs.totalCrashes = &leftLabel(crashes, "totalCrashes", {86, 0}, {70, 70}, "0", theme::kValueFont);
+    leftLabel(crashes, "CrashCaption", {158, 0}, {210, 70}, "CRASHES LEFT", theme::kSmallCaptionFont).colour =
+        theme::kChipCaption;
+    auto& crash = image(play, "crashImgs0", kTop, {0, -300}, {240, 150}, "crashed").object();
     crash.setActive(false);
     refs.crashImg = &crash;
     // The top right 640x100 stays free for the banner ad; the row starts below it.
@@ -182,8 +196,9 @@ void buildGameplayPanel(GameManager& gm, SceneObject& canvas, CarRefs& refs) {
            theme::icon("pause"));
 
     // Mirror view at the top centre: the frame with a front and a rear view, shown by
-    // the car's sensors while an obstacle is close.
-    auto& mirrorBg = image(play, "mirrorBg", kTop, {0, -20}, {600, 170}, "mirrorframe").object();
+    // the car's sensors while an obstacle is close. It hangs below the banner's height,
+    // so a 4:3 screen fits it between the chips and the buttons.
+    auto& mirrorBg = image(play, "mirrorBg", kTop, {0, -110}, {600, 170}, "mirrorframe").object();
     struct View { const char* name; Vec2 anchor; float x; const char* picture; const char* caption; };
     for (const View& v : {View{"mirrorFront", kLeft, 14, "frontview", "FRONT"},
                           View{"mirrorBack", kRight, -14, "rearview", "REAR"}}) {
@@ -196,23 +211,27 @@ void buildGameplayPanel(GameManager& gm, SceneObject& canvas, CarRefs& refs) {
     mirrorBg.setActive(false);
     refs.mirrorBg = &mirrorBg;
 
-    // Right column: speed limit, gear lever.
+    // Right column, under the buttons: the speed limit, then the gear lever.
+    label(play, "SpeedCaption", kTopRight, {-222, -270}, {130, 72}, "MAX km/h", theme::kSmallCaptionFont);
     auto& speed = createObject("m_Dropdown", &play);
-    at(speed, kTopRight, {-30, -290}, {260, 80});
-    speed.add<Image>().picture = "dropdown";
+    at(speed, kTopRight, {-30, -270}, {190, 72});
+    speed.add<Image>().picture = "rounded";
+    image(speed, "Arrow", kRight, {-14, 0}, {44, 44}, "arrow_down", theme::kPanelInk);
     auto& dropdown = speed.add<Dropdown>();
     dropdown.options = {"40", "50", "60"};
     gm.m_Dropdown = &dropdown;
 
+    // One lever: R at the top, D at the bottom, the knob at the gear it is in and that
+    // letter lit. The bar is the knob's slot; only the lever takes fingers.
     gm.gearimgs = {"gear_reverse", "gear_drive"};
-    auto& gear = button(play, "gearbtn", kRight, {-30, -20}, {140, 220}, "", [&gm] { gm.gearbtnpressed(); },
+    auto& gear = button(play, "gearbtn", kRight, {-30, -20}, {130, 260}, "", [&gm] { gm.gearbtnpressed(); },
                         theme::icon(gm.gearimgs[1]));
     gm.gearbtn = &gear;
-    auto& bar = createObject("gearbar", &play);
-    at(bar, kRight, {-185, -20}, {30, 220});
-    bar.add<Image>().picture = "gearbar";
+    auto& bar = createObject("gearbar", &gear.object());
+    at(bar, kCentre, {0, 0}, {44, 150});
     gm.gearbar = &bar.add<ScrollBar>();  // 0 drive, 1 reverse; starts in drive
-    gm.gearbar->interactable = false;    // it shows the lever; the lever moves it
+    gm.gearbar->interactable = false;
+    gm.gearbar->handlePicture = "gearknob";
     gear.object().add<LeverControl>().position = gm.gearbar;
 
     // On-screen driving controls.

@@ -93,7 +93,13 @@ void GameManager::start() {
     info("This Level Value On Game Play" + std::to_string(L));
     activateLevels(kLastLevel, 1);
     if (LevelNo) LevelNo->text = std::to_string(L);
-    if (m_Dropdown) m_Dropdown->onValueChanged.push_back([this](ts::Dropdown& d) { DropdownValueChanged(d); });
+    if (m_Dropdown) {
+        m_Dropdown->onValueChanged.push_back([this](ts::Dropdown& d) { DropdownValueChanged(d); });
+        // It shows the entry of the vehicle's own top speed, which it does not apply.
+        if (auto* car = ts::findComponent<ts::VehicleController>())
+            for (int i = 0; i < int(std::size(kSpeedLimits)); ++i)
+                if (kSpeedLimits[i] == car->maxSpeed) m_Dropdown->setValueWithoutNotify(i);
+    }
     unpauseAudioIfSoundOn();
     invoke(&GameManager::LoadIngFals, kLoadingPanelSeconds);
 

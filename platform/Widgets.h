@@ -43,9 +43,11 @@ public:
 
 class TextLabel : public Component {
 public:
+    enum class Align { Left, Centre, Right };
     std::string text;
     float fontSize = 36;
     Color colour;
+    Align align = Align::Centre;  // each line across the rect; lines are always centred up and down
 };
 
 // A root of the interface drawn over the scenes' own interface: roots with an Overlay

@@ -75,36 +75,41 @@ void gamePicture(std::string_view name, float u, float v, float px, float& a, fl
         a = cover(outer, e);
         float edge = cover(std::abs(outer + 0.05f) - 0.03f, e);
         set(mixRgb({0.08f, 0.09f, 0.1f}, {0.75f, 0.78f, 0.82f}, edge));
-    } else if (name == "dropdown") {
-        float box = roundBox(u, v, 1, 1, 0.35f);
-        a = cover(box, e);
-        float tri = std::max(std::abs(u - 0.68f) * 1.6f - 1.2f * (v + 0.1f) - 0.25f, v - 0.2f);  // pointing down
-        float arrow = cover(tri, e);
-        set(mixRgb({0.96f, 0.96f, 0.97f}, {0.2f, 0.22f, 0.26f}, arrow));
     } else if (name == "gear_drive" || name == "gear_reverse") {
-        // The lever: a slot with the knob at the top (drive) or the bottom (reverse).
-        bool drive = name == "gear_drive";
-        float slot = roundBox(u, v, 0.16f, 0.85f, 0.16f);
-        float ky = drive ? 0.5f : -0.5f;
-        float knob = std::hypot(u, v - ky) - 0.42f;
-        float stick = std::max(std::abs(u) - 0.07f, std::abs(v - ky * 0.5f) - std::abs(ky) * 0.5f);
-        a = std::max({cover(slot, e) * 0.9f, cover(knob, e), cover(stick, e)});
-        float letter = drive ? std::min(segment(u, v - ky, -0.12f, -0.2f, -0.12f, 0.2f),
-                                        std::abs(std::hypot(u + 0.12f, v - ky) - 0.2f) + (u < -0.12f ? 1.0f : 0.0f))
-                             : std::min({segment(u, v - ky, -0.12f, -0.2f, -0.12f, 0.2f),
-                                         std::abs(std::hypot(u + 0.02f, v - ky - 0.08f) - 0.12f) +
-                                             (u < -0.02f ? 1.0f : 0.0f),
-                                         segment(u, v - ky, -0.02f, -0.02f, 0.14f, -0.2f)});
-        float mark = cover(letter - 0.05f, e) * cover(knob, e);
-        Rgb knobColour = drive ? Rgb{0.2f, 0.7f, 0.3f} : Rgb{0.9f, 0.3f, 0.2f};
-        Rgb base = cover(knob, e) > 0.5f ? knobColour : Rgb{0.15f, 0.16f, 0.18f};
-        set(mixRgb(base, {1, 1, 1}, mark));
-    } else if (name == "gearbar") {
-        // The lever's track with its two stops.
-        float track = roundBox(u, v, 0.35f, 0.95f, 0.3f);
-        a = cover(track, e) * 0.85f;
-        float stops = std::min(std::hypot(u, v - 0.7f), std::hypot(u, v + 0.7f)) - 0.16f;
-        set(mixRgb({0.12f, 0.13f, 0.15f}, {0.85f, 0.85f, 0.85f}, cover(stops, e)));
+        // The lever's plate, twice as tall as wide: R at the top, D at the bottom, the
+        // letter of the gear it is in lit. The knob rides in a slot drawn over the middle.
+        const bool drive = name == "gear_drive";
+        const float x = u * 0.5f;  // the plate's own proportions: x and v in one unit
+        float plate = roundBox(x * 2, v, 1, 1, 0.28f);
+        a = cover(plate, e) * 0.82f;
+        Rgb base = mixRgb({0.1f, 0.11f, 0.14f}, {0.2f, 0.22f, 0.27f}, (v + 1) * 0.5f);
+        float edge = cover(std::abs(plate + 0.03f) - 0.02f, e);
+        set(mixRgb(base, {0.55f, 0.58f, 0.64f}, edge));
+        // Letters about a sixth of the plate high, drawn with the shapes of a 0.2 box.
+        const float k = 0.6f;
+        auto letterR = [&](float lu, float lv) {
+            return std::min({segment(lu, lv, -0.12f, -0.2f, -0.12f, 0.2f),
+                             std::abs(std::hypot(lu + 0.02f, lv - 0.08f) - 0.12f) + (lu < -0.02f ? 1.0f : 0.0f),
+                             segment(lu, lv, -0.02f, -0.02f, 0.14f, -0.2f)});
+        };
+        auto letterD = [&](float lu, float lv) {
+            return std::min(segment(lu, lv, -0.12f, -0.2f, -0.12f, 0.2f),
+                            std::abs(std::hypot(lu + 0.12f, lv) - 0.2f) + (lu < -0.12f ? 1.0f : 0.0f));
+        };
+        float r = cover(letterR(x / k, (v - 0.78f) / k) * k - 0.035f, e);
+        float d = cover(letterD(x / k, (v + 0.78f) / k) * k - 0.035f, e);
+        Rgb dim{0.45f, 0.47f, 0.52f};
+        set(mixRgb(c, drive ? dim : Rgb{1, 0.35f, 0.28f}, r));
+        set(mixRgb(c, drive ? Rgb{0.35f, 0.9f, 0.45f} : dim, d));
+    } else if (name == "gearknob") {
+        // The lever's knob in its slot: a light cap with a grip line.
+        float cap = roundBox(u, v, 0.98f, 0.92f, 0.6f);
+        a = cover(cap, e);
+        float grip = cover(std::abs(v) - 0.12f, e) * cover(std::abs(u) - 0.55f, e);
+        set(mixRgb(mixRgb({0.75f, 0.77f, 0.8f}, {0.97f, 0.97f, 0.98f}, (v + 1) * 0.5f), {0.35f, 0.37f, 0.42f}, grip));
+    } else if (name == "arrow_down") {
+        // A plain triangle pointing down; the widget tints it.
+        a = cover(std::max(std::abs(u) * 1.2f - v * 0.7f - 0.55f, v - 0.45f), e);
     } else if (name == "left" || name == "right") {
         float su = name == "left" ? -u : u;
         float disc = len - 0.95f;
@@ -276,12 +281,12 @@ void drawPicture(std::string_view name, Pixels& out, int s) {
 }  // namespace
 
 void registerDrivingPictures() {
-    for (const char* name : {"rounded",      "button",     "circle",      "pause",     "camera",    "gear",
-                             "sound",        "soundoff",   "wheel",       "arrow",     "pedal",     "coin",
-                             "crash",        "crashed",    "settings",    "mirrorframe", "dropdown", "gear_drive",
-                             "gear_reverse", "gearbar",    "left",        "right",     "tilt",      "joystick",    "knob",
-                             "pedal_gas",    "pedal_brake", "handbrake",  "cashpopup", "control0",  "control1",
-                             "control2",     "highlight",  "loading",     "panel"})
+    for (const char* name : {"rounded",     "button",       "circle",      "pause",     "camera",    "gear",
+                             "sound",       "soundoff",     "wheel",       "arrow",     "pedal",     "coin",
+                             "crash",       "crashed",      "settings",    "mirrorframe", "arrow_down", "gear_drive",
+                             "gear_reverse", "gearknob",    "left",        "right",     "tilt",      "joystick",
+                             "knob",        "pedal_gas",    "pedal_brake", "handbrake", "cashpopup", "control0",
+                             "control1",    "control2",     "highlight",   "loading",   "panel"})
         pictures::addPicture(name, [name](Pixels& out, int size) { drawPicture(name, out, size); });
 }
 

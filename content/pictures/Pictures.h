@@ -20,8 +20,8 @@ void registerSurfaceTextures();
 // Interface pictures drawn white on transparent, so an Image's colour tints them:
 // "rounded" (panel), "button", "circle", "pause", "camera", "gear", "sound", "soundoff",
 // "wheel" (steering wheel), "arrow", "pedal"; and the driving scene's coloured ones:
-// "coin", "crash", "crashed", "settings", "mirrorframe", "dropdown", "gear_drive",
-// "gear_reverse", "gearbar", "left", "right", "tilt", "joystick", "pedal_gas",
+// "coin", "crash", "crashed", "settings", "mirrorframe", "arrow_down", "gear_drive",
+// "gear_reverse", "gearknob", "left", "right", "tilt", "joystick", "knob", "pedal_gas",
 // "pedal_brake", "handbrake", "cashpopup", "control0".."control2", "highlight",
 // "loading", "panel".
 void registerDrivingPictures();

@@ -33,11 +33,14 @@ constexpr Color kPanelHome{0.25f, 0.5f, 0.9f, 1};    // home, close
 constexpr Color kPanelVideo{0.6f, 0.3f, 0.85f, 1};   // watch a video to go on
 constexpr Color kPanelInk{0.12f, 0.14f, 0.2f, 1};    // text on a light card
 constexpr Color kMirrorCaption{1, 1, 1, 0.8f};
+constexpr Color kChip{0.03f, 0.05f, 0.1f, 0.55f};        // behind a number of the in-play interface
+constexpr Color kChipCaption{0.78f, 0.84f, 0.95f, 1};  // the words beside those numbers
 constexpr Color kLoadingText{1, 0.85f, 0.3f, 1};
 
 // Font sizes, in canvas units.
 constexpr float kLabelFont = 40;    // a label's default
 constexpr float kCaptionFont = 36;  // small headings, flat buttons' captions, tips
+constexpr float kSmallCaptionFont = 28;  // words beside the in-play numbers
 constexpr float kBodyFont = 44;     // running text
 constexpr float kValueFont = 48;    // cash, level and crash counts
 constexpr float kBigValueFont = 60;

@@ -138,7 +138,7 @@ void InterfacePass::addPicture(const ui::Rect& r, const std::string& pic, Color 
 }
 
 void InterfacePass::addText(const ui::Rect& r, const std::string& text, float size, Color c,
-                            const ui::Canvas& cv, const ui::Rect* clip) {
+                            const ui::Canvas& cv, const ui::Rect* clip, TextLabel::Align align) {
     if (text.empty()) return;
     if (!fontTried_) {
         fontTried_ = true;
@@ -173,7 +173,9 @@ void InterfacePass::addText(const ui::Rect& r, const std::string& text, float si
     for (size_t li = 0; li < lines.size(); ++li) {
         quads.clear();
         float width = font_.shape(lines[li], quads) * k;
-        float x = r.x + (r.w - width) * 0.5f;
+        float x = align == TextLabel::Align::Left    ? r.x
+                  : align == TextLabel::Align::Right ? r.x + r.w - width
+                                                     : r.x + (r.w - width) * 0.5f;
         float baseline = top - float(li) * lineH - (lineH - size) * 0.5f - font_.ascent() * k;
         for (auto& q : quads) {
             // Glyph offsets are y down from the baseline; the canvas is y up.
@@ -220,11 +222,12 @@ void InterfacePass::widgets(SceneObject& o, const ui::Rect& parent, const ui::Ca
         if (dropdown && dropdown->enabled()) {
             int v = dropdown->value();
             if (v >= 0 && v < int(dropdown->options.size()))
-                addText(r, dropdown->options[size_t(v)], std::min(36.0f, r.h * 0.6f), Color{0.1f, 0.1f, 0.1f, 1}, cv,
-                       clip);
+                // Beside the arrow, which takes a square at the list's right end.
+                addText({r.x, r.y, std::max(0.0f, r.w - r.h), r.h}, dropdown->options[size_t(v)],
+                        std::min(36.0f, r.h * 0.6f), Color{0.1f, 0.1f, 0.1f, 1}, cv, clip);
         }
         if (auto* label = o.get<TextLabel>(); label && label->enabled())
-            addText(r, label->text, label->fontSize, label->colour, cv, clip);
+            addText(r, label->text, label->fontSize, label->colour, cv, clip, label->align);
     }
     ui::Rect childClip;
     const ui::Rect* cclip = clip;

@@ -54,7 +54,7 @@ private:
     void addPicture(const ui::Rect& r, const std::string& picture, Color c, const ui::Canvas& canvas,
                     const ui::Rect* clip, float degrees = 0);
     void addText(const ui::Rect& r, const std::string& text, float size, Color c, const ui::Canvas& canvas,
-                 const ui::Rect* clip);
+                 const ui::Rect* clip, TextLabel::Align align = TextLabel::Align::Centre);
     // Draws the vertex list, one draw per batch.
     void flush(const ui::Canvas& canvas);
     // Glyph texture coordinates (in the font's own atlas) to the interface atlas.

@@ -327,7 +327,9 @@ TEST_F(DrivingScene, SpeedListSetsTheMaximumSpeed) {
     ASSERT_NE(car, nullptr);
     EXPECT_EQ(car->maxSpeed, vehicle::vehicleProfile(0).defaultMaxSpeed);  // the list is not applied at start
     auto* list = obj("m_Dropdown").get<Dropdown>();
-    struct Case { int index; float speed; } cases[] = {{1, 50}, {2, 60}, {0, 40}, {5, 40}, {-1, 40}};
+    ASSERT_EQ(car->maxSpeed, 50.0f);
+    EXPECT_EQ(list->value(), 1);  // but shows the entry of the car's own top speed
+    struct Case { int index; float speed; } cases[] = {{2, 60}, {1, 50}, {0, 40}, {5, 40}, {-1, 40}};
     for (auto c : cases) {
         SCOPED_TRACE(c.index);
         list->setValue(c.index);

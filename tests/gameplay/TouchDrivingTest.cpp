@@ -166,12 +166,15 @@ TEST_F(TouchDriving, GearLeverFlipsByTapAndBySlide) {
     EXPECT_EQ(bar->value(), 0.0f);
     step(int(0.5 / kDt));
     EXPECT_FALSE(OnScreenControls::handbrakeInput());  // each press's pulse is over
-    // The position bar only shows the lever: a drag on it moves nothing.
-    const ui::Rect track = rectOf("gearbar");
-    fingers.down(2, {track.centre().x, track.y + 5});
-    fingers.move(2, {track.centre().x, track.y + track.h - 5});
-    fingers.up(2, {track.centre().x, track.y + track.h - 5});
-    EXPECT_EQ(bar->value(), 0.0f);
+    // The position bar is the knob's slot: a finger on it works the lever, never the bar
+    // itself (the lever's press keeps the car, the picture and the bar together).
+    const ui::Rect slot = rectOf("gearbar");
+    fingers.down(2, {slot.centre().x, slot.y + 5});
+    EXPECT_EQ(fingers.controlOf(2), obj("gearbtn").get<TouchControl>());
+    fingers.move(2, {slot.centre().x, slot.y + slot.h - 5});
+    fingers.up(2, {slot.centre().x, slot.y + slot.h - 5});
+    EXPECT_EQ(bar->value(), 1.0f);
+    EXPECT_EQ(picture("gearbtn"), GameManager::instance->gearimgs[0]);
 }
 
 TEST_F(TouchDriving, ButtonAndJoystickSchemes) {

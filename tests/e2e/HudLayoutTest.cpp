@@ -1,0 +1,74 @@
+// The in-play interface at the screen shapes of phones and tablets: every widget on the
+// canvas, none over another, the banner's corner free.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "Run.h"
+
+using e2e::DataDir;
+using e2e::run;
+
+namespace {
+
+struct Widget {
+    std::string path;
+    std::array<double, 4> r;  // x, y, w, h
+};
+
+bool inside(const std::array<double, 4>& a, const std::array<double, 4>& b) {  // a within b
+    return a[0] >= b[0] - 0.01 && a[1] >= b[1] - 0.01 && a[0] + a[2] <= b[0] + b[2] + 0.01 &&
+           a[1] + a[3] <= b[1] + b[3] + 0.01;
+}
+bool overlap(const std::array<double, 4>& a, const std::array<double, 4>& b) {
+    return a[0] < b[0] + b[2] && b[0] < a[0] + a[2] && a[1] < b[1] + b[3] && b[1] < a[1] + a[3];
+}
+
+// Widgets of the in-play panel a player may see at once: those showing, and the mirror
+// and crash pictures that come and go. Groups that fill the screen only hold others.
+std::vector<Widget> hud(const nlohmann::json& dump) {
+    const double cw = dump["canvas"][0], ch = dump["canvas"][1];
+    std::vector<Widget> out;
+    for (auto& [path, e] : dump["objects"].items()) {
+        if (path.find("/GamePlayPanel/") == std::string::npos || !e.contains("rect")) continue;
+        const bool comesAndGoes = path.find("/mirrorBg") != std::string::npos || path.find("/crashImgs0") != std::string::npos;
+        if (!e["active"].get<bool>() && !comesAndGoes) continue;
+        std::array<double, 4> r{e["rect"][0], e["rect"][1], e["rect"][2], e["rect"][3]};
+        if (r[2] >= cw && r[3] >= ch) continue;
+        out.push_back({path, r});
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(HudLayout, NothingOverlapsOrLeavesTheScreenFromFourThirdsToTwentyOneNinths) {
+    struct Shape { int w, h; const char* name; } shapes[] = {
+        {1440, 1080, "4:3"}, {1280, 720, "16:9"}, {2400, 1080, "20:9"}, {2560, 1080, "21:9"}};
+    for (const Shape& s : shapes) {
+        SCOPED_TRACE(s.name);
+        DataDir dir;
+        auto r = run(dir, "screen " + std::to_string(s.w) + " " + std::to_string(s.h) +
+                              "\nlevel 3\nload 2\nframes 1\nwait 2.5\ndump\n");
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const auto& d = r.dumps.at(0);
+        const double cw = d["canvas"][0], ch = d["canvas"][1];
+        EXPECT_NEAR(cw / ch, double(s.w) / s.h, 0.01);
+        const std::array<double, 4> screen{0, 0, cw, ch}, banner{cw - 640, ch - 100, 640, 100};
+        auto widgets = hud(d);
+        ASSERT_GT(widgets.size(), 15u);
+        for (size_t i = 0; i < widgets.size(); ++i) {
+            const Widget& a = widgets[i];
+            EXPECT_TRUE(inside(a.r, screen)) << a.path << " leaves the screen";
+            EXPECT_FALSE(overlap(a.r, banner)) << a.path << " is in the banner's corner";
+            for (size_t j = i + 1; j < widgets.size(); ++j) {
+                const Widget& b = widgets[j];
+                // A widget's own parts lie on it (an icon on its chip, the lever's slot).
+                if (b.path.rfind(a.path + "/", 0) == 0 || a.path.rfind(b.path + "/", 0) == 0) continue;
+                EXPECT_FALSE(overlap(a.r, b.r)) << a.path << " overlaps " << b.path;
+            }
+        }
+    }
+}
