@@ -80,6 +80,20 @@ MeshRef meshFor(Shape shape, Vec3 size) {
     return m;
 }
 
+// The course ground: tarmac, a tile every 5 m whatever its size.
+MaterialRef groundMaterial(Vec3 size) {
+    static std::map<std::pair<float, float>, MaterialRef> made;
+    auto& m = made[{size.x, size.z}];
+    if (!m) {
+        m = std::make_shared<Material>();
+        m->name = "Ground";
+        m->colour = {1, 1, 1, 1};
+        m->mainTexture = "tarmac";
+        m->mainTextureScale = {size.x / 5.0f, size.z / 5.0f};
+    }
+    return m;
+}
+
 void buildProp(SceneObject& parent, const PropData& p) {
     SceneObject& o = createObject(p.name, &parent);
     o.setLocalPosition(p.pos);
@@ -90,7 +104,8 @@ void buildProp(SceneObject& parent, const PropData& p) {
     if (p.shape != Shape::Empty) {
         auto& r = o.add<MeshRenderer>();
         r.mesh = meshFor(p.shape, p.size);
-        r.setSharedMaterial(materialFor(p.colour));
+        bool ground = p.name == "Ground" && p.shape == Shape::Box;
+        r.setSharedMaterial(ground ? groundMaterial(p.size) : materialFor(p.colour));
     }
     if (p.collider == ColliderKind::Box) {
         auto& box = o.add<BoxCollider>();

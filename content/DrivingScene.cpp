@@ -7,9 +7,12 @@
 #include "ads/AllAdsSettings.h"
 #include "content/CourseBuilder.h"
 #include "content/Scenes.h"
+#include "content/GameConfig.h"
 #include "content/ui/Widgets.h"
+#include "content/world/WorldLook.h"
 #include "gameplay/CarControlType.h"
 #include "gameplay/GameManager.h"
+#include "gameplay/LevelSelection.h"
 #include "gameplay/PauseWhenAway.h"
 #include "gameplay/PlayerControlM.h"
 #include "looks/EngineSound.h"
@@ -50,12 +53,18 @@ using namespace ui;
 // ---- the world ----
 
 void buildEnvironment(GameManager& gm) {
-    // The yard around the courses; each course brings its own ground just above it.
+    const WorldLook& look = worldLook(gameConfig().worldAt(LevelSelection::Level_No).setting);
+    applyWorldLook(look);
+
+    // The yard around the courses, far past the fog; each course brings its own ground
+    // just above it.
+    constexpr float kYard = 1200;
     auto& ground = createObject("Yard");
     ground.setPosition({0, -0.55f, 0});
-    meshOn(ground, meshes::box({400, 1, 400}), material("asphalt", {0.5f, 0.51f, 0.53f, 1}, "asphalt"))
-        .castShadows = false;  // flat: it only receives
-    ground.add<BoxCollider>().setSize({400, 1, 400});
+    auto yard = material("yard", look.yardColour, look.yardTexture);
+    yard->mainTextureScale = Vec2(kYard / look.yardTile);
+    meshOn(ground, meshes::box({kYard, 1, kYard}), yard).castShadows = false;  // flat: it only receives
+    ground.add<BoxCollider>().setSize({400, 1, 400});  // as far as anyone drives
 
     // Four decor sets around the yard: 0, 1 and 3 from level 41 on, 2 up to level 40.
     struct Piece { const char* texture; Color colour; float height; float ring; };
@@ -81,10 +90,11 @@ void buildEnvironment(GameManager& gm) {
     }
 
     auto& sun = createObject("Directional Light");
-    sun.setEulerAngles({50, -30, 0});
+    sun.setEulerAngles(look.sunAngles);
     auto& light = sun.add<Light>();
     light.kind = Light::Kind::Directional;
-    light.intensity = 1.1f;
+    light.colour = look.sunColour;
+    light.intensity = look.sunIntensity;
     light.shadows = true;
 }
 

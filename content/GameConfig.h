@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "props/EName.h"
+
 namespace ts::content {
 
 struct VehicleAttributes {
@@ -24,8 +26,24 @@ struct AdsConfig {
     std::string secondaryGameId, VIDEO_PLACEMENT, REWARDED_VIDEO_PLACEMENT;
 };
 
+// The look of the world around a course.
+enum class WorldSetting { CarPark, CityBlock, Harbour, Night };
+constexpr int kWorldSettingCount = 4;
+// Its name in game.json: "carpark", "cityblock", "harbour", "night".
+const char* worldSettingName(WorldSetting s);
+
+// Levels from..to (inclusive) are set in `setting` and dressed as `dressing`.
+struct WorldRange {
+    int from = 1, to = 100;
+    WorldSetting setting = WorldSetting::CarPark;
+    EName dressing = EName::Forest;
+};
+
 struct GameConfig {
     std::vector<VehicleConfig> vehicles;  // store order
+    std::vector<WorldRange> world;        // levels 1..100 in order, each level in one range
+    // The range holding `level`; levels outside 1..100 (0: none chosen) count as level 1.
+    const WorldRange& worldAt(int level) const;
     std::string moreGamesUrl, rateUsUrl;
     std::string shareSubject = "eg. subject", shareBody = "eg. body text";
     AdsConfig ads;

@@ -18,6 +18,8 @@ namespace {
 
 using nlohmann::json;
 
+constexpr int kLevels = 100;
+
 // Line of every value in a valid JSON text, by JSON pointer ("/vehicles/3/price").
 class LineIndex {
 public:
@@ -205,6 +207,25 @@ private:
 
 }  // namespace
 
+const char* worldSettingName(WorldSetting s) {
+    switch (s) {
+    case WorldSetting::CarPark: return "carpark";
+    case WorldSetting::CityBlock: return "cityblock";
+    case WorldSetting::Harbour: return "harbour";
+    case WorldSetting::Night: return "night";
+    }
+    return "carpark";
+}
+
+const WorldRange& GameConfig::worldAt(int level) const {
+    static const WorldRange kNone{};
+    if (world.empty()) return kNone;
+    if (level < 1 || level > world.back().to) level = 1;
+    for (const WorldRange& r : world)
+        if (level <= r.to) return r;
+    return world.back();
+}
+
 GameConfig parseGameConfig(std::string_view text, const std::string& fileName) {
     json root;
     JsonFault fault;
@@ -213,7 +234,7 @@ GameConfig parseGameConfig(std::string_view text, const std::string& fileName) {
 
     Checker c(text, fileName);
     GameConfig cfg;
-    c.checkObject(root, "", {"vehicles", "storePages", "share", "ads"});
+    c.checkObject(root, "", {"vehicles", "world", "storePages", "share", "ads"});
 
     const json& vehicles = c.member(root, "", "vehicles");
     if (!vehicles.is_array()) c.fail("/vehicles", "vehicles must be a list");
@@ -240,6 +261,55 @@ GameConfig parseGameConfig(std::string_view text, const std::string& fileName) {
         vc.attributes.braking = c.integer(a, ap, "braking", 0, 100);
         cfg.vehicles.push_back(std::move(vc));
     }
+
+    const json& world = c.member(root, "", "world");
+    if (!world.is_array() || world.empty()) c.fail("/world", "world must be a list of level ranges");
+    for (size_t i = 0; i < world.size(); ++i) {
+        std::string p = "/world/" + std::to_string(i);
+        const json& r = world[i];
+        c.checkObject(r, p, {"levels", "setting", "EName"});
+        WorldRange range;
+        const json& levels = c.member(r, p, "levels");
+        auto isLevel = [](const json& v) {
+            if (!v.is_number_integer()) return false;
+            if (v.is_number_unsigned()) return v.get<uint64_t>() >= 1 && v.get<uint64_t>() <= uint64_t(kLevels);
+            return v.get<int64_t>() >= 1 && v.get<int64_t>() <= kLevels;
+        };
+        if (!levels.is_array() || levels.size() != 2 || !isLevel(levels[0]) || !isLevel(levels[1]))
+            c.fail(p + "/levels", Checker::display(p + "/levels") + " must be [first, last], two levels from 1 to " +
+                                      std::to_string(kLevels) + " (found " + levels.dump() + ")");
+        range.from = levels[0].get<int>();
+        range.to = levels[1].get<int>();
+        int expected = cfg.world.empty() ? 1 : cfg.world.back().to + 1;
+        if (range.from != expected)
+            c.fail(p + "/levels", Checker::display(p + "/levels") + " must start at level " + std::to_string(expected) +
+                                      " (found " + std::to_string(range.from) + "): the ranges follow each other from level 1");
+        if (range.to < range.from || range.to > kLevels)
+            c.fail(p + "/levels", Checker::display(p + "/levels") + " must end at a level from " +
+                                      std::to_string(range.from) + " to " + std::to_string(kLevels) + " (found " +
+                                      std::to_string(range.to) + ")");
+        std::string setting = c.text(r, p, "setting", 1, 32);
+        bool known = false;
+        for (int k = 0; k < kWorldSettingCount; ++k)
+            if (setting == worldSettingName(WorldSetting(k))) {
+                range.setting = WorldSetting(k);
+                known = true;
+            }
+        if (!known)
+            c.fail(p + "/setting", Checker::display(p + "/setting") +
+                                       " must be \"carpark\", \"cityblock\", \"harbour\" or \"night\" (found \"" +
+                                       setting + "\")");
+        std::string dressing = c.text(r, p, "EName", 1, 32);
+        if (dressing != "Snow" && dressing != "Forest")
+            c.fail(p + "/EName", Checker::display(p + "/EName") + " must be \"Snow\" or \"Forest\" (found \"" +
+                                     dressing + "\")");
+        range.dressing = dressing == "Snow" ? EName::Snow : EName::Forest;
+        cfg.world.push_back(range);
+    }
+    if (cfg.world.back().to != kLevels)
+        c.fail("/world/" + std::to_string(world.size() - 1) + "/levels",
+               "world must reach level " + std::to_string(kLevels) + " (its last range ends at " +
+                   std::to_string(cfg.world.back().to) + ")");
 
     const json& pages = c.object(root, "", "storePages", {"moreGames", "rateUs"});
     cfg.moreGamesUrl = c.url(pages, "/storePages", "moreGames");

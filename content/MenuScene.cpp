@@ -7,6 +7,7 @@
 #include "content/ui/Widgets.h"
 #include "content/Scenes.h"
 #include "content/StorePictures.h"
+#include "content/world/WorldLook.h"
 #include "frontend/MenuManager.h"
 #include "frontend/RotateSample.h"
 #include "frontend/ShareAppLink.h"
@@ -359,6 +360,7 @@ void buildSmallPanels(SceneObject& canvas, MenuManager& menu) {
 
 void buildMenuScene() {
     const GameConfig& cfg = gameConfig();
+    clearWorldLook();  // the driving scene's sky and fog stay behind
 
     // A copy of the ads manager: it removes itself when the boot scene's one is live.
     configureAds(createObject("AllAdsSettings").add<AllAdsSettings>(), cfg);

@@ -19,6 +19,14 @@ struct Material {
     Vec2 mainTextureOffset{0, 0};
     Vec2 mainTextureScale{1, 1};
     std::map<std::string, std::string> textures;  // named texture properties
+    // Light of its own, added to the light falling on it and never shadowed: lamp
+    // lenses, lit windows. Black: none.
+    Color emission{0, 0, 0, 1};
+    float shine = 0;  // 0 matte .. 1 glossy (a highlight of the sun)
+    // Auto: opaque, or see-through when colour.a < 1. Light: brightens what lies beneath
+    // as light does (beneath x (1 + colour x texture)), a pool of lamplight on the ground.
+    enum class Blend { Auto, Light };
+    Blend blend = Blend::Auto;
 };
 using MaterialRef = std::shared_ptr<Material>;
 
@@ -38,6 +46,13 @@ class MeshRenderer : public Component {
 public:
     MeshRef mesh;
     bool castShadows = true;
+    // Where the mesh is drawn, relative to the object: once at the object when empty,
+    // else once at each (a row of trees, the lamp posts of a yard), in one draw.
+    std::vector<Mat4> instances;
+    // Fills the renderer in (mesh, material, instances) the first time a renderer is
+    // about to draw it, then is dropped. Headless runs never draw, so geometry that is
+    // only seen (models, scenery) is neither read nor built there.
+    std::function<void(MeshRenderer&)> prepare;
     MaterialRef sharedMaterial() const { return shared_; }
     void setSharedMaterial(MaterialRef m) { shared_ = std::move(m); own_.reset(); }
     // This renderer's own copy of its material, made from the shared one on first use.
@@ -129,6 +144,20 @@ public:
     MaterialRef material;  // colour: the sky at the zenith; "horizon" texture property unused
 };
 
+// The air of a scene: sky towards the horizon, clouds, fog and the sun's glow. The sky
+// at the zenith is the sky material's colour (Skybox, RenderSettings::skybox).
+struct Atmosphere {
+    Color horizon{0, 0, 0, 0};     // alpha 0: a pale mix of the zenith
+    std::string clouds;            // surface texture of the cloud layer; empty: none
+    float cloudCover = 0;          // 0 clear .. 1 overcast
+    Color cloudColour{1, 1, 1, 1};
+    float fogDensity = 0;          // per metre past fogStart; 0: clear air
+    float fogStart = 0;            // metres from the eye
+    Color fogColour{0.8f, 0.85f, 0.9f, 1};
+    float sunGlow = 0.4f;          // halo around the sun in the sky, 0..1
+    float shadowDistance = 45;     // metres of the view that get sun shadows
+};
+
 // Scene-wide render settings and the quality settings.
 struct RenderSettings {
     static inline MaterialRef skybox;                  // sky of cameras without a Skybox
@@ -140,10 +169,16 @@ struct RenderSettings {
     // The interface font, a file in the game's data folder ("fonts/DejaVuSans.ttf");
     // empty: the first .ttf of its fonts/ folder. $TS_FONT overrides either.
     static inline std::string font;
-    static void reset() {
-        font.clear();
+    static inline Atmosphere atmosphere;
+    // The look back to plain daylight: sky, ambient light, atmosphere.
+    static void resetLook() {
         skybox.reset();
         ambient = {0.35f, 0.37f, 0.42f, 1};
+        atmosphere = {};
+    }
+    static void reset() {
+        resetLook();
+        font.clear();
         pixelLightCount = 4;
         textureLimit = 0;
         shadows = true;
@@ -158,8 +193,9 @@ public:
     Color colour;
     float intensity = 1;
     float range = 10;
-    float spotAngle = 30;
-    bool shadows = false;
+    float spotAngle = 30;  // degrees
+    bool shadows = false;  // directional lights only
+    // A light of no range lights nothing: a lamp whose intensity only says it is on.
 };
 
 class AudioSource : public Component {

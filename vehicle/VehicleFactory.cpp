@@ -54,7 +54,7 @@ Light& lamp(SceneObject& parent, std::string name, Vec3 pos, Color colour, Mater
     auto& l = o.add<Light>();
     l.kind = Light::Kind::Point;
     l.colour = colour;
-    l.range = 4;
+    l.range = 0;  // says the lamp is on; the lens shows it, the ground stays unlit
     l.intensity = 0;
     meshChild(o, "Lamp", meshes::box({0.3f, 0.12f, 0.05f}), std::move(lens), {0, 0, 0});
     return l;

@@ -20,9 +20,9 @@ float hash(int x, int y, int seed) {
     h = (h ^ (h >> 13)) * 1274126177u;
     return float((h ^ (h >> 16)) & 0xffff) / 65535.0f;
 }
-float smoothNoise(float x, float y, int cell, int seed) {
-    // Tiles: cell coordinates wrap at kSurface / cell.
-    int n = kSurface / cell;
+float smoothNoise(float x, float y, int cell, int seed, int size = kSurface) {
+    // Tiles: cell coordinates wrap at size / cell.
+    int n = size / cell;
     float fx = x / float(cell), fy = y / float(cell);
     int x0 = int(std::floor(fx)), y0 = int(std::floor(fy));
     float tx = fx - float(x0), ty = fy - float(y0);
@@ -45,10 +45,20 @@ void put(uint8_t* p, float r, float g, float b, float a = 1) {
     p[3] = c(a);
 }
 
-void fill(Pixels& out, const std::function<void(int, int, uint8_t*)>& f) {
-    out.resize(kSurface, kSurface);
-    for (int y = 0; y < kSurface; ++y)
-        for (int x = 0; x < kSurface; ++x) f(x, y, out.at(x, y));
+void fill(Pixels& out, const std::function<void(int, int, uint8_t*)>& f, int size = kSurface) {
+    out.resize(size, size);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) f(x, y, out.at(x, y));
+}
+
+// Octaves of value noise that tile at `size`, 0..1.
+float octaves(int x, int y, int size, int seed, int coarsest, int count) {
+    float sum = 0, weight = 0, w = 1;
+    for (int o = 0, cell = coarsest; o < count && cell >= 1; ++o, cell /= 2, w *= 0.5f) {
+        sum += w * smoothNoise(float(x), float(y), cell, seed + o, size);
+        weight += w;
+    }
+    return sum / weight;
 }
 
 void asphalt(int x, int y, uint8_t* p) {
@@ -62,6 +72,54 @@ void drawSurface(std::string_view name, Pixels& out) {
     const int S = kSurface;
     if (name == "asphalt") {
         fill(out, asphalt);
+    } else if (name == "tarmac") {
+        // The lot's surface, a tile every few metres: fine grit, worn patches, oil stains
+        // and a few cracks, so the eye reads distance and speed over it.
+        constexpr int T = 512;
+        fill(out, [](int x, int y, uint8_t* p) {
+            float grit = hash(x, y, 41) * 0.6f + 0.4f * hash(x / 2, y / 2, 42);
+            float patch = octaves(x, y, T, 43, 128, 4);
+            float stain = smoothNoise(float(x), float(y), 64, 47, T);
+            float crack = std::abs(octaves(x, y, T, 51, 64, 3) - 0.5f);
+            float cracked = smoothNoise(float(x), float(y), 128, 53, T);
+            float v = 0.21f + 0.05f * patch + 0.05f * grit;
+            v *= 1.0f - 0.12f * std::clamp((stain - 0.72f) * 6.0f, 0.0f, 1.0f);
+            if (cracked > 0.7f && crack < 0.004f) v *= 0.8f;
+            put(p, v, v * 1.01f, v * 1.05f);
+        }, T);
+    } else if (name == "clouds") {
+        // Cloud density, 0..1 in every channel; the sky thresholds it by the cover.
+        constexpr int T = 256;
+        fill(out, [](int x, int y, uint8_t* p) {
+            float n = octaves(x, y, T, 61, 64, 5);
+            float v = std::clamp((n - 0.3f) * 1.8f, 0.0f, 1.0f);
+            put(p, v, v, v);
+        }, T);
+    } else if (name == "paving") {
+        // Square slabs with dark joints.
+        fill(out, [](int x, int y, uint8_t* p) {
+            float n = fractal(x, y, 71);
+            float slab = hash(x / 64, y / 64, 73);
+            bool joint = (x % 64) < 2 || (y % 64) < 2;
+            float v = joint ? 0.35f : 0.6f + 0.08f * slab + 0.08f * n;
+            put(p, v, v * 0.98f, v * 0.94f);
+        });
+    } else if (name == "quay") {
+        // Weathered concrete in large cast panels.
+        fill(out, [](int x, int y, uint8_t* p) {
+            float n = fractal(x, y, 81);
+            float panel = hash(x / 128, y / 128, 83);
+            bool joint = (x % 128) < 2 || (y % 128) < 2;
+            float v = joint ? 0.38f : 0.55f + 0.06f * panel + 0.1f * n;
+            put(p, v, v, v * 0.97f);
+        });
+    } else if (name == "water") {
+        // Ripples on dark sea water.
+        fill(out, [](int x, int y, uint8_t* p) {
+            float n = octaves(x, y, kSurface, 91, 32, 4);
+            float v = 0.5f + 0.5f * n;
+            put(p, 0.12f * v, 0.28f * v, 0.36f * v);
+        });
     } else if (name == "lanes") {
         // Dashed centre line along v, solid edge lines.
         fill(out, [S](int x, int y, uint8_t* p) {
@@ -79,9 +137,12 @@ void drawSurface(std::string_view name, Pixels& out) {
             if (side || back) put(p, 0.95f, 0.95f, 0.95f);
         });
     } else if (name == "grass") {
+        // Mown grass: blades over larger light and dark patches.
         fill(out, [](int x, int y, uint8_t* p) {
             float n = fractal(x, y, 3);
-            put(p, 0.18f + 0.1f * n, 0.42f + 0.2f * n, 0.12f + 0.06f * n);
+            float patch = smoothNoise(float(x), float(y), 64, 4);
+            float v = 0.75f + 0.25f * n + 0.15f * (patch - 0.5f);
+            put(p, 0.2f * v, 0.36f * v, 0.13f * v);
         });
     } else if (name == "snow") {
         fill(out, [](int x, int y, uint8_t* p) {
@@ -138,8 +199,8 @@ void drawSurface(std::string_view name, Pixels& out) {
 }  // namespace
 
 void registerSurfaceTextures() {
-    for (const char* name : {"asphalt", "lanes", "bays", "grass", "snow", "stripes", "concrete", "building", "tree",
-                             "lamp", "checker"})
+    for (const char* name : {"asphalt", "tarmac", "clouds", "paving", "quay", "water", "lanes", "bays", "grass", "snow",
+                             "stripes", "concrete", "building", "tree", "lamp", "checker"})
         pictures::addSurface(name, [name](Pixels& out) { drawSurface(name, out); });
 }
 

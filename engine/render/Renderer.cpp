@@ -38,6 +38,11 @@ void Renderer::Impl::collect() {
             Component* comp = c.get();
             if (!comp->enabled()) continue;
             if (auto* mr = dynamic_cast<MeshRenderer*>(comp)) {
+                if (mr->prepare) {
+                    auto prepare = std::move(mr->prepare);
+                    mr->prepare = nullptr;
+                    prepare(*mr);
+                }
                 if (mr->mesh) frame.renderers.push_back(mr);
             } else if (auto* cam = dynamic_cast<Camera*>(comp)) {
                 frame.cameras.push_back(cam);

@@ -8,7 +8,7 @@ namespace ts::render {
 
 namespace {
 
-constexpr int kShadowSize = 512;
+constexpr int kShadowSize = 1024;
 
 Mat4 modelOf(const SceneObject& o) { return o.localToWorld(); }
 
@@ -31,6 +31,16 @@ struct Frustum {
     }
 };
 
+// Calls f with the world matrix of each place the renderer draws its mesh at.
+template <typename F>
+void forEachPlace(const MeshRenderer& mr, const Mat4& model, F&& f) {
+    if (mr.instances.empty()) {
+        f(model);
+        return;
+    }
+    for (const Mat4& local : mr.instances) f(model * local);
+}
+
 float maxScale(const Mat4& m) {
     return std::max({glm::length(Vec3(m[0])), glm::length(Vec3(m[1])), glm::length(Vec3(m[2]))});
 }
@@ -45,7 +55,7 @@ ScenePass::ScenePass(Shaders& shaders, GpuCache& gpu, const Frame& frame, const 
     glBindTexture(GL_TEXTURE_2D, shadowTex_);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT,
                  GL_UNSIGNED_INT, nullptr);
-    // Compared in the sampler with linear filtering: one tap gives 2x2 soft edges.
+    // Compared in the sampler with linear filtering: each tap blends 2x2 texels.
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -99,6 +109,13 @@ void ScenePass::drawItems(std::vector<DrawItem>& items, const LitProgram* prog, 
             static const Material kDefault{};
             const Material& m = it.material ? *it.material : kDefault;
             glUniform4f(prog->colour, m.colour.r, m.colour.g, m.colour.b, m.colour.a);
+            glUniform3f(prog->emission, m.emission.r, m.emission.g, m.emission.b);
+            glUniform1f(prog->shine, m.shine);
+            // Light added to what lies beneath fades to nothing in the fog.
+            const Atmosphere& air = RenderSettings::atmosphere;
+            bool light = m.blend == Material::Blend::Light;
+            glUniform4f(prog->fog, light ? 0 : air.fogColour.r, light ? 0 : air.fogColour.g, light ? 0 : air.fogColour.b,
+                        air.fogDensity);
             glUniform4f(prog->uvST, m.mainTextureScale.x, m.mainTextureScale.y, m.mainTextureOffset.x,
                         m.mainTextureOffset.y);
             glActiveTexture(GL_TEXTURE0);
@@ -108,9 +125,11 @@ void ScenePass::drawItems(std::vector<DrawItem>& items, const LitProgram* prog, 
                 glActiveTexture(GL_TEXTURE2);
                 glBindTexture(GL_TEXTURE_2D, rt ? rt->colour : 0);
             }
-            bool blend = m.colour.a < 0.999f;
+            bool blend = m.colour.a < 0.999f || light;
             if (blend) glEnable(GL_BLEND);
             else glDisable(GL_BLEND);
+            if (light) glBlendFunc(GL_DST_COLOR, GL_ONE);
+            else glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         }
         glBindVertexArray(it.mesh->vao);
         if (gpu_.baseInstance()) {
@@ -131,6 +150,7 @@ void ScenePass::drawItems(std::vector<DrawItem>& items, const LitProgram* prog, 
     }
     glBindVertexArray(0);
     glDisable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 }
 
 void ScenePass::renderShadowMap(const Camera* main) {
@@ -144,14 +164,31 @@ void ScenePass::renderShadowMap(const Camera* main) {
         }
     if (!sun) return;
     Vec3 dir = glm::normalize(sun->object().forward());
-    // A box of the scene around the point 14 m ahead of the main camera: from behind
-    // the car to 40 m ahead, 11 cm a texel.
-    Vec3 focus = main->object().position() + main->object().forward() * 14.0f;
-    float half = 28;
+    // Fitted to the view: a sphere around the main camera's view up to the shadow
+    // distance, so every texel is spent on what is seen. The sphere keeps its size as
+    // the camera turns and its centre moves in whole texels, so edges do not crawl.
+    const Camera& cam = *main;
+    float far = std::min(std::max(RenderSettings::atmosphere.shadowDistance, 5.0f), cam.farClip);
+    float near = cam.nearClip;
+    float tanY = std::tan(glm::radians(cam.fieldOfView) * 0.5f);
+    float aspect = float(screen_.width) / float(std::max(screen_.height, 1));
+    float k = tanY * tanY * (1 + aspect * aspect);  // squared slope of a frustum corner
+    // The smallest sphere through the near and far corners, its centre on the view axis.
+    float along = std::min(far, 0.5f * (far + near) * (1 + k));
+    float radius = std::sqrt((far - along) * (far - along) + far * far * k);
+    Vec3 eye = cam.object().position();
+    Vec3 centre = eye + glm::normalize(cam.object().forward()) * along;
     Vec3 up = std::abs(dir.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
-    Mat4 view = glm::lookAt(focus - dir * 100.0f, focus, up);
-    Mat4 proj = glm::ortho(-half, half, -half, half, 1.0f, 250.0f);
+    Mat4 view = glm::lookAt(Vec3(0.0f), dir, up);
+    float texel = 2 * radius / float(kShadowSize);
+    Vec3 c = Vec3(view * Vec4(centre, 1));
+    c.x = std::floor(c.x / texel) * texel;
+    c.y = std::floor(c.y / texel) * texel;
+    // Casters up to 150 m towards the sun still throw their shadow in.
+    Mat4 proj = glm::ortho(c.x - radius, c.x + radius, c.y - radius, c.y + radius, -c.z - radius - 150.0f,
+                           -c.z + radius);
     lightViewProj_ = proj * view;
+    shadowTexel_ = texel;
     Frustum fr(lightViewProj_);
     std::vector<DrawItem>& items = shadowItems_;
     items.clear();
@@ -160,8 +197,9 @@ void ScenePass::renderShadowMap(const Camera* main) {
         GpuMesh* g = gpu_.mesh(mr->mesh);
         if (!g) continue;
         Mat4 m = modelOf(mr->object());
-        if (!fr.sees(Vec3(m * Vec4(g->centre, 1)), g->radius * maxScale(m))) continue;
-        items.push_back({g, nullptr, m, true});
+        forEachPlace(*mr, m, [&](const Mat4& at) {
+            if (fr.sees(Vec3(at * Vec4(g->centre, 1)), g->radius * maxScale(at))) items.push_back({g, nullptr, at, true});
+        });
     }
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
     glViewport(0, 0, kShadowSize, kShadowSize);
@@ -169,26 +207,45 @@ void ScenePass::renderShadowMap(const Camera* main) {
     glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 2.0f);
     glUseProgram(shaders_.shadow.id);
     glUniformMatrix4fv(shaders_.shadow.loc("uLightViewProj"), 1, GL_FALSE, &lightViewProj_[0][0]);
     drawItems(items, nullptr);
+    glDisable(GL_POLYGON_OFFSET_FILL);
     shadowValid_ = true;
 }
 
-void ScenePass::drawSky(Camera& cam, const Mat4& viewProj) {
+void ScenePass::drawSky(Camera& cam, const Mat4& viewProj, Vec3 sunDir, Vec3 sunColour) {
+    const Atmosphere& air = RenderSettings::atmosphere;
     Color zenith{0.32f, 0.55f, 0.85f, 1};
     const Skybox* box = cam.object().get<Skybox>();
     MaterialRef mat = box && box->enabled() && box->material ? box->material : RenderSettings::skybox;
     if (mat) zenith = mat->colour;
     Vec3 z(zenith.r, zenith.g, zenith.b);
-    Vec3 horizon = glm::mix(z, Vec3(0.9f, 0.93f, 0.97f), 0.45f);
-    Vec3 ground = horizon * 0.55f;
+    Vec3 horizon = air.horizon.a > 0 ? Vec3(air.horizon.r, air.horizon.g, air.horizon.b)
+                                     : glm::mix(z, Vec3(0.9f, 0.93f, 0.97f), 0.45f);
+    // With fog the ground beyond the last surface is the fog; without, a darker horizon.
+    Vec3 ground = air.fogDensity > 0 ? Vec3(air.fogColour.r, air.fogColour.g, air.fogColour.b) : horizon * 0.55f;
     Mat4 inv = glm::inverse(viewProj);
-    glUseProgram(shaders_.sky.id);
-    glUniformMatrix4fv(shaders_.sky.loc("uInvViewProj"), 1, GL_FALSE, &inv[0][0]);
-    glUniform3f(shaders_.sky.loc("uZenith"), z.x, z.y, z.z);
-    glUniform3f(shaders_.sky.loc("uHorizon"), horizon.x, horizon.y, horizon.z);
-    glUniform3f(shaders_.sky.loc("uGround"), ground.x, ground.y, ground.z);
+    Program& sky = shaders_.sky;
+    glUseProgram(sky.id);
+    glUniformMatrix4fv(sky.loc("uInvViewProj"), 1, GL_FALSE, &inv[0][0]);
+    glUniform3f(sky.loc("uZenith"), z.x, z.y, z.z);
+    glUniform3f(sky.loc("uHorizon"), horizon.x, horizon.y, horizon.z);
+    glUniform3f(sky.loc("uGround"), ground.x, ground.y, ground.z);
+    glUniform3f(sky.loc("uSunDir"), -sunDir.x, -sunDir.y, -sunDir.z);
+    Vec3 glow = glm::min(sunColour, Vec3(1.0f));
+    glUniform4f(sky.loc("uSunGlow"), glow.x, glow.y, glow.z, air.sunGlow);
+    bool clouds = !air.clouds.empty() && air.cloudCover > 0;
+    glUniform4f(sky.loc("uClouds"), air.cloudColour.r, air.cloudColour.g, air.cloudColour.b,
+                clouds ? std::clamp(air.cloudCover, 0.0f, 1.0f) : 0.0f);
+    // The clouds drift slowly with the game's time.
+    float t = Runtime::exists() ? float(std::fmod(Runtime::current().time(), 10000.0)) : 0.0f;
+    glUniform2f(sky.loc("uCloudDrift"), t * 0.0021f, t * 0.0008f);
+    glUniform1i(sky.loc("uCloudTex"), 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, gpu_.texture(clouds ? air.clouds : "white"));
     glDepthMask(GL_FALSE);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -231,7 +288,8 @@ void ScenePass::renderCamera(Camera& cam) {
         GpuMesh* g = gpu_.mesh(mr->mesh);
         if (!g) continue;
         Mat4 m = modelOf(o);
-        if (!fr.sees(Vec3(m * Vec4(g->centre, 1)), g->radius * maxScale(m))) continue;
+        // Renderers drawn at several places are culled place by place below.
+        if (mr->instances.empty() && !fr.sees(Vec3(m * Vec4(g->centre, 1)), g->radius * maxScale(m))) continue;
         visible.push_back(mr);
     }
     ++depthOfNesting_;
@@ -247,14 +305,18 @@ void ScenePass::renderCamera(Camera& cam) {
         GpuMesh* g = gpu_.mesh(mr->mesh);
         if (!g) continue;
         const Material* mat = mr->drawn().get();
-        Mat4 m = modelOf(mr->object());
-        DrawItem item{g, mat, m, mr->castShadows, glm::length(Vec3(m * Vec4(g->centre, 1)) - eye),
-                      g->radius * maxScale(m)};
         // Plain colours, textured, planar mirrors and see-through ones each draw on their own.
-        if (mat && gpu_.reflectionOf(*mat)) mirrorItems.push_back(item);
-        else if (mat && mat->colour.a < 0.999f) blendItems.push_back(item);
-        else if (!mat || mat->mainTexture.empty() || mat->mainTexture == "white") plainItems.push_back(item);
-        else items.push_back(item);
+        std::vector<DrawItem>* list = &items;
+        if (mat && gpu_.reflectionOf(*mat)) list = &mirrorItems;
+        else if (mat && (mat->colour.a < 0.999f || mat->blend == Material::Blend::Light)) list = &blendItems;
+        else if (!mat || mat->mainTexture.empty() || mat->mainTexture == "white") list = &plainItems;
+        bool several = !mr->instances.empty();
+        forEachPlace(*mr, modelOf(mr->object()), [&](const Mat4& m) {
+            Vec3 c = Vec3(m * Vec4(g->centre, 1));
+            float r = g->radius * maxScale(m);
+            if (several && !fr.sees(c, r)) return;
+            list->push_back({g, mat, m, mr->castShadows, glm::length(c - eye), r});
+        });
     }
     size_t drawn = items.size() + plainItems.size() + mirrorItems.size() + blendItems.size();
     stats_.objectsDrawn += int(drawn);
@@ -298,10 +360,10 @@ void ScenePass::renderCamera(Camera& cam) {
     }
     // Point and spot lights whose reach is in view, nearest first.
     for (auto* l : frame_.lights) {
-        if (l->kind == ts::Light::Kind::Directional || l->intensity <= 0) continue;
+        if (l->kind == ts::Light::Kind::Directional || l->intensity <= 0 || l->range <= 0) continue;
         LocalLight L;
         L.pos = l->object().position();
-        L.range = std::max(l->range, 1e-3f);
+        L.range = l->range;
         if (!fr.sees(L.pos, L.range)) continue;
         L.colour = Vec3(l->colour.r, l->colour.g, l->colour.b) * l->intensity;
         L.dir = glm::normalize(l->object().forward());
@@ -327,6 +389,11 @@ void ScenePass::renderCamera(Camera& cam) {
         glUniform3f(lit.ambient, amb.r, amb.g, amb.b);
         glUniform3f(lit.sunDir, sunDir.x, sunDir.y, sunDir.z);
         glUniform3f(lit.sunColour, sunColour.x, sunColour.y, sunColour.z);
+        glUniform3f(lit.eye, eye.x, eye.y, eye.z);
+        const Atmosphere& air = RenderSettings::atmosphere;
+        glUniform2f(lit.fogShadow, air.fogStart, std::max(air.shadowDistance, 5.0f));
+        glUniform1f(lit.shadowTexel, shadowTexel_);
+        glUniform1f(lit.shadowStep, 1.0f / float(kShadowSize));
         if (n > 0) {
             glUniform4fv(lit.lightPos, n, &pos[0][0]);
             glUniform4fv(lit.lightColour, n, &col[0][0]);
@@ -346,7 +413,7 @@ void ScenePass::renderCamera(Camera& cam) {
         drawItems(mirrorItems, &mirror, Order::FrontToBack);
     }
     // The sky on the far plane, only where nothing was drawn: no shading of hidden sky.
-    if (cam.clear == Camera::Clear::Sky) drawSky(cam, viewProj);
+    if (cam.clear == Camera::Clear::Sky) drawSky(cam, viewProj, sunDir, sunColour);
     // See-through things over everything, far to near, without writing depth.
     if (!blendItems.empty()) {
         glEnable(GL_CULL_FACE);

@@ -1,6 +1,7 @@
 #pragma once
-// The scene pass: the sun's shadow map, then one camera at a time into its render
-// texture or the screen. Per camera: frustum culling, the objects' render hooks (which
+// The scene pass: the sun's shadow map (fitted to the main camera's view, filtered),
+// then one camera at a time into its render texture or the screen. Per camera: frustum
+// culling (place by place for renderers drawn at several), the objects' render hooks (which
 // may draw another camera first: a mirror), then plain colours, textured surfaces and
 // planar mirrors front to back, the sky where nothing was drawn, and see-through
 // surfaces back to front. Draws are instanced, one per mesh and material.
@@ -57,7 +58,7 @@ private:
 
     // prog: the lit program whose material uniforms to set; nullptr for the shadow pass.
     void drawItems(std::vector<DrawItem>& items, const LitProgram* prog, Order order = Order::Any);
-    void drawSky(Camera& cam, const Mat4& viewProj);
+    void drawSky(Camera& cam, const Mat4& viewProj, Vec3 sunDir, Vec3 sunColour);
 
     Shaders& shaders_;
     GpuCache& gpu_;
@@ -68,6 +69,7 @@ private:
 
     GLuint shadowFbo_ = 0, shadowTex_ = 0;
     Mat4 lightViewProj_{1.0f};
+    float shadowTexel_ = 0.1f;  // world size of a shadow map texel
     bool shadowValid_ = false;
     GLuint skyVao_ = 0;
     std::vector<float> instanceData_;

@@ -10,7 +10,8 @@ namespace {
 // Lit surfaces. Built in variants: LIGHTS point/spot lights per pixel (0..8), SHADOWS
 // sun shadows on or off, TEXTURED a main texture (plain colours skip the sampling),
 // REFLECTION a planar mirror (the render texture projected from
-// the viewing camera, unlit). Constant loop counts and no uniform branches keep the
+// the viewing camera, unlit). Every variant but the mirror has sky light, the sun's
+// highlight, a material's own light and fog. Constant loop counts and no uniform branches keep the
 // software rasteriser fast.
 const char* kLitVs = R"(
 layout(location = 0) in vec3 aPos;
@@ -23,14 +24,14 @@ layout(location = 6) in vec4 aM3;
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
 uniform vec4 uUvST;
+uniform float uShadowTexel;  // world size of a shadow map texel
 out vec2 vUv;
 #if REFLECTION
 out vec4 vClip;
 #else
 out vec3 vNormal;
-#if LIGHTS > 0
 out vec3 vWorld;
-#endif
+out float vDepth;
 #if SHADOWS
 out vec3 vShadow;
 #endif
@@ -44,12 +45,13 @@ void main() {
     vClip = gl_Position;
 #else
     vNormal = mat3(model) * aNormal;
-#if LIGHTS > 0
     vWorld = w.xyz;
-#endif
+    vDepth = gl_Position.w;  // distance along the view: exact across big triangles
 #if SHADOWS
+    // Looked up a little off the surface along its normal: no acne, no floating.
+    vec3 off = normalize(vNormal) * (uShadowTexel * 1.5);
     // The sun's view is orthographic: no divide, straight to texture space.
-    vShadow = (uLightViewProj * w).xyz * 0.5 + 0.5;
+    vShadow = (uLightViewProj * vec4(w.xyz + off, 1.0)).xyz * 0.5 + 0.5;
 #endif
 #endif
 }
@@ -69,11 +71,17 @@ void main() {
 }
 #else
 in vec3 vNormal;
+in vec3 vWorld;
+in float vDepth;
 uniform vec3 uAmbient;
 uniform vec3 uSunDir;
 uniform vec3 uSunColour;
+uniform vec3 uEye;
+uniform vec3 uEmission;
+uniform float uShine;
+uniform vec4 uFog;        // colour, density per metre
+uniform vec2 uFogShadow;  // fog start, shadow distance
 #if LIGHTS > 0
-in vec3 vWorld;
 uniform vec4 uLightPos[LIGHTS];     // xyz, range
 uniform vec4 uLightColour[LIGHTS];
 uniform vec4 uLightDir[LIGHTS];     // xyz, cosine of the half angle (-2: all round)
@@ -81,13 +89,19 @@ uniform vec4 uLightDir[LIGHTS];     // xyz, cosine of the half angle (-2: all ro
 #if SHADOWS
 in vec3 vShadow;
 uniform highp sampler2DShadow uShadowMap;
-float shadowAt(float ndl) {
-    // Outside the map is lit; one filtered compare gives 2x2 soft edges.
+uniform float uShadowStep;  // a texel in texture space
+float shadowAt() {
+    // Four filtered compares around the point: a soft edge some four texels wide.
+    // Outside the map, and fading out towards the shadow distance, it is lit.
     vec3 p = vShadow;
-    float bias = 0.0015 + 0.003 * (1.0 - ndl);
-    float s = texture(uShadowMap, vec3(p.xy, p.z - bias));
+    float z = p.z - 0.0008;
+    float d = uShadowStep * 0.75;
+    float s = texture(uShadowMap, vec3(p.xy + vec2(-d, -d), z)) + texture(uShadowMap, vec3(p.xy + vec2(d, -d), z)) +
+              texture(uShadowMap, vec3(p.xy + vec2(-d, d), z)) + texture(uShadowMap, vec3(p.xy + vec2(d, d), z));
+    s *= 0.25;
     bool outside = p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0;
-    return outside ? 1.0 : s;
+    float fade = clamp((vDepth - 0.8 * uFogShadow.y) / (0.2 * uFogShadow.y), 0.0, 1.0);
+    return outside ? 1.0 : mix(s, 1.0, fade);
 }
 #endif
 void main() {
@@ -100,9 +114,12 @@ void main() {
     if (!gl_FrontFacing) n = -n;
     float ndl = max(dot(n, -uSunDir), 0.0);
 #if SHADOWS
-    ndl *= shadowAt(ndl);
+    float lit = shadowAt();
+#else
+    float lit = 1.0;
 #endif
-    vec3 light = uAmbient + uSunColour * ndl;
+    // Sky light from above, less of it bounced up from the ground.
+    vec3 light = uAmbient * (0.8 + 0.2 * n.y) + uSunColour * (ndl * lit) + uEmission;
 #if LIGHTS > 0
     for (int i = 0; i < LIGHTS; ++i) {
         vec3 d = uLightPos[i].xyz - vWorld;
@@ -114,7 +131,15 @@ void main() {
         light += uLightColour[i].rgb * max(dot(n, l), 0.0) * fall;
     }
 #endif
-    fragColour = vec4(albedo.rgb * light, albedo.a);
+    vec3 colour = albedo.rgb * light;
+    // The sun's highlight on glossy things (paint, glass).
+    vec3 v = normalize(uEye - vWorld);
+    float spec = pow(max(dot(n, normalize(v - uSunDir)), 0.0), 8.0 + 56.0 * uShine);
+    colour += uSunColour * (spec * uShine * lit * step(0.001, ndl));
+    // Fog thickens past its start towards the horizon colour.
+    float f = max(vDepth - uFogShadow.x, 0.0) * uFog.a;
+    colour = mix(uFog.rgb, colour, exp2(-f * f));
+    fragColour = vec4(colour, albedo.a);
 }
 #endif
 )";
@@ -146,15 +171,31 @@ void main() {
 }
 )";
 
+// A gradient from the horizon to the zenith, a glow around the sun and a cloud layer (a
+// tiling texture seen on a plane high above, thinning towards the horizon). Below the
+// horizon the far ground fades into the fog.
 const char* kSkyFs = R"(
 in vec3 vDir;
 uniform vec3 uZenith;
 uniform vec3 uHorizon;
 uniform vec3 uGround;
+uniform vec3 uSunDir;     // towards the sun
+uniform vec4 uSunGlow;    // colour, strength
+uniform vec4 uClouds;     // colour, cover
+uniform vec2 uCloudDrift;
+uniform sampler2D uCloudTex;
 out vec4 fragColour;
 void main() {
-    float y = normalize(vDir).y;
-    vec3 c = y >= 0.0 ? mix(uHorizon, uZenith, pow(y, 0.6)) : mix(uHorizon, uGround, min(-y * 4.0, 1.0));
+    vec3 d = normalize(vDir);
+    float y = d.y;
+    vec3 c = y >= 0.0 ? mix(uHorizon, uZenith, sqrt(y)) : mix(uHorizon, uGround, min(-y * 6.0, 1.0));
+    float sun = max(dot(d, uSunDir), 0.0);
+    float s2 = sun * sun, s8 = s2 * s2 * s2 * s2;
+    c += uSunGlow.rgb * (uSunGlow.a * (s8 * 0.35 + pow(sun, 300.0)));
+    vec2 uv = d.xz / (max(y, 0.0) + 0.12) * 0.18 + uCloudDrift;
+    float t = texture(uCloudTex, uv).r;
+    float cover = smoothstep(1.0 - uClouds.a, 1.35 - uClouds.a, t) * smoothstep(0.0, 0.25, y);
+    c = mix(c, uClouds.rgb * (0.8 + 0.2 * t), cover * 0.9);
     fragColour = vec4(c, 1.0);
 }
 )";
@@ -290,6 +331,13 @@ LitProgram& Shaders::lit(int lights, bool shadows, bool textured, bool reflectio
     p.lightPos = at("uLightPos");
     p.lightColour = at("uLightColour");
     p.lightDir = at("uLightDir");
+    p.eye = at("uEye");
+    p.emission = at("uEmission");
+    p.shine = at("uShine");
+    p.fog = at("uFog");
+    p.fogShadow = at("uFogShadow");
+    p.shadowTexel = at("uShadowTexel");
+    p.shadowStep = at("uShadowStep");
     glUseProgram(p.id);
     glUniform1i(p.tex, 0);
     glUniform1i(p.shadowMap, 1);

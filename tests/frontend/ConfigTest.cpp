@@ -42,6 +42,22 @@ TEST(GameConfig, ShippedFileFollowsTheStoreRules) {
     EXPECT_GE(cfg.ads.interstitialAdUnitId.size(), 2u);
 }
 
+TEST(GameConfig, WorldTableGivesEveryLevelOneSetting) {
+    using ts::content::WorldSetting;
+    const auto& cfg = ts::content::gameConfig();
+    struct Case { int level; WorldSetting setting; EName dressing; };
+    const Case cases[] = {{0, WorldSetting::CarPark, EName::Forest},    {1, WorldSetting::CarPark, EName::Forest},
+                          {20, WorldSetting::CarPark, EName::Forest},   {21, WorldSetting::CityBlock, EName::Forest},
+                          {41, WorldSetting::Harbour, EName::Snow},     {70, WorldSetting::Harbour, EName::Snow},
+                          {71, WorldSetting::Night, EName::Snow},       {100, WorldSetting::Night, EName::Snow},
+                          {101, WorldSetting::CarPark, EName::Forest}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        EXPECT_EQ(cfg.worldAt(c.level).setting, c.setting);
+        EXPECT_EQ(cfg.worldAt(c.level).dressing, c.dressing);
+    }
+}
+
 TEST(GameConfig, ShareTextsDefaultWhenUnset) {
     std::string text = shipped();
     auto from = text.find("\"share\"");
@@ -86,6 +102,14 @@ TEST(GameConfig, MalformedFilesNameTheFileLineAndReason) {
          "number overflow"},
         {"nested one level too deep", replaced(base, "\"price\": 1000,", "\"price\": " + std::string(65, '[') + std::string(65, ']') + ","),
          "\"price\": [[[", "nested deeper than 64 levels"},
+        {"world range with a gap", replaced(base, "[21, 40]", "[22, 40]"), "[22, 40]", "must start at level 21"},
+        {"world range overlapping", replaced(base, "[41, 70]", "[40, 70]"), "[40, 70]", "must start at level 41"},
+        {"world range backwards", replaced(base, "[21, 40]", "[21, 19]"), "[21, 19]", "must end at a level from 21"},
+        {"world level out of range", replaced(base, "[71, 100]", "[71, 1e3]"), "[71, 1e3]", "two levels from 1 to 100"},
+        {"world short of level 100", replaced(base, "[71, 100]", "[71, 99]"), "[71, 99]", "must reach level 100"},
+        {"unknown setting", replaced(base, "\"harbour\"", "\"harbor\""), "\"harbor\"", "must be \"carpark\""},
+        {"unknown dressing", replaced(base, "\"EName\": \"Snow\"", "\"EName\": \"Desert\""), "\"Desert\"",
+         "must be \"Snow\" or \"Forest\""},
         {"nested a hundred thousand levels deep", replaced(base, "\"price\": 1000,", "\"price\": " + std::string(100000, '{')),
          "\"price\": {{{", "nested deeper than 64 levels"},
     };

@@ -196,6 +196,87 @@ TEST_F(RenderScene, PointAndSpotLightsFollowThePixelLightCount) {
     }
 }
 
+TEST_F(RenderScene, FogFadesFarThingsIntoItsColourAndTheSkyMeetsIt) {
+    auto& far = box("Far", {0, 4, 220}, colour(0.9f, 0.1f, 0.1f));
+    far.setLocalScale(Vec3(12.0f));
+    cam->farClip = 400;
+    frame();
+    EXPECT_TRUE(reddish(atWorld({0, 4, 220})));
+    Atmosphere& air = RenderSettings::atmosphere;
+    air.fogColour = {0.8f, 0.2f, 0.9f, 1};
+    air.horizon = air.fogColour;
+    air.fogStart = 20;
+    air.fogDensity = 1.0f / 60;
+    frame();
+    Px fogged = atWorld({0, 4, 220});
+    EXPECT_NEAR(fogged.r, 204, 12);
+    EXPECT_NEAR(fogged.b, 230, 12);
+    EXPECT_TRUE(reddish(atWorld({-2, 0.5f, 0})));  // near things keep their colour
+    // Just below the horizon, past the ground's edge, the sky is the fog.
+    Px below = atWorld(camObj->position() + Vec3(60, -1.5f, 400));
+    EXPECT_NEAR(below.r, 204, 12);
+    EXPECT_NEAR(below.g, 51, 12);
+}
+
+TEST_F(RenderScene, RendererPreparedOnFirstDrawAndDrawnAtEachPlace) {
+    auto& row = createObject("Row");
+    auto& r = row.add<MeshRenderer>();
+    int prepared = 0;
+    r.prepare = [&prepared](MeshRenderer& mr) {
+        ++prepared;
+        mr.mesh = std::make_shared<Mesh>(meshes::box(Vec3(1.0f)));
+        mr.setSharedMaterial(colour(0.1f, 0.1f, 0.9f));
+        mr.instances = {glm::translate(Mat4(1.0f), Vec3(-4, 0.5f, 3)), glm::translate(Mat4(1.0f), Vec3(4, 0.5f, 3))};
+    };
+    for (int i = 0; i < 5; ++i) rt->frame(1.0 / 60);  // frames without a renderer draw nothing
+    EXPECT_EQ(prepared, 0);
+    EXPECT_FALSE(r.mesh);
+    frame();
+    frame();
+    EXPECT_EQ(prepared, 1);
+    EXPECT_TRUE(bluish(atWorld({-4, 0.5f, 3})));
+    EXPECT_TRUE(bluish(atWorld({4, 0.5f, 3})));
+    EXPECT_TRUE(greenish(atWorld({0, 0, 3})));  // nothing at the object itself
+    // One place out of view is culled, the other still drawn.
+    r.instances[0] = glm::translate(Mat4(1.0f), Vec3(0, 0.5f, -40));
+    frame();
+    EXPECT_TRUE(bluish(atWorld({4, 0.5f, 3})));
+}
+
+TEST_F(RenderScene, OwnLightLampsWithoutRangeAndLightPools) {
+    // Night: no ambient, no sun, every light per pixel.
+    RenderSettings::ambient = {0, 0, 0, 1};
+    findObject("Sun")->get<Light>()->intensity = 0;
+    RenderSettings::pixelLightCount = 4;
+    auto lens = colour(0.9f, 0.1f, 0.1f);
+    lens->emission = {1, 1, 1, 1};
+    red->get<MeshRenderer>()->setSharedMaterial(lens);
+    auto& lamp = createObject("Lamp");
+    lamp.setPosition({0, 1, -2});
+    auto& l = lamp.add<Light>();
+    l.range = 0;  // on, lighting nothing
+    l.intensity = 5;
+    auto& pool = createObject("Pool");
+    pool.setPosition({2, 0.02f, -3});
+    auto& pr = pool.add<MeshRenderer>();
+    pr.mesh = std::make_shared<Mesh>(meshes::plane({2, 2}));
+    auto glow = colour(1, 0.9f, 0.6f);
+    glow->blend = Material::Blend::Light;
+    glow->emission = {1, 1, 1, 1};  // lamplight does not need light to shine
+    pr.setSharedMaterial(glow);
+    RenderSettings::atmosphere.fogDensity = 0;
+    frame();
+    EXPECT_TRUE(reddish(atWorld({-2, 0.5f, 0})));
+    EXPECT_GT(atWorld({-2, 0.5f, 0}).r, 200);
+    EXPECT_LT(atWorld({0, 0, -2}).g, 10);  // under the lamp: dark
+    EXPECT_LT(atWorld({2, 0, -3}).g, 10);  // a pool over black ground adds nothing
+    RenderSettings::ambient = {0.3f, 0.3f, 0.3f, 1};
+    frame();
+    Px beside = atWorld({-0.5f, 0, -3}), under = atWorld({2, 0, -3});
+    EXPECT_GT(under.g, beside.g * 3 / 2 + 5);  // the ground beneath is brighter, still green
+    EXPECT_TRUE(greenish(under));
+}
+
 TEST_F(RenderScene, TextureLimitSkipsTopMipLevels) {
     pictures::addSurface("tiles", [](pictures::Pixels& out) {
         out.resize(256, 256);

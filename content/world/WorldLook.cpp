@@ -1,0 +1,90 @@
+#include "content/world/WorldLook.h"
+
+#include <array>
+#include <memory>
+
+namespace ts::content {
+
+namespace {
+
+// Fog reaches half strength some 120 to 190 m out past its start and hides the yard's
+// far edge; it takes the horizon's colour, so the ground runs into the sky.
+Atmosphere air(Color horizon, float cover, Color clouds, float fogStart, float halfFog, float glow) {
+    Atmosphere a;
+    a.horizon = horizon;
+    a.clouds = "clouds";
+    a.cloudCover = cover;
+    a.cloudColour = clouds;
+    a.fogStart = fogStart;
+    a.fogDensity = 1.0f / halfFog;
+    a.fogColour = horizon;
+    a.sunGlow = glow;
+    return a;
+}
+
+const std::array<WorldLook, kWorldSettingCount>& looks() {
+    static const std::array<WorldLook, kWorldSettingCount> l{{
+        // Car park: a clear morning over a lot edged with grass.
+        {{0.27f, 0.5f, 0.86f, 1},
+         air({0.78f, 0.85f, 0.93f, 1}, 0.45f, {1, 1, 1, 1}, 30, 190, 0.5f),
+         {48, -35, 0},
+         {1, 0.96f, 0.88f, 1},
+         1.15f,
+         {0.42f, 0.45f, 0.52f, 1},
+         "grass",
+         {1, 1, 1, 1},
+         6,
+         false},
+        // City block: hazier air, paved all round, the sun lower from the west.
+        {{0.34f, 0.52f, 0.8f, 1},
+         air({0.8f, 0.82f, 0.86f, 1}, 0.6f, {0.96f, 0.96f, 0.97f, 1}, 25, 160, 0.4f),
+         {38, 62, 0},
+         {1, 0.93f, 0.82f, 1},
+         1.05f,
+         {0.45f, 0.46f, 0.5f, 1},
+         "paving",
+         {1, 1, 1, 1},
+         4,
+         false},
+        // Harbour: a cool, cloudy day on the quay.
+        {{0.42f, 0.56f, 0.72f, 1},
+         air({0.82f, 0.86f, 0.9f, 1}, 0.75f, {0.93f, 0.94f, 0.96f, 1}, 25, 150, 0.25f),
+         {34, 150, 0},
+         {0.95f, 0.97f, 1, 1},
+         0.95f,
+         {0.5f, 0.52f, 0.58f, 1},
+         "quay",
+         {1, 1, 1, 1},
+         8,
+         false},
+        // Night: moonlight, dark haze, the lot under its lamps.
+        {{0.015f, 0.025f, 0.07f, 1},
+         air({0.09f, 0.11f, 0.18f, 1}, 0.3f, {0.13f, 0.14f, 0.2f, 1}, 15, 130, 0.2f),
+         {58, -120, 0},
+         {0.55f, 0.62f, 0.85f, 1},
+         0.35f,
+         {0.11f, 0.12f, 0.18f, 1},
+         "grass",
+         {0.55f, 0.6f, 0.7f, 1},
+         6,
+         true},
+    }};
+    return l;
+}
+
+}  // namespace
+
+const WorldLook& worldLook(WorldSetting setting) { return looks()[size_t(setting)]; }
+
+void applyWorldLook(const WorldLook& look) {
+    auto sky = std::make_shared<Material>();
+    sky->name = "sky";
+    sky->colour = look.zenith;
+    RenderSettings::skybox = sky;
+    RenderSettings::ambient = look.ambient;
+    RenderSettings::atmosphere = look.air;
+}
+
+void clearWorldLook() { RenderSettings::resetLook(); }
+
+}  // namespace ts::content
