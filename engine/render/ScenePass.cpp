@@ -70,9 +70,11 @@ ScenePass::ScenePass(Shaders& shaders, GpuCache& gpu, const Frame& frame, const 
     glReadBuffer(GL_NONE);
 }
 
-void ScenePass::drawItems(std::vector<DrawItem>& items, const LitProgram* prog, Order order) {
-    bool shadowPass = prog == nullptr;
+void ScenePass::drawItems(std::vector<DrawItem>& items, const ProgramFor& programFor, Order order) {
+    bool shadowPass = !programFor;
     if (items.empty()) return;
+    const LitProgram* prog = nullptr;
+    bool progShiny = false;
     std::sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
         return a.material != b.material ? a.material < b.material : a.mesh < b.mesh;
     });
@@ -108,6 +110,12 @@ void ScenePass::drawItems(std::vector<DrawItem>& items, const LitProgram* prog, 
             boundMat = it.material;
             static const Material kDefault{};
             const Material& m = it.material ? *it.material : kDefault;
+            // Glossy materials take the variant with the sun's highlight.
+            bool shiny = m.shine > 0;
+            if (!prog || shiny != progShiny) {
+                prog = &programFor(shiny);
+                progShiny = shiny;
+            }
             glUniform4f(prog->colour, m.colour.r, m.colour.g, m.colour.b, m.colour.a);
             glUniform3f(prog->emission, m.emission.r, m.emission.g, m.emission.b);
             glUniform1f(prog->shine, m.shine);
@@ -211,7 +219,7 @@ void ScenePass::renderShadowMap(const Camera* main) {
     glPolygonOffset(1.5f, 2.0f);
     glUseProgram(shaders_.shadow.id);
     glUniformMatrix4fv(shaders_.shadow.loc("uLightViewProj"), 1, GL_FALSE, &lightViewProj_[0][0]);
-    drawItems(items, nullptr);
+    drawItems(items, {});
     glDisable(GL_POLYGON_OFFSET_FILL);
     shadowValid_ = true;
 }
@@ -380,8 +388,8 @@ void ScenePass::renderCamera(Camera& cam) {
         col[i] = Vec4(local[size_t(i)].colour, 1);
         dir[i] = Vec4(local[size_t(i)].dir, local[size_t(i)].cosHalf);
     }
-    auto useLit = [&](bool textured) -> const LitProgram& {
-        const LitProgram& lit = shaders_.lit(n, sunShadows, textured, false);
+    auto useLit = [&](bool textured, bool shiny) -> const LitProgram& {
+        const LitProgram& lit = shaders_.lit(n, sunShadows, textured, false, shiny);
         glUseProgram(lit.id);
         glUniformMatrix4fv(lit.viewProj, 1, GL_FALSE, &viewProj[0][0]);
         glUniformMatrix4fv(lit.lightViewProj, 1, GL_FALSE, &lightViewProj_[0][0]);
@@ -404,13 +412,15 @@ void ScenePass::renderCamera(Camera& cam) {
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadowTex_);
     // Near plain things first (the car, cones), then textured ones, grounds last.
-    if (!plainItems.empty()) drawItems(plainItems, &useLit(false), Order::FrontToBack);
-    if (!items.empty()) drawItems(items, &useLit(true), Order::FrontToBack);
+    auto plain = [&](bool shiny) -> const LitProgram& { return useLit(false, shiny); };
+    auto textured = [&](bool shiny) -> const LitProgram& { return useLit(true, shiny); };
+    if (!plainItems.empty()) drawItems(plainItems, plain, Order::FrontToBack);
+    if (!items.empty()) drawItems(items, textured, Order::FrontToBack);
     if (!mirrorItems.empty()) {
         const LitProgram& mirror = shaders_.lit(0, false, true, true);
         glUseProgram(mirror.id);
         glUniformMatrix4fv(mirror.viewProj, 1, GL_FALSE, &viewProj[0][0]);
-        drawItems(mirrorItems, &mirror, Order::FrontToBack);
+        drawItems(mirrorItems, [&](bool) -> const LitProgram& { return mirror; }, Order::FrontToBack);
     }
     // The sky on the far plane, only where nothing was drawn: no shading of hidden sky.
     if (cam.clear == Camera::Clear::Sky) drawSky(cam, viewProj, sunDir, sunColour);
@@ -419,7 +429,7 @@ void ScenePass::renderCamera(Camera& cam) {
         glEnable(GL_CULL_FACE);
         glFrontFace(invert ? GL_CCW : GL_CW);
         glDepthMask(GL_FALSE);
-        drawItems(blendItems, &useLit(true), Order::BackToFront);
+        drawItems(blendItems, textured, Order::BackToFront);
         glDepthMask(GL_TRUE);
     }
     glFrontFace(GL_CW);

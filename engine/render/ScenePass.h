@@ -6,6 +6,7 @@
 // planar mirrors front to back, the sky where nothing was drawn, and see-through
 // surfaces back to front. Draws are instanced, one per mesh and material.
 #include <deque>
+#include <functional>
 #include <vector>
 
 #include "engine/render/GpuCache.h"
@@ -56,8 +57,10 @@ private:
         std::vector<LocalLight> lights;
     };
 
-    // prog: the lit program whose material uniforms to set; nullptr for the shadow pass.
-    void drawItems(std::vector<DrawItem>& items, const LitProgram* prog, Order order = Order::Any);
+    // programFor(shiny): binds the lit program for a material with or without shine and
+    // returns it, for its material uniforms; empty for the shadow pass.
+    using ProgramFor = std::function<const LitProgram&(bool shiny)>;
+    void drawItems(std::vector<DrawItem>& items, const ProgramFor& programFor, Order order = Order::Any);
     void drawSky(Camera& cam, const Mat4& viewProj, Vec3 sunDir, Vec3 sunColour);
 
     Shaders& shaders_;

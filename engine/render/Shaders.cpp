@@ -10,8 +10,8 @@ namespace {
 // Lit surfaces. Built in variants: LIGHTS point/spot lights per pixel (0..8), SHADOWS
 // sun shadows on or off, TEXTURED a main texture (plain colours skip the sampling),
 // REFLECTION a planar mirror (the render texture projected from
-// the viewing camera, unlit). Every variant but the mirror has sky light, the sun's
-// highlight, a material's own light and fog. Constant loop counts and no uniform branches keep the
+// the viewing camera, unlit), SHINY the sun's highlight (glossy materials only). Every
+// variant but the mirror has sky light, a material's own light and fog. Constant loop counts and no uniform branches keep the
 // software rasteriser fast.
 const char* kLitVs = R"(
 layout(location = 0) in vec3 aPos;
@@ -30,8 +30,9 @@ out vec2 vUv;
 out vec4 vClip;
 #else
 out vec3 vNormal;
+#if LIGHTS > 0 || SHINY
 out vec3 vWorld;
-out float vDepth;
+#endif
 #if SHADOWS
 out vec3 vShadow;
 #endif
@@ -45,8 +46,9 @@ void main() {
     vClip = gl_Position;
 #else
     vNormal = mat3(model) * aNormal;
+#if LIGHTS > 0 || SHINY
     vWorld = w.xyz;
-    vDepth = gl_Position.w;  // distance along the view: exact across big triangles
+#endif
 #if SHADOWS
     // Looked up a little off the surface along its normal: no acne, no floating.
     vec3 off = normalize(vNormal) * (uShadowTexel * 1.5);
@@ -71,8 +73,9 @@ void main() {
 }
 #else
 in vec3 vNormal;
+#if LIGHTS > 0 || SHINY
 in vec3 vWorld;
-in float vDepth;
+#endif
 uniform vec3 uAmbient;
 uniform vec3 uSunDir;
 uniform vec3 uSunColour;
@@ -90,7 +93,7 @@ uniform vec4 uLightDir[LIGHTS];     // xyz, cosine of the half angle (-2: all ro
 in vec3 vShadow;
 uniform highp sampler2DShadow uShadowMap;
 uniform float uShadowStep;  // a texel in texture space
-float shadowAt() {
+float shadowAt(float depth) {
     // Four filtered compares around the point: a soft edge some four texels wide.
     // Outside the map, and fading out towards the shadow distance, it is lit.
     vec3 p = vShadow;
@@ -100,7 +103,7 @@ float shadowAt() {
               texture(uShadowMap, vec3(p.xy + vec2(-d, d), z)) + texture(uShadowMap, vec3(p.xy + vec2(d, d), z));
     s *= 0.25;
     bool outside = p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0;
-    float fade = clamp((vDepth - 0.8 * uFogShadow.y) / (0.2 * uFogShadow.y), 0.0, 1.0);
+    float fade = clamp((depth - 0.8 * uFogShadow.y) / (0.2 * uFogShadow.y), 0.0, 1.0);
     return outside ? 1.0 : mix(s, 1.0, fade);
 }
 #endif
@@ -113,8 +116,9 @@ void main() {
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
     float ndl = max(dot(n, -uSunDir), 0.0);
+    float depth = 1.0 / gl_FragCoord.w;  // distance along the view
 #if SHADOWS
-    float lit = shadowAt();
+    float lit = shadowAt(depth);
 #else
     float lit = 1.0;
 #endif
@@ -132,12 +136,14 @@ void main() {
     }
 #endif
     vec3 colour = albedo.rgb * light;
+#if SHINY
     // The sun's highlight on glossy things (paint, glass).
     vec3 v = normalize(uEye - vWorld);
     float spec = pow(max(dot(n, normalize(v - uSunDir)), 0.0), 8.0 + 56.0 * uShine);
     colour += uSunColour * (spec * uShine * lit * step(0.001, ndl));
+#endif
     // Fog thickens past its start towards the horizon colour.
-    float f = max(vDepth - uFogShadow.x, 0.0) * uFog.a;
+    float f = max(depth - uFogShadow.x, 0.0) * uFog.a;
     colour = mix(uFog.rgb, colour, exp2(-f * f));
     fragColour = vec4(colour, albedo.a);
 }
@@ -191,7 +197,8 @@ void main() {
     vec3 c = y >= 0.0 ? mix(uHorizon, uZenith, sqrt(y)) : mix(uHorizon, uGround, min(-y * 6.0, 1.0));
     float sun = max(dot(d, uSunDir), 0.0);
     float s2 = sun * sun, s8 = s2 * s2 * s2 * s2;
-    c += uSunGlow.rgb * (uSunGlow.a * (s8 * 0.35 + pow(sun, 300.0)));
+    float s64 = s8 * s8, s256 = s64 * s64 * s64 * s64;
+    c += uSunGlow.rgb * (uSunGlow.a * (s8 * 0.35 + s256));
     vec2 uv = d.xz / (max(y, 0.0) + 0.12) * 0.18 + uCloudDrift;
     float t = texture(uCloudTex, uv).r;
     float cover = smoothstep(1.0 - uClouds.a, 1.35 - uClouds.a, t) * smoothstep(0.0, 0.25, y);
@@ -248,11 +255,12 @@ std::string head(bool gles, const std::string& defines) {
     return (gles ? "#version 300 es\nprecision highp float;\nprecision highp int;\n" : "#version 330 core\n") + defines;
 }
 
-std::string litDefines(int lights, bool shadows, bool textured, bool reflection) {
+std::string litDefines(int lights, bool shadows, bool textured, bool reflection, bool shiny) {
     return "#define LIGHTS " + std::to_string(reflection ? 0 : lights) + "\n#define SHADOWS " +
            std::to_string(shadows && !reflection ? 1 : 0) + "\n#define TEXTURED " +
            std::to_string(textured || reflection ? 1 : 0) + "\n#define REFLECTION " +
-           std::to_string(reflection ? 1 : 0) + "\n";
+           std::to_string(reflection ? 1 : 0) + "\n#define SHINY " + std::to_string(shiny && !reflection ? 1 : 0) +
+           "\n";
 }
 
 }  // namespace
@@ -265,10 +273,11 @@ std::vector<ProgramSource> programSources(bool gles) {
     for (int lights = 0; lights <= kMaxLights; ++lights)
         for (bool shadows : {false, true})
             for (bool textured : {false, true})
-                add("lit lights=" + std::to_string(lights) + " shadows=" + std::to_string(shadows) +
-                        " textured=" + std::to_string(textured),
-                    kLitVs, kLitFs, litDefines(lights, shadows, textured, false));
-    add("lit reflection", kLitVs, kLitFs, litDefines(0, false, true, true));
+                for (bool shiny : {false, true})
+                    add("lit lights=" + std::to_string(lights) + " shadows=" + std::to_string(shadows) +
+                            " textured=" + std::to_string(textured) + " shiny=" + std::to_string(shiny),
+                        kLitVs, kLitFs, litDefines(lights, shadows, textured, false, shiny));
+    add("lit reflection", kLitVs, kLitFs, litDefines(0, false, true, true, false));
     add("shadow", kShadowVs, kShadowFs, {});
     add("sky", kSkyVs, kSkyFs, {});
     add("ui", kUiVs, kUiFs, "#define EXTERNAL 0\n");
@@ -310,13 +319,13 @@ GLuint Shaders::compile(const char* vs, const char* fs, const char* what, const 
     return p;
 }
 
-LitProgram& Shaders::lit(int lights, bool shadows, bool textured, bool reflection) {
+LitProgram& Shaders::lit(int lights, bool shadows, bool textured, bool reflection, bool shiny) {
     lights = std::clamp(lights, 0, kMaxLights);
     size_t index = reflection ? std::size(litVariants_) - 1
-                              : size_t((lights * 2 + (shadows ? 1 : 0)) * 2 + (textured ? 1 : 0));
+                              : size_t(((lights * 2 + (shadows ? 1 : 0)) * 2 + (textured ? 1 : 0)) * 2 + (shiny ? 1 : 0));
     LitProgram& p = litVariants_[index];
     if (p.id) return p;
-    p.id = compile(kLitVs, kLitFs, "lit", litDefines(lights, shadows, textured, reflection));
+    p.id = compile(kLitVs, kLitFs, "lit", litDefines(lights, shadows, textured, reflection, shiny));
     auto at = [&](const char* name) { return glGetUniformLocation(p.id, name); };
     p.viewProj = at("uViewProj");
     p.lightViewProj = at("uLightViewProj");

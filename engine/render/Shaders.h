@@ -50,15 +50,16 @@ public:
 
     // The lit variant, compiled on first use. Texture units: 0 the main texture, 1 the
     // shadow map, 2 a mirror's reflection.
-    LitProgram& lit(int lights, bool shadows, bool textured, bool reflection);
+    // shiny: with the sun's highlight, for materials with some shine.
+    LitProgram& lit(int lights, bool shadows, bool textured, bool reflection, bool shiny = false);
 
     Program shadow, sky, ui, uiExternal;  // uiExternal: a render texture drawn opaque
 
 private:
     GLuint compile(const char* vs, const char* fs, const char* what, const std::string& defines = {});
     bool gles_;
-    // [(lights * 2 + shadows) * 2 + textured], the last one for planar mirrors.
-    LitProgram litVariants_[4 * (kMaxLights + 1) + 1];
+    // [((lights * 2 + shadows) * 2 + textured) * 2 + shiny], the last one for planar mirrors.
+    LitProgram litVariants_[8 * (kMaxLights + 1) + 1];
 };
 
 }  // namespace ts::render
