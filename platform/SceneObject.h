@@ -170,6 +170,8 @@ private:
     bool activeInHierarchy_ = false;
     bool surviveLoads_ = false;
     bool destroyed_ = false;
+    bool freeing_ = false;  // goes at this end of frame
+    bool pruning_ = false;  // its children list is being pruned
     int sceneIndex_ = -1;
     uint64_t id_ = 0;
     SceneObject* parent_ = nullptr;

@@ -82,6 +82,13 @@ int TweenSystem::countOn(const SceneObject& obj) const {
 
 void TweenSystem::objectDestroyed(SceneObject& obj) { cancelAll(obj); }
 
+void TweenSystem::objectsDestroyed(const std::vector<SceneObject*>& objs) {
+    if (tweens_.empty()) return;
+    std::vector<const SceneObject*> gone(objs.begin(), objs.end());
+    std::sort(gone.begin(), gone.end());
+    std::erase_if(tweens_, [&](const Rec& r) { return std::binary_search(gone.begin(), gone.end(), r.obj); });
+}
+
 void TweenSystem::afterUpdate() {
     if (!rt_ || tweens_.empty()) return;
     const double dt = rt_->deltaTime();

@@ -27,6 +27,7 @@ public:
 
     void afterUpdate() override;
     void objectDestroyed(SceneObject& obj) override;
+    void objectsDestroyed(const std::vector<SceneObject*>& objs) override;
 
 private:
     struct Rec {

@@ -155,7 +155,7 @@ void BM_RemoveChildren(benchmark::State& state) {
 }
 BENCHMARK(BM_RemoveChildren)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-// Removing N static colliders at once (each on its own root object).
+// Removing N static colliders at once (each on its own root object, placed in Bullet).
 void BM_RemoveColliders(benchmark::State& state) {
     const int n = int(state.range(0));
     for (auto _ : state) {
@@ -171,6 +171,7 @@ void BM_RemoveColliders(benchmark::State& state) {
             objs.push_back(&o);
         }
         rt.frame(1.0 / 60);
+        world->sync();  // all placed in Bullet
         state.ResumeTiming();
         for (auto* o : objs) destroy(*o);
         rt.frame(1.0 / 60);
@@ -182,8 +183,8 @@ void BM_RemoveColliders(benchmark::State& state) {
 }
 BENCHMARK(BM_RemoveColliders)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-// Building N courses eagerly (the game's course data, levels in turn), active and in
-// the physics world, up to the end of their first frame.
+// Building N courses eagerly (the game's course data, levels in turn), active, through
+// their first frame and placed in the physics world.
 void BM_BuildCourses(benchmark::State& state) {
     const int n = int(state.range(0));
     for (int level = 1; level <= content::kLevelCount; ++level) content::courseData(level);  // read once
@@ -200,6 +201,7 @@ void BM_BuildCourses(benchmark::State& state) {
                 content::buildCourse(course, content::courseData(i % content::kLevelCount + 1));
             }
             rt.frame(1.0 / 60);
+            PhysicsWorld::current()->sync();  // placed in Bullet
             state.PauseTiming();
             state.counters["colliders"] = double(PhysicsWorld::current()->colliderCount());
         }

@@ -330,7 +330,7 @@ void Runtime::rebuildLive() {
 
 // Before components are freed: those destroyed, or on destroyed objects, leave the lists.
 void Runtime::forgetHooked() {
-    std::erase_if(hooked_, [](Component* c) { return c->destroyed_ || c->object_->destroyed_; });
+    std::erase_if(hooked_, [](Component* c) { return c->destroyed_ || c->object_->freeing_; });
     liveUpdate_.clear();
     liveLate_.clear();
     liveDirty_ = true;
@@ -552,12 +552,17 @@ void Runtime::removeDestroyedComponents() {
     }
 }
 
+// The objects marked so far go, with their hooks; the cost grows with the number that go.
+// Objects marked by those hooks stay marked and go at the next end of frame.
 void Runtime::removeDestroyed() {
     if (!anyDestroyed_) return;
     anyDestroyed_ = false;
     std::vector<SceneObject*> dying;
     for (auto* o : list_)
-        if (o->destroyed_) dying.push_back(o);
+        if (o->destroyed_) {
+            o->freeing_ = true;
+            dying.push_back(o);
+        }
     for (auto* o : dying)
         for (auto& c : o->components_) {
             if (c->live_) {
@@ -568,29 +573,31 @@ void Runtime::removeDestroyed() {
     for (auto* o : dying)
         for (auto& c : o->components_)
             if (c->woken_) c->onDestroy();
-    for (auto* o : dying) {
-        for (auto* s : systems_) s->objectDestroyed(*o);
-        for (auto& c : o->components_) {
-            c->destroyed_ = true;
-            cancelCalls(*c, nullptr);
-            stopRoutines(*c);
-        }
-    }
-    // Hooks above may have destroyed more objects; they go at the next end of frame.
+    for (auto* s : systems_) s->objectsDestroyed(dying);
     for (auto* o : dying)
-        if (o->parent_ && !o->parent_->destroyed_) {
-            auto& sib = o->parent_->children_;
-            sib.erase(std::remove(sib.begin(), sib.end(), o), sib.end());
+        for (auto& c : o->components_) c->destroyed_ = true;
+    // Their delayed calls and routines end, in one pass over each list.
+    for (auto& d : calls_)
+        if (!d.dead && d.owner->destroyed_) d.dead = true;
+    for (auto& r : routines_)
+        if (!r.dead && r.owner->destroyed_) r.dead = true;
+    // Each parent that stays loses its going children in one pass.
+    std::vector<SceneObject*> parents;
+    for (auto* o : dying)
+        if (SceneObject* p = o->parent_; p && !p->freeing_ && !p->pruning_) {
+            p->pruning_ = true;
+            parents.push_back(p);
         }
+    for (auto* p : parents) {
+        std::erase_if(p->children_, [](SceneObject* c) { return c->freeing_; });
+        p->pruning_ = false;
+    }
     std::erase_if(startQueue_, [](Component* c) { return c->destroyed_; });
     compactSchedules();
-    std::erase_if(list_, [](SceneObject* o) { return o->destroyed_; });
-    if (!changed_.empty()) std::erase_if(changed_, [](SceneObject* o) { return o->destroyed_; });
+    std::erase_if(list_, [](SceneObject* o) { return o->freeing_; });
+    if (!changed_.empty()) std::erase_if(changed_, [](SceneObject* o) { return o->freeing_; });
     forgetHooked();
-    std::erase_if(owned_, [](const std::unique_ptr<SceneObject>& o) { return o->destroyed_; });
-    // Components destroyed later in this pass may have re-raised the flag.
-    for (auto* o : list_)
-        if (o->destroyed_) anyDestroyed_ = true;
+    std::erase_if(owned_, [](const std::unique_ptr<SceneObject>& o) { return o->freeing_; });
 }
 
 // ---- services ----

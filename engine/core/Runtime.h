@@ -26,6 +26,10 @@ public:
     virtual void afterUpdate() {}                  // step 5, after the components' update
     virtual void render() {}                       // step 8
     virtual void objectDestroyed(SceneObject&) {}  // end of frame, before it is freed
+    // Every object that goes at this end of frame, at once (by default one by one).
+    virtual void objectsDestroyed(const std::vector<SceneObject*>& objs) {
+        for (SceneObject* o : objs) objectDestroyed(*o);
+    }
     virtual void sceneLoaded() {}                  // after a scene was built and woken
 };
 

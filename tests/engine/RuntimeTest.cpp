@@ -413,3 +413,37 @@ TEST_F(RuntimeTest, LookupsByTypeFindTheFirstMatchThroughBases) {
         EXPECT_EQ(a.get<Component>(), a.components()[0].get());
     }
 }
+
+namespace {
+// Destroys another object from its own destroy hook.
+class TakesAlong : public Component {
+public:
+    SceneObject* other = nullptr;
+    void onDestroy() override {
+        trace(object().name() + ".destroy");
+        if (other) destroy(*other);
+    }
+};
+}  // namespace
+
+// An object destroyed by another's destroy hook is not freed unheard: it keeps its place
+// until the next end of frame, where its own hooks run and it leaves its parent.
+TEST_F(RuntimeTest, ObjectsDestroyedByDestroyHooksGoAtTheNextEndOfFrame) {
+    auto& parent = createObject("parent");
+    auto& first = createObject("first", &parent);
+    auto& second = createObject("second", &parent);
+    second.add<Tracer>("second");
+    first.add<TakesAlong>().other = &second;
+    rt.frame(0.01);
+    destroy(first);
+    log.clear();
+    rt.frame(0.01);
+    EXPECT_EQ(parent.childCount(), 1);
+    EXPECT_EQ(parent.child(0), &second);
+    EXPECT_TRUE(second.destroyed());
+    EXPECT_EQ(std::count(log.begin(), log.end(), "second.destroy"), 0);
+    rt.frame(0.01);
+    EXPECT_EQ(parent.childCount(), 0);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "second.destroy"), 1);
+    EXPECT_EQ(rt.objectCount(), 1u);
+}
