@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/GameSetup.h"
+#include "gameplay/GameManager.h"
 #include "engine/core/Runtime.h"
 #include "platform/Physics.h"
 #include "platform/Vehicle.h"
@@ -28,6 +29,16 @@ Json vehicleJson() {
     HandbrakeButton* hb = HandbrakeButton::active();
     v["handbrake"] = OnScreenControls::input().handbrake || (hb && (hb->pressed || hb->held()));
     return v;
+}
+
+// The live level's run: its clock, rating and stored best. No replays yet.
+Json runJson() {
+    GameManager* gm = GameManager::instance;
+    if (!gm) return nullptr;
+    const LevelRun& r = gm->run;
+    Json best = nullptr;
+    if (r.best) best = Json{{"time", r.best->timeMs / 1000.0}, {"rating", r.best->stars}};
+    return Json{{"time", r.time}, {"rating", r.rating}, {"best", best}, {"replay", nullptr}};
 }
 
 Json cameraJson() {
@@ -62,6 +73,7 @@ void addGameDumpSections() {
     addDumpSection([](Runtime&, Json& d) {
         d["vehicle"] = vehicleJson();
         d["camera"] = cameraJson();
+        d["run"] = runJson();
         Json bridge = Json::array();
         for (auto& c : services::AndroidBridgeStandIn::calls()) bridge.push_back(c.text());
         d["bridge"] = bridge;

@@ -1,9 +1,11 @@
 #include "content/CourseBuilder.h"
 
+#include <cmath>
 #include <map>
 #include <memory>
 #include <tuple>
 
+#include "gameplay/ParkingBay.h"
 #include "platform/FileSystem.h"
 #include "platform/Meshes.h"
 #include "platform/Physics.h"
@@ -94,12 +96,13 @@ MaterialRef groundMaterial(Vec3 size) {
     return m;
 }
 
-void buildProp(SceneObject& parent, const PropData& p) {
+void buildProp(SceneObject& parent, const PropData& p, SceneObject*& endPoint) {
     SceneObject& o = createObject(p.name, &parent);
     o.setLocalPosition(p.pos);
     if (p.yaw != 0) o.setLocalRotation(quatFromEuler({0, p.yaw, 0}));
     o.setLocalScale(p.scale);
     if (!p.tag.empty()) o.setTag(p.tag);
+    if (p.tag == "EndPoint") endPoint = &o;
     if (!p.active) o.setActive(false);
     if (p.shape != Shape::Empty) {
         auto& r = o.add<MeshRenderer>();
@@ -122,7 +125,7 @@ void buildProp(SceneObject& parent, const PropData& p) {
     }
     if (p.plank) o.add<plank>();
     if (p.checkColliders) o.add<checkColliders>();
-    for (const auto& c : p.children) buildProp(o, c);
+    for (const auto& c : p.children) buildProp(o, c, endPoint);
 }
 
 std::string fileOf(int level) { return courseDirectory() + "/" + courseFileName(level); }
@@ -184,7 +187,20 @@ Pose startPose(int level) {
 }
 
 void buildCourse(SceneObject& parent, const CourseData& course) {
-    for (const auto& p : course.props) buildProp(parent, p);
+    SceneObject* endPoint = nullptr;
+    for (const auto& p : course.props) buildProp(parent, p, endPoint);
+    if (!endPoint) return;
+    // The bay in the end point's own frame, so it follows wherever the course stands.
+    auto yawOf = [](const SceneObject& o) {
+        const Vec3 f = o.forward();
+        return std::atan2(f.x, f.z) * 57.29577951f;
+    };
+    const Vec3 world = parent.rotation() * Vec3(course.bay.centre.x, 0, course.bay.centre.y) + parent.position();
+    const Vec3 local = glm::inverse(endPoint->rotation()) * (world - endPoint->position());
+    auto& bay = endPoint->add<ParkingBay>();
+    bay.bay.centre = {local.x, local.z};
+    bay.bay.size = course.bay.size;
+    bay.bay.yaw = course.bay.yaw + yawOf(parent) - yawOf(*endPoint);
 }
 
 void attachCourse(SceneObject& course, int level) {

@@ -194,6 +194,10 @@ void buildGameplayPanel(GameManager& gm, SceneObject& canvas, CarRefs& refs) {
     refs.totalCrashes = &leftLabel(crashes, "totalCrashes", {86, 0}, {70, 70}, "0", theme::kValueFont);
     leftLabel(crashes, "CrashCaption", {158, 0}, {210, 70}, "CRASHES LEFT", theme::kSmallCaptionFont).colour =
         theme::kChipCaption;
+    // The level's clock, below the crashes.
+    auto& clock = chip("TimeChip", {24, -216}, {250, 84});
+    leftLabel(clock, "TimeCaption", {18, 0}, {80, 70}, "TIME", theme::kSmallCaptionFont).colour = theme::kChipCaption;
+    gm.runTimeTxt = &leftLabel(clock, "RunTime", {96, 0}, {150, 70}, "0:00.0", theme::kValueFont);
     auto& crash = image(play, "crashImgs0", kTop, {0, -300}, {240, 150}, "crashed").object();
     crash.setActive(false);
     refs.crashImg = &crash;
@@ -294,16 +298,25 @@ void buildPanels(GameManager& gm, SceneObject& canvas, CarControlType& controlTy
     gm.PausePanel = &pause;
 
     auto& won = panel(canvas, "levelCompletePanel", false, theme::kDim);
-    lightCard(won, "levelCompleteCard", {1000, 680}, 40);
+    lightCard(won, "levelCompleteCard", {1000, 860}, -30);
     label(won, "Title", kCentre, {0, 315}, {900, 110}, "LEVEL COMPLETE", theme::kTitleFont);
-    image(won, "CashIcon", kCentre, {-170, 150}, {90, 90}, "coin");
-    gm.CoinsCompletetxt = &label(won, "CoinsCompletetxt", kCentre, {60, 150}, {340, 100}, "0", theme::kBigValueFont,
+    // The parking rating, the run's time and crashes, and whether it beat the level's best.
+    for (int n = 0; n < 3; ++n)
+        gm.runStars.push_back(&image(won, "RunStar" + std::to_string(n), kCentre, {float(n - 1) * 130, 185},
+                                     {115, 115}, gm.starOff));
+    image(won, "CashIcon", kCentre, {-170, 90}, {90, 90}, "coin");
+    gm.CoinsCompletetxt = &label(won, "CoinsCompletetxt", kCentre, {60, 90}, {340, 100}, "0", theme::kBigValueFont,
                                  theme::kPanelInk);
-    button(won, "OnClickNext", kCentre, {0, -20}, {420, 120}, "NEXT", [&gm] { gm.OnClickNext(); },
+    gm.runResultTxt = &label(won, "RunResult", kCentre, {0, 5}, {900, 70}, "", theme::kCaptionFont, theme::kPanelInk);
+    auto& best = label(won, "NewBest", kCentre, {0, -55}, {500, 60}, "New best!", theme::kCaptionFont,
+                       theme::kPanelGo);
+    best.object().setActive(false);
+    gm.newBest = &best.object();
+    button(won, "OnClickNext", kCentre, {0, -160}, {420, 120}, "NEXT", [&gm] { gm.OnClickNext(); },
            flat(theme::kPanelGo));
-    button(won, "OnClickRestart", kCentre, {-230, -180}, {400, 120}, "RESTART", [&gm] { gm.OnClickRestart(); },
+    button(won, "OnClickRestart", kCentre, {-230, -320}, {400, 120}, "RESTART", [&gm] { gm.OnClickRestart(); },
            flat(theme::kPanelAgain));
-    button(won, "OnClickHome", kCentre, {230, -180}, {400, 120}, "HOME", [&gm] { gm.OnClickHome(); },
+    button(won, "OnClickHome", kCentre, {230, -320}, {400, 120}, "HOME", [&gm] { gm.OnClickHome(); },
            flat(theme::kPanelHome));
     gm.levelCompletePanel = &won;
 
@@ -313,6 +326,8 @@ void buildPanels(GameManager& gm, SceneObject& canvas, CarControlType& controlTy
     image(lost, "CashIcon", kCentre, {-170, 150}, {90, 90}, "coin");
     gm.coinsFailTxt = &label(lost, "coinsFailTxt", kCentre, {60, 150}, {340, 100}, "0", theme::kBigValueFont,
                              theme::kPanelInk);
+    gm.lostReasonTxt = &label(lost, "LostReason", kCentre, {0, 65}, {900, 60}, "", theme::kCaptionFont,
+                              theme::kPanelInk);
     button(lost, "OnClickRestart", kCentre, {-230, -20}, {400, 120}, "RESTART", [&gm] { gm.OnClickRestart(); },
            flat(theme::kPanelAgain));
     button(lost, "OnClickHome", kCentre, {230, -20}, {400, 120}, "HOME", [&gm] { gm.OnClickHome(); },

@@ -82,6 +82,8 @@ void GameManager::start() {
     }
 
     const int L = LevelSelection::Level_No;
+    run = LevelRun{};
+    run.best = bests::read(L);
     PlayerNew = ts::findWithTag("Player");
     ts::SceneObject* pose = playerpositions ? playerpositions->child(L) : nullptr;
     if (!PlayerNew) error("GameManager: no active object tagged Player");
@@ -112,6 +114,8 @@ void GameManager::start() {
 
 void GameManager::update() {
     if (TotalCash) TotalCash->text = std::to_string(ts::Prefs::getInt(prefkeys::kTotalCash));
+    run.advance(ts::Time::deltaTime());
+    if (runTimeTxt) runTimeTxt->text = formatRunTime(run.time);
 }
 
 void GameManager::activateLevels(int TotalModeLevels, int childnumber) {
@@ -137,7 +141,10 @@ void GameManager::activateLevels(int TotalModeLevels, int childnumber) {
     if (auto* first = LevelsData->child(0)) ts::destroy(*first);
 }
 
-void GameManager::LoadIngFals() { setActive(loadingPanel, false); }
+void GameManager::LoadIngFals() {
+    setActive(loadingPanel, false);
+    run.startClock();
+}
 
 void GameManager::SetActivePanel(bool isgamply, bool ispause, bool /*islevelDescription*/, bool islevelcomplete,
                                  bool islevelfailed, bool isloading, bool /*iswatchvideo*/) {
@@ -201,6 +208,12 @@ void GameManager::showlevelComplete() {
     });
 
     if (CoinsCompletetxt) CoinsCompletetxt->text = std::to_string(paid);
+    if (run.rating > 0) {
+        LevelBest after;
+        run.newBest = bests::record(L, run.timeMs(), run.rating, &after);
+        run.best = after;
+    }
+    showRunResult();
     info("complet");
     SetActivePanel(false, false, false, true, false, false, false);
     setActive(GamePlayPanel, false);
@@ -218,6 +231,10 @@ void GameManager::showlevelComplete() {
 
 void GameManager::showLevelFailed() {
     SetActivePanel(false, false, false, false, true, false, false);
+    if (lostReasonTxt)
+        lostReasonTxt->text = run.lost == LevelRun::Lost::Zone ? "You drove into a no-entry zone"
+                              : run.lost == LevelRun::Lost::Crashes ? "Crash allowance used up"
+                                                                    : "";
     if (coinsFailTxt) coinsFailTxt->text = std::to_string(ts::Prefs::getInt(prefkeys::kTotalCash));
     gameplaydataStatus(false);
     showgpAds();
@@ -300,6 +317,31 @@ void GameManager::LoadLevelAsync(const std::string& LevelName) { ALLOperation = 
 void GameManager::gameplaydataStatus(bool on) {
     setActive(LevelsData, on);
     setActive(PlayerCars, on);
+}
+
+// ---- how well the level went ----
+
+void GameManager::runWon(int rating, int crashesUsed) {
+    if (run.decided) return;
+    run.decide();
+    run.rating = rating < 1 ? 1 : rating > 3 ? 3 : rating;
+    run.crashesUsed = crashesUsed;
+    info("parked: " + std::to_string(run.rating) + " stars in " + formatRunTime(run.time));
+}
+
+void GameManager::runLost(LevelRun::Lost why, int crashesUsed) {
+    if (run.decided) return;
+    run.decide();
+    run.lost = why;
+    run.crashesUsed = crashesUsed;
+}
+
+void GameManager::showRunResult() {
+    if (runResultTxt)
+        runResultTxt->text = "TIME " + formatRunTime(run.time) + "    CRASHES " + std::to_string(run.crashesUsed);
+    for (size_t i = 0; i < runStars.size(); ++i)
+        if (runStars[i]) runStars[i]->picture = int(i) < run.rating ? starOn : starOff;
+    setActive(newBest, run.newBest);
 }
 
 // ---- driving controls ----

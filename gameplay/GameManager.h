@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "gameplay/LevelRun.h"
 #include "platform/Component.h"
 #include "platform/Engine.h"
 #include "platform/Widgets.h"
@@ -57,7 +58,18 @@ public:
     std::vector<std::string> gearimgs;        // two pictures
     ts::ScrollBar* gearbar = nullptr;
 
+    // How well the level is played, set in the scene: the HUD clock, the won panel's
+    // time, crashes, stars and best notice, the lost panel's reason.
+    ts::TextLabel* runTimeTxt = nullptr;
+    ts::TextLabel* runResultTxt = nullptr;
+    std::vector<ts::Image*> runStars;  // three
+    ts::SceneObject* newBest = nullptr;
+    ts::TextLabel* lostReasonTxt = nullptr;
+    // The pictures of an earned and an unearned star.
+    std::string starOn = "star", starOff = "star_empty";
+
     // Run time.
+    LevelRun run;
     ts::SceneObject* PlayerNew = nullptr;     // the live vehicle
     bool isGearPresDown = false;
     std::shared_ptr<ts::LoadOperation> ALLOperation;
@@ -107,8 +119,14 @@ public:
     void enablevalue();
     void OnClickCam();
 
+    // The contact rules report the outcome: a win rated 1..3 with the crashes it used, or a
+    // loss and why. The first report stops the clock; later ones change nothing.
+    void runWon(int rating, int crashesUsed);
+    void runLost(LevelRun::Lost why, int crashesUsed);
+
 private:
     void gameplaydataStatus(bool on);
+    void showRunResult();
     // True once this scene is on its way out (a load is pending or home was pressed).
     bool leaving() const;
     bool homePressed_ = false;

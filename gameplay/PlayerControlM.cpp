@@ -1,13 +1,18 @@
 #include "gameplay/PlayerControlM.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "gameplay/Cash.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/LevelSelection.h"
+#include "gameplay/ParkingBay.h"
 #include "gameplay/PrefKeys.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/Physics.h"
 #include "platform/Prefs.h"
+#include "platform/Vehicle.h"
 
 namespace {
 
@@ -49,6 +54,7 @@ void PlayerControlM::countCrash() {
     ts::Device::vibrate();
     if (totalLevelCrashes > 0 || outcomeDecided_) return;
     outcomeDecided_ = true;
+    if (GameManager::instance) GameManager::instance->runLost(LevelRun::Lost::Crashes, crashesUsed());
     setActive(lvlCompltCam, false);
     if (auto* body = object().get<ts::Rigidbody>()) body->setKinematic(true);
     ts::Log::info("hitting");
@@ -59,6 +65,7 @@ void PlayerControlM::contactBegin(ts::SceneObject& other) {
     if (other.hasTag("EndPoint")) {
         if (outcomeDecided_) return;
         outcomeDecided_ = true;
+        if (GameManager::instance) GameManager::instance->runWon(parkingRating(other), crashesUsed());
         ts::Log::info("reached at end");
         setActive(lvlCompltCam, false);
         setActive(carcontrolbuttons, false);
@@ -103,6 +110,7 @@ void PlayerControlM::triggerEnter(ts::SceneObject& other) {
         if (isCollided || outcomeDecided_) return;
         outcomeDecided_ = true;
         isCollided = true;
+        if (GameManager::instance) GameManager::instance->runLost(LevelRun::Lost::Zone, crashesUsed());
         ts::Log::info("hitting");
         totalLevelCrashes = 0;
         ts::Device::vibrate();
@@ -144,3 +152,35 @@ void PlayerControlM::ChangeMat1() {
 }
 
 void PlayerControlM::Stop() { cancelInvoke(); }
+
+void PlayerControlM::update() {
+    if (auto* car = object().get<ts::VehicleController>()) lastSpeed_ = std::abs(car->currentSpeed);
+}
+
+int PlayerControlM::crashesUsed() const {
+    const int used = crashAllowance(LevelSelection::Level_No) - totalLevelCrashes;
+    return used < 0 ? 0 : used;
+}
+
+int PlayerControlM::parkingRating(const ts::SceneObject& endPoint) const {
+    const auto* bay = endPoint.get<ParkingBay>();
+    if (!bay) {
+        ts::Log::warning("PlayerControlM: end point " + endPoint.path() + " has no parking bay; rated 3");
+        return 3;
+    }
+    // The car's footprint: its box collider on the ground, else the vehicle's size.
+    const ts::SceneObject& car = object();
+    ts::Vec3 size{1.8f, 1.4f, 4.2f}, centre{0.0f};
+    if (const auto* box = car.get<ts::BoxCollider>()) {
+        size = box->size();
+        centre = box->center();
+    } else if (const auto* vc = car.get<ts::VehicleController>()) {
+        size = {vc->tuning.width, vc->tuning.height, vc->tuning.length};
+    }
+    const ts::Vec3 c = car.rotation() * centre + car.position();
+    const ts::Vec3 f = car.forward();
+    parking::Rect footprint{{c.x, c.z}, {size.x, size.z}, std::atan2(f.x, f.z) * 57.29577951f};
+    float speed = lastSpeed_;
+    if (const auto* vc = car.get<ts::VehicleController>()) speed = std::max(speed, std::abs(vc->currentSpeed));
+    return parking::rate(bay->world(), footprint, speed);
+}

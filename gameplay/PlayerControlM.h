@@ -42,6 +42,10 @@ public:
     void ChangeMat();
     void ChangeMat1();
     void Stop();
+    void update() override;
+
+    // The rating of stopping against `endPoint` now, 1..3 (3 when the end point has no bay).
+    int parkingRating(const ts::SceneObject& endPoint) const;
 
     // True once the level is won or lost; later contacts cannot change that.
     bool outcomeDecided() const { return outcomeDecided_; }
@@ -49,5 +53,7 @@ public:
 private:
     void crashSound();
     void countCrash();
+    int crashesUsed() const;
     bool outcomeDecided_ = false;
+    float lastSpeed_ = 0;  // km/h after the previous frame's physics: the speed before a contact
 };

@@ -18,8 +18,14 @@ inline constexpr std::string_view kReward = "Reward";                  // what t
 inline constexpr std::string_view kDailyReward = "DailyReward";        // "false" once the daily reward is taken
 inline constexpr std::string_view kRectSet = "rectset";                // 1 once the boot scene starts loading
 inline constexpr std::string_view kMode = "mode";                      // the game mode (logged only)
+inline constexpr std::string_view kBestTimePrefix = "bestTime";        // + level: fastest win, whole ms
+inline constexpr std::string_view kBestStarsPrefix = "bestStars";      // + level: best parking rating, 1..3
 
 // The lock key of vehicle `index`: "PlayerLock0", "PlayerLock1", ...
 inline std::string playerLock(int index) { return std::string(kPlayerLockPrefix) + std::to_string(index); }
+
+// The best-run keys of level `level`: "bestTime7", "bestStars7".
+inline std::string bestTime(int level) { return std::string(kBestTimePrefix) + std::to_string(level); }
+inline std::string bestStars(int level) { return std::string(kBestStarsPrefix) + std::to_string(level); }
 
 }  // namespace prefkeys

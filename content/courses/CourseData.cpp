@@ -285,6 +285,50 @@ std::string readFile(const std::string& path) {
     return s.str();
 }
 
+// The end point's pose in course coordinates (its parents' offsets, turns and scales applied).
+bool findEndPoint(const std::vector<PropData>& props, glm::vec2 origin, float yaw, glm::vec3 scale,
+                  const PropData*& found, glm::vec2& at, float& atYaw, glm::vec3& atScale) {
+    for (const auto& p : props) {
+        const float a = glm::radians(yaw);
+        const glm::vec2 local{p.pos.x * scale.x, p.pos.z * scale.z};
+        const glm::vec2 pos = origin + glm::vec2(local.x * std::cos(a) + local.y * std::sin(a),
+                                                 -local.x * std::sin(a) + local.y * std::cos(a));
+        const glm::vec3 s = scale * p.scale;
+        if (p.tag == "EndPoint") {
+            found = &p;
+            at = pos;
+            atYaw = yaw + p.yaw;
+            atScale = s;
+            return true;
+        }
+        if (findEndPoint(p.children, pos, yaw + p.yaw, s, found, at, atYaw, atScale)) return true;
+    }
+    return false;
+}
+
+BayData deriveBay(const std::vector<PropData>& props) {
+    const PropData* end = nullptr;
+    glm::vec2 at{0.0f};
+    float yaw = 0;
+    glm::vec3 scale{1.0f};
+    BayData bay;
+    if (!findEndPoint(props, {0, 0}, 0, glm::vec3(1.0f), end, at, yaw, scale)) return bay;
+    // In the end point's frame: across is x, the car arrives from -z.
+    float width = end->size.x, farEdge = -end->size.z * 0.5f;
+    if (!end->children.empty() && end->children[0].shape != Shape::Empty) {
+        const PropData& m = end->children[0];
+        width = m.size.x * m.scale.x;  // in the end point's own units, scaled below
+        farEdge = m.pos.z - m.size.z * m.scale.z * 0.5f;
+    }
+    farEdge -= kBayRoomBehindMarker;
+    const float depth = -farEdge * scale.z, mid = farEdge * 0.5f * scale.z;
+    const float a = glm::radians(yaw);
+    bay.centre = at + glm::vec2(mid * std::sin(a), mid * std::cos(a));
+    bay.size = {width * scale.x, depth};
+    bay.yaw = yaw;
+    return bay;
+}
+
 }  // namespace
 
 void meshBounds(const PropData& p, glm::vec3& lo, glm::vec3& hi) {
@@ -306,7 +350,7 @@ void meshBounds(const PropData& p, glm::vec3& lo, glm::vec3& hi) {
 CourseData parseCourse(std::string_view text, const std::string& file) {
     const Reader r{file};
     const json root = parseJson(text, file);
-    r.keys(root, "", {"level", "difficulty", "clearance", "start", "path", "protos", "props"});
+    r.keys(root, "", {"level", "difficulty", "clearance", "start", "path", "protos", "props", "bay"});
     CourseData c;
     c.file = file;
     c.level = r.integer(r.need(root, "", "level"), "/level");
@@ -364,6 +408,22 @@ CourseData parseCourse(std::string_view text, const std::string& file) {
             r.fail("/path/" + std::to_string(i) + "/2/waitFor", "gate name \"" + g + "\" is not unique");
         if (i + 1 == c.path.size())
             r.fail("/path/" + std::to_string(i) + "/2/waitFor", "the last point cannot wait for a gate");
+    }
+
+    if (root.contains("bay")) {
+        const json& b = root["bay"];
+        r.keys(b, "/bay", {"centre", "size", "yaw"});
+        const json& centre = r.need(b, "/bay", "centre");
+        if (!centre.is_array() || centre.size() != 2) r.fail("/bay/centre", "expected [x, z]");
+        c.bay.centre = {r.number(centre[0], "/bay/centre/0"), r.number(centre[1], "/bay/centre/1")};
+        const json& size = r.need(b, "/bay", "size");
+        if (!size.is_array() || size.size() != 2) r.fail("/bay/size", "expected [across, along]");
+        c.bay.size = {r.number(size[0], "/bay/size/0"), r.number(size[1], "/bay/size/1")};
+        if (!(c.bay.size.x > 0) || !(c.bay.size.y > 0)) r.fail("/bay/size", "a bay needs a positive size");
+        if (b.contains("yaw")) c.bay.yaw = r.number(b["yaw"], "/bay/yaw");
+        c.bayAuthored = true;
+    } else {
+        c.bay = deriveBay(c.props);
     }
     return c;
 }

@@ -68,6 +68,19 @@ struct PathPoint {
     std::string waitFor;   // moving gate to wait for at this point
 };
 
+// The bay the car parks in: a rectangle on the ground in course coordinates. `size` is
+// (across, along); `yaw` (degrees about +Y) is the way a car parked nose first faces.
+struct BayData {
+    glm::vec2 centre{0.0f};  // x, z
+    glm::vec2 size{0.0f};
+    float yaw = 0;
+};
+
+// A course file without a "bay" gets one derived from its end point: as wide as the end
+// point's marker (child 0; the end point itself when that has no mesh), from the end
+// point's centre line back past the marker's far edge by this much.
+constexpr float kBayRoomBehindMarker = 2.0f;
+
 struct CourseData {
     std::string file;
     int level = 0;
@@ -77,6 +90,8 @@ struct CourseData {
     float startYaw = 0;  // degrees about +Y; 0 faces +Z
     std::vector<PropData> props;
     std::vector<PathPoint> path;
+    BayData bay;
+    bool bayAuthored = false;  // read from the file rather than derived
 };
 
 // Mesh bounds of a prop in its own space (before scale).

@@ -37,7 +37,20 @@ void gamePicture(std::string_view name, float u, float v, float px, float& a, fl
     float e = px * 2;
     Rgb c{1, 1, 1};
     auto set = [&](Rgb k) { c = k; };
-    if (name == "coin") {
+    if (name == "star" || name == "star_empty") {
+        // Five-pointed star, point up: gold when earned, a pale outline when not.
+        float ang = std::atan2(v, u) - 1.5707963f;
+        float k = 0.5f + 0.5f * std::cos(5 * ang);
+        float edge = len - (0.42f + 0.53f * k * k);
+        a = cover(edge, e);
+        if (name == "star") {
+            float rim = cover(-(edge + 0.09f), e);
+            set(mixRgb({0.85f, 0.55f, 0.05f}, {1.0f, 0.82f, 0.2f}, rim));
+        } else {
+            float rim = cover(-(edge + 0.09f), e);
+            set(mixRgb({0.55f, 0.57f, 0.62f}, {0.82f, 0.84f, 0.88f}, rim));
+        }
+    } else if (name == "coin") {
         // Gold disc, a darker rim and a raised centre mark.
         a = cover(len - 0.95f, e);
         float rim = cover(std::abs(len - 0.78f) - 0.05f, e);
@@ -286,7 +299,8 @@ void registerDrivingPictures() {
                              "crash",       "crashed",      "settings",    "mirrorframe", "arrow_down", "gear_drive",
                              "gear_reverse", "gearknob",    "left",        "right",     "tilt",      "joystick",
                              "knob",        "pedal_gas",    "pedal_brake", "handbrake", "cashpopup", "control0",
-                             "control1",    "control2",     "highlight",   "loading",   "panel"})
+                             "control1",    "control2",     "highlight",   "loading",   "panel",
+                             "star",        "star_empty"})
         pictures::addPicture(name, [name](Pixels& out, int size) { drawPicture(name, out, size); });
 }
 

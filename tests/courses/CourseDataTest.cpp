@@ -122,7 +122,7 @@ const char* kFixture = R"json({"level": 1, "start": {"pos": [0, 0, 0]},
 {"name": "PoleGate (1)", "kind": "empty", "pos": [0, 1, 8], "children": [
  {"name": "pole (1)", "kind": "cylinder", "size": [0.3, 2, 0.3], "box": [0.3, 2.5, 0.3],
   "moveup": {"movedownpoint": -7, "delay": 0}}]}
-]}
+], "bay": {"centre": [0, 8.6], "size": [3, 6], "yaw": 0}}
 )json";
 
 std::string edit(std::string text, const std::string& from, const std::string& to) {
@@ -168,6 +168,11 @@ TEST(Courses, BadFilesSayWhereAndWhy) {
          "unknown key"},
         {"waiting for no gate", edit(f, "\"waitFor\": \"PoleGate (1)\"", "\"waitFor\": \"Gate\""), "/path/0/2/waitFor",
          "no moving pole or plank named \"Gate\""},
+        {"bay without a size", edit(f, "\"size\": [3, 6]", "\"size\": [3, 0]"), "/bay/size", "positive size"},
+        {"bay centre with a height", edit(f, "\"centre\": [0, 8.6]", "\"centre\": [0, 0, 8.6]"), "/bay/centre",
+         "expected [x, z]"},
+        {"bay with an unknown key", edit(f, "\"yaw\": 0}}", "\"yaw\": 0, \"lines\": 2}}"), "/bay/lines",
+         "unknown key"},
         {"pole in a collider group", edit(f, "\"pos\": [0, 1, 8], \"children\"", "\"pos\": [0, 1, 8], \"checkColliders\": true, \"children\""),
          "/props/2/children/0/moveup", "cannot sit in a checkColliders group"},
     };
@@ -276,6 +281,8 @@ TEST(Courses, CheckFindsFaults) {
         {"path point at the edge of what a float holds",
          [&](CourseData& c) { c.path[1].pos.x = -3e38f; }, "/path/1: more than"},
         {"no path", [&](CourseData& c) { c.path.clear(); }, "/path: no path"},
+        {"bay too short for the longest car", [&](CourseData& c) { c.bay.size.y = 4; }, "cannot hold the biggest car"},
+        {"bay beside the path's end", [&](CourseData& c) { c.bay.centre.x += 20; }, "ends outside the parking bay"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);

@@ -1,6 +1,7 @@
 // Whole levels played through the program on the real physics.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <sstream>
 
 #include "Run.h"
@@ -27,6 +28,17 @@ TEST(Drive, TheBuiltInDriverWinsLevelOne) {
     EXPECT_EQ(d["prefs"]["level"], 1);
     EXPECT_GE(d["prefs"]["TotalCash"].get<int>(), 100 + 750);  // cash pick-ups on the way come on top
     EXPECT_EQ(d["analytics"], nlohmann::json::array({"lvlwin_0"}));
+    // The run is timed and rated, and it is the level's first best.
+    const auto& run = d["run"];
+    const int rating = run["rating"];
+    EXPECT_GE(rating, 1);
+    EXPECT_LE(rating, 3);
+    EXPECT_GT(run["time"].get<double>(), 5.0);
+    EXPECT_LT(run["time"].get<double>(), 40.0);
+    EXPECT_EQ(d["prefs"]["bestStars1"], rating);
+    EXPECT_EQ(d["prefs"]["bestTime1"], int(std::lround(run["time"].get<double>() * 1000)));
+    EXPECT_EQ(run["best"]["rating"], rating);
+    EXPECT_EQ(run["replay"], nullptr);
 }
 
 TEST(Drive, TwoCrashesLoseLevelOne) {
@@ -58,6 +70,13 @@ dump
     EXPECT_EQ(d["vibrations"], 2);
     EXPECT_EQ(d["analytics"], nlohmann::json::array({"lvlfail_0"}));
     EXPECT_FALSE(d["prefs"].contains("level"));
+    EXPECT_EQ(d["run"]["rating"], 0);
+    EXPECT_EQ(d["run"]["best"], nullptr);
+    EXPECT_FALSE(d["prefs"].contains("bestTime1"));
+    for (auto& [path, e] : d["objects"].items())
+        if (path.size() >= 10 && path.compare(path.size() - 10, 10, "LostReason") == 0) {
+            EXPECT_EQ(e["text"], "Crash allowance used up");
+        }
 }
 
 TEST(Drive, AutopilotCommandLineSaysWonWithCrashesAndTime) {

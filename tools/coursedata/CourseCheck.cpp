@@ -165,6 +165,23 @@ CheckReport checkCourse(const CourseData& authored, const FleetLimits& fleet) {
     auto error = [&](const std::string& place, const std::string& reason) { rep.errors.push_back(place + ": " + reason); };
     const CourseData c = adjusted(authored);
 
+    // The bay the rating grades: room for the biggest car, and the path ends in it.
+    {
+        const BayData& b = c.bay;
+        const std::string at = c.bayAuthored ? "/bay" : "/props (the bay derived from the end point)";
+        if (b.size.x < fleet.width || b.size.y < fleet.length)
+            error(at, "bay " + fmt(b.size.x) + " x " + fmt(b.size.y) + " cannot hold the biggest car (" +
+                          fmt(fleet.width) + " x " + fmt(fleet.length) + ")");
+        if (!c.path.empty()) {
+            const float a = glm::radians(b.yaw);
+            const glm::vec2 d = c.path.back().pos - b.centre;
+            const float across = d.x * std::cos(a) - d.y * std::sin(a), along = d.x * std::sin(a) + d.y * std::cos(a);
+            if (std::abs(across) > b.size.x * 0.5f || std::abs(along) > b.size.y * 0.5f)
+                error("/path/" + std::to_string(c.path.size() - 1),
+                      "the path ends outside the parking bay (" + fmt(across) + ", " + fmt(along) + " from its centre)");
+        }
+    }
+
     std::vector<Placed> all;
     place(c.props, mat4(1.0f), {}, false, false, all);
 

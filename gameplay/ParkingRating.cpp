@@ -1,0 +1,78 @@
+#include "gameplay/ParkingRating.h"
+
+#include <array>
+#include <cmath>
+#include <vector>
+
+namespace parking {
+
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+
+std::array<ts::Vec2, 4> corners(const Rect& r) {
+    const float a = r.yaw * kPi / 180;
+    // +Z forward, +X right, as a yaw about +Y turns them.
+    const ts::Vec2 along{std::sin(a), std::cos(a)}, across{std::cos(a), -std::sin(a)};
+    const ts::Vec2 h = r.size * 0.5f;
+    return {r.centre + across * h.x + along * h.y, r.centre - across * h.x + along * h.y,
+            r.centre - across * h.x - along * h.y, r.centre + across * h.x - along * h.y};
+}
+
+float cross(ts::Vec2 a, ts::Vec2 b) { return a.x * b.y - a.y * b.x; }
+
+float area(const std::vector<ts::Vec2>& p) {
+    float s = 0;
+    for (size_t i = 0; i < p.size(); ++i) s += cross(p[i], p[(i + 1) % p.size()]);
+    return std::abs(s) * 0.5f;
+}
+
+}  // namespace
+
+float insideFraction(const Rect& bay, const Rect& car) {
+    const float whole = car.size.x * car.size.y;
+    if (!(whole > 0)) return 0;
+    // Clip the car's outline by each edge of the bay (both outlines are convex), about the
+    // bay's centre so that course coordinates far from the origin keep their precision.
+    Rect b0 = bay, c0 = car;
+    b0.centre = {0, 0};
+    c0.centre = car.centre - bay.centre;
+    auto b = corners(b0);
+    auto c = corners(c0);
+    std::vector<ts::Vec2> poly(c.begin(), c.end());
+    // Orientation of the bay's outline, so "inside" is the same side for every edge.
+    const float turn = cross(b[1] - b[0], b[2] - b[1]) >= 0 ? 1.0f : -1.0f;
+    for (size_t e = 0; e < 4 && !poly.empty(); ++e) {
+        const ts::Vec2 p0 = b[e], p1 = b[(e + 1) % 4];
+        auto side = [&](ts::Vec2 q) { return turn * cross(p1 - p0, q - p0); };
+        std::vector<ts::Vec2> out;
+        for (size_t i = 0; i < poly.size(); ++i) {
+            const ts::Vec2 s = poly[i], t = poly[(i + 1) % poly.size()];
+            const float ds = side(s), dt = side(t);
+            if (ds >= 0) out.push_back(s);
+            if ((ds >= 0) != (dt >= 0)) out.push_back(s + (t - s) * (ds / (ds - dt)));
+        }
+        poly = std::move(out);
+    }
+    if (poly.size() < 3) return 0;
+    const float f = area(poly) / whole;
+    return f > 1 ? 1 : f;
+}
+
+float headingError(float bayYaw, float carYaw) {
+    if (!std::isfinite(bayYaw) || !std::isfinite(carYaw)) return 90;
+    float d = std::fmod(std::abs(carYaw - bayYaw), 180.0f);
+    return d > 90 ? 180 - d : d;
+}
+
+int rate(const Rect& bay, const Rect& car, float speedKmh) {
+    const float inside = insideFraction(bay, car);
+    const float angle = headingError(bay.yaw, car.yaw);
+    const float speed = std::abs(speedKmh);
+    if (!std::isfinite(speed)) return 1;
+    if (inside >= kThreeStarInside * kWholeSlack && angle <= kThreeStarDegrees && speed <= kThreeStarKmh) return 3;
+    if (inside >= kTwoStarInside && angle <= kTwoStarDegrees && speed <= kTwoStarKmh) return 2;
+    return 1;
+}
+
+}  // namespace parking
