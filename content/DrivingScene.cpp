@@ -197,7 +197,7 @@ void buildGameplayPanel(GameManager& gm, SceneObject& canvas, CarRefs& refs) {
     // The level's clock, below the crashes.
     auto& clock = chip("TimeChip", {24, -216}, {250, 84});
     leftLabel(clock, "TimeCaption", {18, 0}, {80, 70}, "TIME", theme::kSmallCaptionFont).colour = theme::kChipCaption;
-    gm.runTimeTxt = &leftLabel(clock, "RunTime", {96, 0}, {150, 70}, "0:00.0", theme::kValueFont);
+    gm.runTimeTxt = &leftLabel(clock, "RunTime", {100, 0}, {140, 70}, "0:00.0", theme::kValueFont);
     auto& crash = image(play, "crashImgs0", kTop, {0, -300}, {240, 150}, "crashed").object();
     crash.setActive(false);
     refs.crashImg = &crash;
