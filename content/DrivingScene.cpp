@@ -6,6 +6,7 @@
 
 #include "ads/AllAdsSettings.h"
 #include "content/CourseBuilder.h"
+#include "content/GameConfig.h"
 #include "content/Scenes.h"
 #include "content/GameConfig.h"
 #include "content/ui/Widgets.h"
@@ -367,8 +368,9 @@ void buildPanels(GameManager& gm, SceneObject& canvas, CarControlType& controlTy
 }  // namespace
 
 void buildDrivingScene() {
-    auto& adsObject = createObject("AllAdsSettings");
-    adsObject.add<AllAdsSettings>();
+    // The ads manager's copy, configured like the other scenes' (it is the live one when a
+    // run starts here).
+    configureAds(createObject("AllAdsSettings").add<AllAdsSettings>(), gameConfig());
 
     createObject("finditem").add<finditem>();  // adjusts the live course's props after the start
 

@@ -40,33 +40,37 @@ void EventClock::Worker::runAndWait(std::function<void()>& job) {
     cv_.wait(lock, [this] { return job_ == nullptr; });
 }
 
+void EventClock::noteNextDue() {
+    nextDue_ = heap_.empty() ? std::numeric_limits<double>::infinity() : heap_.front().due;
+}
+
 void EventClock::schedule(Worker& worker, double delay, std::function<void()> fn) {
     std::lock_guard<std::mutex> lock(m_);
     heap_.push_back({now_ + std::max(0.0, delay), seq_++, &worker, std::move(fn)});
     std::push_heap(heap_.begin(), heap_.end(), later);
+    noteNextDue();
 }
 
 int EventClock::advanceTo(double now) {
+    if (now > now_) now_ = now;
     int delivered = 0;
     for (;;) {
+        if (nextDue_ > now_ + kDueSlack) return delivered;
         Event e{0, 0, nullptr, {}};
         {
             std::lock_guard<std::mutex> lock(m_);
-            now_ = std::max(now_, now);
             if (heap_.empty() || heap_.front().due > now_ + kDueSlack) return delivered;
             std::pop_heap(heap_.begin(), heap_.end(), later);
             e = std::move(heap_.back());
             heap_.pop_back();
+            noteNextDue();
         }
         e.worker->runAndWait(e.fn);
         ++delivered;
     }
 }
 
-double EventClock::now() const {
-    std::lock_guard<std::mutex> lock(m_);
-    return now_;
-}
+double EventClock::now() const { return now_; }
 
 size_t EventClock::pending() const {
     std::lock_guard<std::mutex> lock(m_);
@@ -76,6 +80,7 @@ size_t EventClock::pending() const {
 void EventClock::dropAll() {
     std::lock_guard<std::mutex> lock(m_);
     heap_.clear();
+    noteNextDue();
 }
 
 }  // namespace ts::services

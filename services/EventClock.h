@@ -8,8 +8,10 @@
 //
 // schedule() may be called from any thread, handlers included (an event scheduled
 // while the clock advances is delivered in the same advance when it is already due).
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <limits>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -47,6 +49,7 @@ public:
     // Due at now() + delay (a negative delay counts as 0).
     void schedule(Worker& worker, double delay, std::function<void()> fn);
     // Delivers every event due by `now` (clock time never goes back); returns how many.
+    // Called from one thread, the game's main thread.
     int advanceTo(double now);
     double now() const;
     size_t pending() const;
@@ -63,10 +66,14 @@ private:
     static bool later(const Event& a, const Event& b) {
         return a.due != b.due ? a.due > b.due : a.seq > b.seq;
     }
+    void noteNextDue();  // with m_ held
+
     mutable std::mutex m_;
     std::vector<Event> heap_;  // min-heap on (due, seq)
     uint64_t seq_ = 0;
-    double now_ = 0;
+    std::atomic<double> now_{0};  // written by advanceTo only
+    // The earliest due time, so a frame with nothing due takes no lock.
+    std::atomic<double> nextDue_{std::numeric_limits<double>::infinity()};
 };
 
 }  // namespace ts::services

@@ -388,6 +388,15 @@ void ScenePass::renderCamera(Camera& cam) {
         col[i] = Vec4(local[size_t(i)].colour, 1);
         dir[i] = Vec4(local[size_t(i)].dir, local[size_t(i)].cosHalf);
     }
+    // The next ones per vertex; the slots left over light nothing.
+    Vec4 vpos[kMaxVertexLights], vcol[kMaxVertexLights], vdir[kMaxVertexLights];
+    for (int i = 0; i < kMaxVertexLights; ++i) {
+        size_t k = size_t(n + i);
+        bool used = k < local.size();
+        vpos[i] = used ? Vec4(local[k].pos, local[k].range) : Vec4(0, 0, 0, 1);
+        vcol[i] = used ? Vec4(local[k].colour, 1) : Vec4(0);
+        vdir[i] = used ? Vec4(local[k].dir, local[k].cosHalf) : Vec4(0, 0, 1, -2);
+    }
     auto useLit = [&](bool textured, bool shiny) -> const LitProgram& {
         const LitProgram& lit = shaders_.lit(n, sunShadows, textured, false, shiny);
         glUseProgram(lit.id);
@@ -407,6 +416,9 @@ void ScenePass::renderCamera(Camera& cam) {
             glUniform4fv(lit.lightColour, n, &col[0][0]);
             glUniform4fv(lit.lightDir, n, &dir[0][0]);
         }
+        glUniform4fv(lit.vertexLightPos, kMaxVertexLights, &vpos[0][0]);
+        glUniform4fv(lit.vertexLightColour, kMaxVertexLights, &vcol[0][0]);
+        glUniform4fv(lit.vertexLightDir, kMaxVertexLights, &vdir[0][0]);
         return lit;
     };
     glActiveTexture(GL_TEXTURE1);

@@ -7,7 +7,9 @@ namespace ts::render {
 
 namespace {
 
-// Lit surfaces. Built in variants: LIGHTS point/spot lights per pixel (0..8), SHADOWS
+// Lit surfaces. Every variant but the mirror lights up to VERTEX_LIGHTS point/spot lights
+// per vertex (the ones beyond the per-pixel count; unused slots have no colour). Built in
+// variants: LIGHTS point/spot lights per pixel (0..8), SHADOWS
 // sun shadows on or off, TEXTURED a main texture (plain colours skip the sampling),
 // REFLECTION a planar mirror (the render texture projected from
 // the viewing camera, unlit), SHINY the sun's highlight (glossy materials only). Every
@@ -29,7 +31,11 @@ out vec2 vUv;
 #if REFLECTION
 out vec4 vClip;
 #else
+uniform vec4 uVertexLightPos[VERTEX_LIGHTS];     // xyz, range
+uniform vec4 uVertexLightColour[VERTEX_LIGHTS];  // black: an unused slot
+uniform vec4 uVertexLightDir[VERTEX_LIGHTS];     // xyz, cosine of the half angle (-2: all round)
 out vec3 vNormal;
+out vec3 vVertexLight;
 #if LIGHTS > 0 || SHINY
 out vec3 vWorld;
 #endif
@@ -46,6 +52,16 @@ void main() {
     vClip = gl_Position;
 #else
     vNormal = mat3(model) * aNormal;
+    vec3 vn = normalize(vNormal);
+    vVertexLight = vec3(0.0);
+    for (int i = 0; i < VERTEX_LIGHTS; ++i) {
+        vec3 d = uVertexLightPos[i].xyz - w.xyz;
+        float dist = length(d);
+        vec3 l = d / max(dist, 1e-4);
+        float fall = clamp(1.0 - dist / uVertexLightPos[i].w, 0.0, 1.0);
+        fall *= fall * smoothstep(uVertexLightDir[i].w, uVertexLightDir[i].w + 0.05, dot(-l, uVertexLightDir[i].xyz));
+        vVertexLight += uVertexLightColour[i].rgb * max(dot(vn, l), 0.0) * fall;
+    }
 #if LIGHTS > 0 || SHINY
     vWorld = w.xyz;
 #endif
@@ -73,6 +89,7 @@ void main() {
 }
 #else
 in vec3 vNormal;
+in vec3 vVertexLight;
 #if LIGHTS > 0 || SHINY
 in vec3 vWorld;
 #endif
@@ -123,7 +140,7 @@ void main() {
     float lit = 1.0;
 #endif
     // Sky light from above, less of it bounced up from the ground.
-    vec3 light = uAmbient * (0.8 + 0.2 * n.y) + uSunColour * (ndl * lit) + uEmission;
+    vec3 light = uAmbient * (0.8 + 0.2 * n.y) + uSunColour * (ndl * lit) + uEmission + vVertexLight;
 #if LIGHTS > 0
     for (int i = 0; i < LIGHTS; ++i) {
         vec3 d = uLightPos[i].xyz - vWorld;
@@ -256,7 +273,8 @@ std::string head(bool gles, const std::string& defines) {
 }
 
 std::string litDefines(int lights, bool shadows, bool textured, bool reflection, bool shiny) {
-    return "#define LIGHTS " + std::to_string(reflection ? 0 : lights) + "\n#define SHADOWS " +
+    return "#define VERTEX_LIGHTS " + std::to_string(kMaxVertexLights) + "\n#define LIGHTS " +
+           std::to_string(reflection ? 0 : lights) + "\n#define SHADOWS " +
            std::to_string(shadows && !reflection ? 1 : 0) + "\n#define TEXTURED " +
            std::to_string(textured || reflection ? 1 : 0) + "\n#define REFLECTION " +
            std::to_string(reflection ? 1 : 0) + "\n#define SHINY " + std::to_string(shiny && !reflection ? 1 : 0) +
@@ -340,6 +358,9 @@ LitProgram& Shaders::lit(int lights, bool shadows, bool textured, bool reflectio
     p.lightPos = at("uLightPos");
     p.lightColour = at("uLightColour");
     p.lightDir = at("uLightDir");
+    p.vertexLightPos = at("uVertexLightPos");
+    p.vertexLightColour = at("uVertexLightColour");
+    p.vertexLightDir = at("uVertexLightDir");
     p.eye = at("uEye");
     p.emission = at("uEmission");
     p.shine = at("uShine");

@@ -12,6 +12,8 @@
 namespace ts::render {
 
 constexpr int kMaxLights = 8;
+// Point and spot lights beyond the per-pixel count lit per vertex, nearest first.
+constexpr int kMaxVertexLights = 4;
 
 // A program whose uniform locations are looked up by name on first use.
 struct Program {
@@ -31,7 +33,8 @@ struct LitProgram {
     GLuint id = 0;
     GLint viewProj = -1, lightViewProj = -1, uvST = -1, colour = -1, tex = -1, shadowMap = -1, reflection = -1,
           ambient = -1, sunDir = -1, sunColour = -1, lightPos = -1, lightColour = -1, lightDir = -1, eye = -1,
-          emission = -1, shine = -1, fog = -1, fogShadow = -1, shadowTexel = -1, shadowStep = -1;
+          emission = -1, shine = -1, fog = -1, fogShadow = -1, shadowTexel = -1, shadowStep = -1,
+          vertexLightPos = -1, vertexLightColour = -1, vertexLightDir = -1;
 };
 
 // One program's two stages exactly as they are compiled, for checks without a GL context.

@@ -162,7 +162,7 @@ TEST_F(RenderScene, ShadowDarkensTheGroundBesideABox) {
     EXPECT_GT(noShadow.g, shade.g + 25);
 }
 
-TEST_F(RenderScene, PointAndSpotLightsFollowThePixelLightCount) {
+TEST_F(RenderScene, PointAndSpotLightsArePerPixelUpToTheCountThenPerVertex) {
     // Night: no ambient, the sun off. A point light over the ground left of the boxes,
     // a spot light pointing down right of them.
     RenderSettings::ambient = {0, 0, 0, 1};
@@ -181,13 +181,16 @@ TEST_F(RenderScene, PointAndSpotLightsFollowThePixelLightCount) {
     sl.range = 10;
     sl.spotAngle = 40;
     sl.intensity = 2;
+    // Beyond the per-pixel count the lights are lit per vertex: they reach a ground split
+    // into half-metre cells, not one whose only vertices are its far corners.
     struct Case {
-        int count;
+        int count, cells;
         bool pointLit, spotLit;
-    } cases[] = {{4, true, true}, {0, false, false}};
+    } cases[] = {{4, 1, true, true}, {0, 1, false, false}, {0, 80, true, true}, {1, 80, true, true}};
     for (auto c : cases) {
-        SCOPED_TRACE(c.count);
+        SCOPED_TRACE(std::to_string(c.count) + " per pixel, ground of " + std::to_string(c.cells) + " cells");
         RenderSettings::pixelLightCount = c.count;
+        findObject("Ground")->get<MeshRenderer>()->mesh = std::make_shared<Mesh>(meshes::plane({40, 40}, c.cells, c.cells));
         frame();
         EXPECT_EQ(atWorld({-4, 0, -2}).g > 60, c.pointLit);
         EXPECT_EQ(atWorld({4, 0, -2}).g > 60, c.spotLit);
