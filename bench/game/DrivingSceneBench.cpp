@@ -55,10 +55,11 @@ BENCHMARK(BM_DrivingSceneFrame)->ArgName("physics")->Arg(1)->Arg(0)->Unit(benchm
 
 // Driving-scene frames in which the game commits to a store on disk: a cash pick-up
 // writes one key, a level's end three in one transaction. Store 0 keeps memory only
-// (the frame alone), 1 syncs at checkpoints (the game's setting), 2 syncs every commit.
-// One iteration is `every` frames, the first of which commits; the counters time that
-// frame alone (commitUs: mean). every=1 commits back to back, far faster than any game.
-// The store lives under the current folder, on a real disk rather than a memory one.
+// (the frame alone), 1 syncs on the store's own thread (the game's setting), 2 syncs every
+// commit. After each committing frame, frames run until `gapMs` of wall time have passed
+// (0: commits back to back; 20 is still a commit every frame or two at 60 frames a
+// second, far more than play makes). The counters time the committing frame alone
+// (commitUs: mean). The store lives under the current folder, on a real disk.
 void BM_DrivingSceneFrameWithCommit(benchmark::State& state) {
     game::Setup setup;
     game::Session s(setup);
@@ -72,7 +73,7 @@ void BM_DrivingSceneFrameWithCommit(benchmark::State& state) {
         s.runtime().setPrefs(std::make_unique<PreferenceStore>(dir / "prefs.sqlite", o));
     }
     const bool oneKey = state.range(1) == 1;
-    const int every = int(state.range(2));
+    const auto gap = std::chrono::milliseconds(state.range(2));
     int32_t cash = 0;
     std::vector<double> us;
     us.reserve(1 << 16);
@@ -91,7 +92,7 @@ void BM_DrivingSceneFrameWithCommit(benchmark::State& state) {
         s.runtime().frame(1.0 / 60);
         if (us.size() < us.capacity())
             us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
-        for (int i = 1; i < every; ++i) s.runtime().frame(1.0 / 60);
+        while (std::chrono::steady_clock::now() - t0 < gap) s.runtime().frame(1.0 / 60);
     }
     if (!us.empty()) {
         double sum = 0;
@@ -105,8 +106,8 @@ void BM_DrivingSceneFrameWithCommit(benchmark::State& state) {
     std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_DrivingSceneFrameWithCommit)
-    ->ArgNames({"store", "writes", "every"})
-    ->ArgsProduct({{0, 1, 2}, {1, 3}, {1, 30}})
+    ->ArgNames({"store", "writes", "gapMs"})
+    ->ArgsProduct({{0, 1, 2}, {1, 3}, {0, 20}})
     ->Unit(benchmark::kMicrosecond)
     ->MinTime(2.0);
 
