@@ -431,6 +431,8 @@ TEST_F(StoreTest, FailedWriteIsLoggedAndKeptInMemory) {
     // Another connection holds the write lock, so every commit from the store fails.
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open(file.string().c_str(), &other), SQLITE_OK);
+    // The store's own thread may be folding the log back just now: wait for it.
+    sqlite3_busy_timeout(other, 10000);
     ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
 
     store.setInt("Lost", 2);
