@@ -264,6 +264,14 @@ void buildLevelList(SceneObject& canvas, MenuManager& menu, LevelSelection& leve
         b.interactable = i == 0;
         if (i == 0) b.object().get<Image>()->picture = "level_open";
         b.object().add<RotateSample>().setEnabled(false);
+        // The level's best: its stars along the top, its time along the bottom.
+        auto& best = createObject("Best", &b.object());
+        fill(best);
+        for (int n = 0; n < 3; ++n)
+            image(best, "Star" + std::to_string(n), kTop, {float(n - 1) * 38, -6}, {36, 36}, "star_empty");
+        label(best, "Time", kBottom, {0, 8}, {146, 34}, "", 26, theme::kWhite);
+        best.setActive(false);
+        levels.bests.push_back(&best);
         levels.levels.push_back(&b.object());
         looks.levels.push_back(&b.object());
     }

@@ -3,6 +3,7 @@
 #include "ads/AllAdsSettings.h"
 #include "frontend/MenuManager.h"
 #include "frontend/RotateSample.h"
+#include "gameplay/LevelRun.h"
 #include "gameplay/PrefKeys.h"
 #include "platform/Log.h"
 #include "platform/Prefs.h"
@@ -29,6 +30,22 @@ void LevelSelection::start() {
         }
     }
     LevelStatus();
+    showBests();
+}
+
+void LevelSelection::showBests() {
+    for (size_t i = 0; i < bests.size(); ++i) {
+        ts::SceneObject* b = bests[i];
+        if (!b) continue;
+        const auto best = bests::read(int(i) + 1);
+        b->setActive(best.has_value());
+        if (!best) continue;
+        for (int n = 0; n < 3; ++n)
+            if (ts::SceneObject* s = b->findChild("Star" + std::to_string(n)))
+                if (auto* img = s->get<ts::Image>()) img->picture = n < best->stars ? starOn : starOff;
+        if (ts::SceneObject* t = b->findChild("Time"))
+            if (auto* label = t->get<ts::TextLabel>()) label->text = best->timeMs ? formatRunTime(best->timeMs / 1000.0) : "";
+    }
 }
 
 void LevelSelection::LevelStatus() {

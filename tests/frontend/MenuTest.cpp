@@ -245,6 +245,29 @@ TEST_F(Menu, LevelListOpensTheReachedLevels) {
     }
 }
 
+TEST_F(Menu, LevelButtonsShowTheirBestRuns) {
+    ts::Prefs::setInt("level", 4);
+    ts::Prefs::setInt("bestTime1", 15530);
+    ts::Prefs::setInt("bestStars1", 3);
+    ts::Prefs::setInt("bestTime2", 61999);
+    ts::Prefs::setInt("bestStars2", 1);
+    ts::Prefs::setInt("bestStars3", 7);  // damaged: no best at all
+    ts::Prefs::setInt("bestTime3", -20);
+    open();
+    menu().ShowLevelSelection();
+    frames(1);
+    struct Case { int level; bool shown; std::string time; int stars; } cases[] = {
+        {1, true, "0:15.5", 3}, {2, true, "1:01.9", 1}, {3, false, "", 0}, {4, false, "", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.level);
+        const std::string at = "levels" + std::to_string(c.level - 1) + "/Best";
+        EXPECT_EQ(obj(at).activeSelf(), c.shown);
+        if (!c.shown) continue;
+        EXPECT_EQ(text(at + "/Time"), c.time);
+        for (int n = 0; n < 3; ++n) EXPECT_EQ(picture(at + "/Star" + std::to_string(n)), n < c.stars ? "star" : "star_empty");
+    }
+}
+
 TEST_F(Menu, LevelPressAsksForAdsAndLoadsTheDrivingSceneTwoSecondsLater) {
     ts::Prefs::setInt("level", 9);
     open();
