@@ -52,9 +52,10 @@ echo "== fuzzing, a few seconds a target =="
 "$root/scripts/fuzz.sh" "${TS_FUZZ_SECONDS:-5}"
 echo "== build and test with sanitizers =="
 # A sanitized run of the program is about 30 times slower: fewer kills there, the normal
-# build has the full count.
+# build has the full count. No precompiled headers here, so a source that misses an
+# #include fails.
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 TS_KILL_RUNS=60 TS_POWERLOSS_RUNS=30 \
-  run_suite "$root/build/sanitize" -DCMAKE_BUILD_TYPE=Debug -DTS_SANITIZE=ON -DTS_BUILD_BENCH=OFF
+  run_suite "$root/build/sanitize" -DCMAKE_BUILD_TYPE=Debug -DTS_SANITIZE=ON -DTS_BUILD_BENCH=OFF -DTS_PCH=OFF
 echo "== the ads' threads under the thread sanitizer =="
 # Only what the ads need: their tests and the game for one scripted run from the menu to a
 # won level with ads on. Any report of a race fails the run.

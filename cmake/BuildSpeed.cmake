@@ -1,0 +1,88 @@
+# Build speed. None of it changes what the game does.
+#
+# - ccache, when installed, serves the compiles it has seen before.
+# - Precompiled headers (TS_PCH, on by default) hold the standard library, GLM and, for test
+#   programs, GoogleTest: never a header of this tree, so editing one of ours rebuilds no
+#   precompiled header. They are made twice (plain, tests) and reused by every target built
+#   with the same flags. ./test.sh builds once without them, so a missing #include still
+#   fails there.
+# - Test programs are compiled with -Og in optimised builds: quicker to build and easier to
+#   step through; the code under test keeps the build type's flags.
+
+find_program(TS_CCACHE ccache)
+if(TS_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
+  # Precompiled headers are cacheable with these two sloppinesses.
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env CCACHE_SLOPPINESS=pch_defines,time_macros
+                                  ${TS_CCACHE})
+endif()
+
+option(TS_PCH "Precompile the standard library, GLM and GoogleTest headers" ON)
+
+# Options a test program adds to the build type's (see ts_test).
+set(TS_TEST_COMPILE_OPTIONS $<$<CONFIG:RelWithDebInfo,Release,MinSizeRel>:-Og>)
+
+set(TS_PCH_HEADERS
+  <algorithm> <array> <cmath> <cstdint> <cstring> <filesystem> <functional> <limits> <map>
+  <memory> <optional> <string> <string_view> <tuple> <type_traits> <utility> <variant> <vector>
+  <glm/glm.hpp> <glm/gtc/quaternion.hpp> <glm/gtc/matrix_transform.hpp>)
+
+if(TS_PCH)
+  # SDL's pkg-config asks for _REENTRANT, which glibc ignores under _GNU_SOURCE (always
+  # defined by g++); left in, it would make SDL's users need precompiled headers of their own.
+  get_target_property(sdl_options PkgConfig::SDL2 INTERFACE_COMPILE_OPTIONS)
+  if(sdl_options)
+    list(REMOVE_ITEM sdl_options -D_REENTRANT)
+    set_target_properties(PkgConfig::SDL2 PROPERTIES INTERFACE_COMPILE_OPTIONS "${sdl_options}")
+  endif()
+
+  set(stub ${CMAKE_BINARY_DIR}/pch-stub.cpp)
+  file(WRITE ${stub} "")
+  add_library(ts_pch_plain OBJECT ${stub})
+  target_precompile_headers(ts_pch_plain PRIVATE ${TS_PCH_HEADERS})
+  if(TS_BUILD_TESTS)
+    add_library(ts_pch_test OBJECT ${stub})
+    target_link_libraries(ts_pch_test PRIVATE GTest::gtest)
+    target_compile_options(ts_pch_test PRIVATE ${TS_TEST_COMPILE_OPTIONS})
+    target_precompile_headers(ts_pch_test PRIVATE ${TS_PCH_HEADERS} <gtest/gtest.h>)
+  endif()
+endif()
+
+# Every target below DIR.
+function(ts_targets_below dir out)
+  get_property(here DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub ${subs})
+    ts_targets_below(${sub} more)
+    list(APPEND here ${more})
+  endforeach()
+  set(${out} ${here} PARENT_SCOPE)
+endfunction()
+
+# Called once every target exists: gives each C++ library and program its precompiled
+# headers, the tests' set to those on GoogleTest. A precompiled header must be used with the
+# flags it was made with, so targets with compile options of their own keep plain headers.
+function(ts_use_pch)
+  if(NOT TS_PCH)
+    return()
+  endif()
+  ts_targets_below(${CMAKE_SOURCE_DIR} targets)
+  get_property(common DIRECTORY ${CMAKE_SOURCE_DIR} PROPERTY COMPILE_OPTIONS)
+  foreach(t ${targets})
+    get_target_property(type ${t} TYPE)
+    get_target_property(excluded ${t} EXCLUDE_FROM_ALL)
+    if(t MATCHES "^ts_pch_" OR excluded OR NOT type MATCHES "^(STATIC_LIBRARY|EXECUTABLE|OBJECT_LIBRARY)$")
+      continue()
+    endif()
+    get_target_property(sources ${t} SOURCES)
+    list(FILTER sources INCLUDE REGEX "\\.cpp$")
+    get_target_property(options ${t} COMPILE_OPTIONS)
+    get_target_property(links ${t} LINK_LIBRARIES)
+    if(NOT sources)
+      continue()
+    elseif("${options}" STREQUAL "${common};${TS_TEST_COMPILE_OPTIONS}" AND links MATCHES "GTest::|ts_test_support")
+      target_precompile_headers(${t} REUSE_FROM ts_pch_test)
+    elseif("${options}" STREQUAL "${common}" AND NOT links MATCHES "GTest::|ts_test_support")
+      target_precompile_headers(${t} REUSE_FROM ts_pch_plain)
+    endif()
+  endforeach()
+endfunction()
