@@ -1,6 +1,6 @@
 # Build speed. None of it changes what the game does.
 #
-# - ccache, when installed, serves the compiles it has seen before.
+# - ccache, when installed, serves the compiles it has seen before; lld, when installed, links.
 # - Precompiled headers (TS_PCH, on by default) hold the standard library, GLM and, for test
 #   programs, GoogleTest: never a header of this tree, so editing one of ours rebuilds no
 #   precompiled header. They are made twice (plain, tests) and reused by every target built
@@ -14,6 +14,16 @@ if(TS_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
   # Precompiled headers are cacheable with these two sloppinesses.
   set(CMAKE_CXX_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env CCACHE_SLOPPINESS=pch_defines,time_macros
                                   ${TS_CCACHE})
+endif()
+
+# lld links several times faster than the default linker.
+option(TS_LLD "Link with lld when it is installed" ON)
+if(TS_LLD)
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX -fuse-ld=lld TS_LLD_WORKS)
+  if(TS_LLD_WORKS)
+    add_link_options(-fuse-ld=lld)
+  endif()
 endif()
 
 option(TS_PCH "Precompile the standard library, GLM and GoogleTest headers" ON)

@@ -24,7 +24,8 @@ endfunction()
 
 # ts_discover_tests(NAME [TEST_FILTER f] [TEST_SUFFIX s] [PROPERTIES prop value...])
 # Registers each test of a GoogleTest program with ctest. A test that calls GTEST_SKIP
-# (no GL context, say) is reported as skipped, not as passed.
+# (no GL context, say) is reported as skipped, not as passed. The tests are listed when ctest
+# runs, not after each link, so a rebuild runs no test program.
 function(ts_discover_tests name)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "TEST_FILTER;TEST_SUFFIX" "PROPERTIES")
   set(extra "")
@@ -34,6 +35,6 @@ function(ts_discover_tests name)
   if(arg_TEST_SUFFIX)
     list(APPEND extra TEST_SUFFIX ${arg_TEST_SUFFIX})
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 ${extra}
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST ${extra}
                        PROPERTIES SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]" ${arg_PROPERTIES})
 endfunction()
