@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <condition_variable>
@@ -33,6 +34,8 @@ constexpr int kBusyTimeoutMs = 250;
 // Log length (pages, about 4 MB) at which the checkpointer folds the log back into the file.
 constexpr int kCheckpointPages = 1000;
 constexpr int kLogPagesAtMost = 3000;
+// However busy the commits, the log is synced this long after the first one not synced.
+constexpr std::chrono::seconds kSyncAtLeastEvery{2};
 enum Kind : int { kInt = 0, kString = 1 };
 
 // Result codes that mean the bytes on disk are bad, as opposed to the file being
@@ -103,8 +106,9 @@ bool anyExists(const std::filesystem::path& p) {
 }  // namespace
 
 // Keeps the write-ahead log on a thread of its own, so no sync ever falls into a commit on
-// the game's thread. Once commits pause (StoreOptions::quietBeforeSync), it syncs the log: they then
-// outlive a power cut too. It waits for the pause because writes into a file that is
+// the game's thread. Once commits pause (StoreOptions::quietBeforeSync), or at the latest
+// kSyncAtLeastEvery after the first commit not yet synced, it syncs the log: the commits
+// then outlive a power cut too. It waits for a pause because writes into a file that is
 // being synced can wait for the disk. Once the log is long, it folds it into the file.
 class Checkpointer {
 public:
@@ -132,6 +136,7 @@ public:
     void request(bool fold) {
         {
             std::lock_guard<std::mutex> lock(m_);
+            if (!wanted_) firstUnsynced_ = std::chrono::steady_clock::now();
             wanted_ = true;
             fold_ = fold_ || fold;
             lastCommit_ = std::chrono::steady_clock::now();
@@ -175,7 +180,8 @@ private:
             if (stop_) return;
             // A sync waits for a pause in the commits; a fold does not.
             while (!fold_ && !restart_ && !stop_ &&
-                   cv_.wait_until(lock, lastCommit_ + quiet_) != std::cv_status::timeout) {
+                   cv_.wait_until(lock, std::min(lastCommit_ + quiet_, firstUnsynced_ + kSyncAtLeastEvery)) !=
+                       std::cv_status::timeout) {
             }
             if (stop_) return;
             const bool fold = fold_ || restart_;
@@ -205,7 +211,7 @@ private:
     std::condition_variable cv_, folded_;
     uint64_t restarts_ = 0;
     bool wanted_ = false, fold_ = false, restart_ = false, stop_ = false;
-    std::chrono::steady_clock::time_point lastCommit_;
+    std::chrono::steady_clock::time_point lastCommit_, firstUnsynced_;
     const std::chrono::milliseconds quiet_;
 };
 

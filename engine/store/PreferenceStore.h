@@ -8,8 +8,9 @@
 //
 // Commits go to SQLite's write-ahead log without a sync (StoreSync::Normal): atomic, and
 // safe from a killed process the moment they return. A thread of the store's own syncs the
-// log once commits pause (from then on they outlive a power cut too; a cut before that
-// loses the newest commits whole, never half) and folds the log back into the file, so
+// log once commits pause, or two seconds after the first unsynced one at the latest (from
+// then on they outlive a power cut too; a cut before that loses the newest commits whole,
+// never half) and folds the log back into the file, so
 // the game's thread only appends. Only commits faster than the disk can take (thousands
 // of pages behind) make the game's thread wait for a fold.
 #include <chrono>
@@ -29,13 +30,14 @@ namespace ts {
 using PrefValue = std::variant<int32_t, std::string>;
 
 // Normal: a commit is atomic and outlives the process at once, and outlives a power cut
-// once the store's own thread has synced the log, when commits pause; Full: every commit is synced before it returns (slower,
-// a stall on phone storage).
+// once the store's own thread has synced the log (when commits pause, two seconds later at
+// most); Full: every commit is synced before it returns (slower, a stall on phone storage).
 enum class StoreSync { Normal, Full };
 
 struct StoreOptions {
     StoreSync sync = StoreSync::Normal;
-    // Normal: the store's thread syncs the log once commits have paused this long.
+    // Normal: the store's thread syncs the log once commits have paused this long (or two
+    // seconds after the first commit it has not synced, whichever comes first).
     std::chrono::milliseconds quietBeforeSync{300};
     std::string vfs;  // a registered SQLite VFS by name (tests); empty: the default one
 };
