@@ -16,6 +16,8 @@
 #include "gameplay/LevelSelection.h"
 #include "looks/LevelLooks.h"
 #include "looks/StoreLooks.h"
+#include "looks/ThemeBackdrop.h"
+#include "looks/TurntableMount.h"
 #include "platform/Meshes.h"
 #include "platform/Physics.h"
 #include "platform/Rendering.h"
@@ -57,8 +59,14 @@ SceneObject& buildTurntable(SceneObject& root, StoreManager& store, const GameCo
     r.setSharedMaterial(material("turntable", {0.26f, 0.31f, 0.42f, 1}));
     Tween::rotateBy(table, {.y = 1.0f, .speed = 30, .loop = Loop::Restart});
 
+    auto shadow = material("contact_shadow", {0, 0, 0, 0.7f});
+    shadow->mainTexture = "contact_shadow";
     for (int i = 0; i < int(cfg.vehicles.size()); ++i) {
-        SceneObject& car = vehicle::buildVehicle(table, i);
+        auto& mount = createObject("Mount" + std::to_string(i), &table);
+        SceneObject& car = vehicle::buildVehicle(mount, i);
+        auto& seat = mount.add<TurntableMount>();
+        seat.car = &car;
+        seat.shadow = shadow;
         car.setTag("Untagged");
         displayOnly(car);
         car.setActive(false);
@@ -100,6 +108,9 @@ void buildMainPanel(SceneObject& canvas, MenuManager& menu, StoreManager& store,
 
     auto& play = button(p, "OnclickPlay", kCentre, {0, -40}, {560, 170}, "PLAY", [&menu] {
         menu.OnclickPlay();
+        // OnclickPlay leaves the store's display as the last screen left it (hidden after
+        // Back): the garage would show no car. The button shows it, as OnclickStore does.
+        if (menu.StoreElements) menu.StoreElements->setActive(true);
         menu.showSplashAd();
     }, theme::raised(theme::kGreen));
     (void)play;
@@ -143,28 +154,39 @@ void buildMainPanel(SceneObject& canvas, MenuManager& menu, StoreManager& store,
     }
 }
 
-// A carousel of the course themes in the settings, snapping to the nearest one.
-void buildSelector(SceneObject& panel) {
-    const char* themes[5] = {"City", "Park", "Harbour", "Snow", "Night"};
+// A carousel of the course themes in the settings, snapping to the nearest one. The
+// row shows the chosen theme in its middle with two neighbours each side; its content is
+// wider than the row by the items' travel, so scroll position i / (n - 1) puts item i in
+// the middle. The scroll bar lies inside the row, under the items.
+swipe& buildSelector(SceneObject& panel) {
+    constexpr int kThemes = 5;
+    const char* themes[kThemes] = {"City", "Park", "Harbour", "Snow", "Night"};
+    constexpr float kRowWidth = 1040, kSpacing = 230, kFrame = 180;
     auto& row = createObject("ThemeRow", &panel);
-    at(row, kCentre, {300, -290}, {1040, 300});
+    at(row, kCentre, {300, -290}, {kRowWidth, 300});
     auto& view = row.add<ScrollView>();
     view.horizontal = true;
     view.vertical = false;
+    view.normalizedPosition = {0, 0};
 
-    auto& items = createObject("swipe", &row);
+    auto& content = createObject("Content", &row);
+    rect(content, {0, 0}, {0, 1}, {0, 0.5f}, {0, 0}, {kRowWidth + kSpacing * float(kThemes - 1), 0});
+    view.content = &content;
+    auto& items = createObject("swipe", &content);
     fill(items);
     auto& sel = items.add<swipe>();
     sel.colors = {theme::kSwatch, theme::kGold};
-    view.content = &items;
-
-    auto& images = createObject("imageContent", &row);
+    auto& images = createObject("imageContent", &content);
     fill(images);
     sel.imageContent = &images;
 
-    for (int i = 0; i < 5; ++i) {
-        auto& frame = button(items, "WhichBtnClicked" + std::to_string(i), kLeft, {60 + 200.0f * float(i), 0},
-                             {180, 220}, themes[i], nullptr, {.picture = "menu_card", .tint = theme::kCard});
+    for (int i = 0; i < kThemes; ++i) {
+        const float x = kRowWidth * 0.5f - kFrame * 0.5f + kSpacing * float(i);
+        // Placed by their centres, so the selected one grows in place.
+        auto& frame = button(items, "WhichBtnClicked" + std::to_string(i), kLeft, {x, 10}, {kFrame, 220}, themes[i],
+                             nullptr, {.picture = "menu_card", .tint = theme::kCard});
+        frame.object().get<UiRect>()->pivot = {0.5f, 0.5f};
+        frame.object().get<UiRect>()->anchoredPosition.x += kFrame * 0.5f;
         // The name under the swatch.
         auto& caption = *frame.object().child(0)->get<UiRect>();
         caption.anchorMax = {1, 0};
@@ -174,16 +196,20 @@ void buildSelector(SceneObject& panel) {
         frame.object().child(0)->get<TextLabel>()->fontSize = 32;
         frame.addListener([&sel, &frame] { sel.WhichBtnClicked(&frame); });
         frame.object().setLocalScale({0.8f, 0.8f, 0});
-        auto& img = image(images, "Image" + std::to_string(i), kLeft, {90 + 200.0f * float(i), 25}, {120, 120},
+        auto& img = image(images, "Image" + std::to_string(i), kLeft, {x + kFrame * 0.5f, 35}, {120, 120},
                           "menu_disc", sel.colors[0]);
+        img.object().get<UiRect>()->pivot = {0.5f, 0.5f};
+        img.catchesPointer = false;  // a press on the swatch is a press on its card
         img.object().setLocalScale({0.8f, 0.8f, 0});
     }
 
     auto& barObj = createObject("scrollbar", &row);
-    at(barObj, kBottom, {0, -30}, {500, 24});
+    at(barObj, kBottom, {0, 6}, {420, 18});
     auto& bar = barObj.add<ScrollBar>();
     bar.onValueChanged.push_back([&view](float v) { view.normalizedPosition.x = v; });
+    view.horizontalBar = &bar;
     sel.scrollbar = &barObj;
+    return sel;
 }
 
 void buildSettings(SceneObject& canvas, MenuManager& menu) {
@@ -288,6 +314,7 @@ void buildStore(SceneObject& canvas, MenuManager& menu, StoreManager& store, con
     auto& pricePill = image(p, "PricePill", kTop, {0, -170}, {300, 80}, "menu_button", theme::kPill);
     image(pricePill.object(), "Coin", kLeft, {12, 2}, {58, 58}, "coin");
     store._PriceText = &label(p, "_PriceText", kTop, {30, -170}, {240, 80}, "", theme::kValueFont, theme::kGold);
+    auto& owned = label(p, "OwnedCaption", kTop, {250, -170}, {180, 80}, "Owned", theme::kBodyFont, theme::kGreenText);
 
     // The attribute card draws the bars; the names sit over it.
     store._Attributes = &image(p, "_Attributes", kLeft, {60, 20}, {400, 440}, "");
@@ -310,6 +337,7 @@ void buildStore(SceneObject& canvas, MenuManager& menu, StoreManager& store, con
     looks.store = &store;
     looks.caption = &buyText.add<TextLabel>();
     looks.caption->fontSize = 54;
+    looks.owned = &owned.object();
 
     auto& playBtn = button(p, "playbutn", kBottomRight, {-40, 40}, {320, 140}, "Play", [&store] { store.Buy(); },
                            theme::raised(theme::kGreen));
@@ -407,10 +435,15 @@ void buildMenuScene() {
     fill(canvas);
     buildMainPanel(canvas, menu, store, share);
     buildSettings(canvas, menu);
-    buildSelector(*menu.SettingPanel);
+    // The chosen theme shows at once in the menu's backdrops.
+    auto& backdrop = canvas.add<ThemeBackdrop>();
+    backdrop.selector = &buildSelector(*menu.SettingPanel);
+    backdrop.pictures = {"menu_bg", "menu_bg_park", "menu_bg_harbour", "menu_bg_snow", "menu_bg_night"};
     buildLevelList(canvas, menu, levels, store);
     buildStore(canvas, menu, store, cfg);
     buildSmallPanels(canvas, menu);
+    for (SceneObject* o : canvas.children())
+        if (auto* img = o->get<Image>(); img && img->picture == "menu_bg") backdrop.backdrops.push_back(img);
 }
 
 }  // namespace ts::content

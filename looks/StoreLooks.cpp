@@ -3,7 +3,9 @@
 #include "frontend/StoreManager.h"
 
 void StoreLooks::update() {
-    if (!store || !caption || !store->btnBuy) return;
+    if (!store || !store->btnBuy) return;
     auto* img = store->btnBuy->object().get<ts::Image>();
-    caption->text = img && img->picture == store->BuyImage ? "Buy" : "Select";
+    const bool buying = img && img->picture == store->BuyImage;
+    if (caption) caption->text = buying ? "Buy" : "Select";
+    if (owned && owned->activeSelf() == buying) owned->setActive(!buying);
 }

@@ -39,6 +39,7 @@ public:
     std::string picture;  // name of a generated picture
     Color colour;
     float rotation = 0;   // degrees, clockwise as seen, about the rect's centre
+    bool catchesPointer = true;  // false: presses go through it to what lies below
 };
 
 class TextLabel : public Component {
@@ -87,11 +88,16 @@ private:
     int value_ = 0;
 };
 
+// Content larger than its viewport, dragged by the pointer; presses that start on a
+// button inside it become a drag once the pointer moves a little.
 class ScrollView : public Component {
 public:
     Vec2 normalizedPosition{0, 1};  // 0..1 on both axes; y = 1 is the top
     bool horizontal = false, vertical = true;
     SceneObject* content = nullptr;
+    // Set to the content's position when the pointer drags it (may be null).
+    ScrollBar* horizontalBar = nullptr;
+    ScrollBar* verticalBar = nullptr;
 };
 
 // A rect in canvas units: bottom-left corner and size.

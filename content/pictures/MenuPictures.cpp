@@ -123,13 +123,29 @@ Rgba shade(std::string_view name, float u, float v, float e) {
         c.a = cover(len - 0.97f, e);
         return c;
     }
-    if (name == "menu_bg") {
-        Rgba top{0.1f, 0.18f, 0.34f}, bottom{0.03f, 0.05f, 0.11f};
-        Rgba c = mix(bottom, top, (v + 1) * 0.5f);
+    if (name.rfind("menu_bg", 0) == 0) {
+        // The backdrop in the theme's colours: "menu_bg" (city), then park, harbour, snow
+        // and night; each keeps white text readable.
+        struct Look { Rgba top, bottom, glow; };
+        Look look{{0.1f, 0.18f, 0.34f}, {0.03f, 0.05f, 0.11f}, {0.07f, 0.11f, 0.18f}};
+        if (name == "menu_bg_park") look = {{0.09f, 0.3f, 0.16f}, {0.02f, 0.08f, 0.04f}, {0.1f, 0.16f, 0.06f}};
+        if (name == "menu_bg_harbour") look = {{0.04f, 0.27f, 0.34f}, {0.01f, 0.06f, 0.1f}, {0.05f, 0.14f, 0.16f}};
+        if (name == "menu_bg_snow") look = {{0.3f, 0.4f, 0.52f}, {0.09f, 0.13f, 0.2f}, {0.16f, 0.18f, 0.2f}};
+        if (name == "menu_bg_night") look = {{0.12f, 0.07f, 0.22f}, {0.01f, 0.01f, 0.04f}, {0.1f, 0.06f, 0.16f}};
+        Rgba c = mix(look.bottom, look.top, (v + 1) * 0.5f);
         float glow = std::max(0.0f, 1 - std::hypot(u * 0.8f, v - 0.55f) / 1.3f);
         glow *= glow;
-        c = {c.r + 0.07f * glow, c.g + 0.11f * glow, c.b + 0.18f * glow, 1};
+        c = {c.r + look.glow.r * glow, c.g + look.glow.g * glow, c.b + look.glow.b * glow, 1};
         float stripe = std::fmod(u + v * 0.6f + 10.0f, 0.5f) < 0.25f ? 0.012f : 0.0f;
+        if (name == "menu_bg_harbour")  // long swells instead of stripes
+            stripe = std::fmod(v * 6 + 0.15f * std::sin(u * 9) + 10.0f, 1.0f) < 0.5f ? 0.015f : 0.0f;
+        if (name == "menu_bg_snow" || name == "menu_bg_night") {
+            // Flakes or stars: sparse small dots.
+            float gx = std::floor((u + 1) * 9), gy = std::floor((v + 1) * 5);
+            float h = std::fmod(std::sin(gx * 12.9898f + gy * 78.233f) * 43758.5453f, 1.0f);
+            float fx = (u + 1) * 9 - gx - 0.5f, fy = (v + 1) * 5 - gy - 0.5f;
+            if (std::abs(h) > 0.6f) stripe = 0.35f * cover(std::hypot(fx, fy * 1.8f) - 0.1f, 0.06f);
+        }
         return {c.r + stripe, c.g + stripe, c.b + stripe, 1};
     }
     if (name == "menu_dim") return {0.01f, 0.02f, 0.05f, 0.72f};
@@ -225,7 +241,8 @@ bool parseAttributes(std::string_view name, int (&values)[4]) {
 }
 
 void registerMenuPictures() {
-    for (const char* name : {"menu_button", "menu_ring", "menu_card", "menu_disc", "menu_bg", "menu_dim", "menu_glow",
+    for (const char* name : {"menu_button", "menu_ring", "menu_card", "menu_disc", "menu_bg", "menu_bg_park",
+                             "menu_bg_harbour", "menu_bg_snow", "menu_bg_night", "menu_dim", "menu_glow",
                              "button_buy", "button_next", "lock", "level_locked", "level_open", "level_next"})
         pictures::addPicture(name, [name](Pixels& out, int size) { menuPicture(name, out, size); });
     pictures::addPictureFamily({[](std::string_view name) {

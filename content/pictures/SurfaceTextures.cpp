@@ -188,6 +188,15 @@ void drawSurface(std::string_view name, Pixels& out) {
             if (y < S / 8) put(p, 1, 0.95f, 0.75f);
             else put(p, 0.85f + 0.1f * n, 0.85f + 0.1f * n, 0.9f + 0.1f * n);
         });
+    } else if (name == "contact_shadow") {
+        // Black, opaque in the middle and fading out well before the edge: the soft shadow
+        // a car casts right under itself.
+        fill(out, [S](int x, int y, uint8_t* p) {
+            float u = (float(x) + 0.5f) / float(S) * 2 - 1, v = (float(y) + 0.5f) / float(S) * 2 - 1;
+            float r = std::hypot(u, v);
+            float t = std::clamp((0.95f - r) / 0.6f, 0.0f, 1.0f);
+            put(p, 0, 0, 0, t * t * (3 - 2 * t));
+        });
     } else if (name == "checker") {
         fill(out, [](int x, int y, uint8_t* p) {
             float v = ((x / 32 + y / 32) % 2) ? 0.9f : 0.15f;
@@ -200,7 +209,7 @@ void drawSurface(std::string_view name, Pixels& out) {
 
 void registerSurfaceTextures() {
     for (const char* name : {"asphalt", "tarmac", "clouds", "paving", "quay", "water", "lanes", "bays", "grass", "snow",
-                             "stripes", "concrete", "building", "tree", "lamp", "checker"})
+                             "stripes", "concrete", "building", "tree", "lamp", "checker", "contact_shadow"})
         pictures::addSurface(name, [name](Pixels& out) { drawSurface(name, out); });
 }
 

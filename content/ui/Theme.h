@@ -20,6 +20,7 @@ constexpr Color kOrange{0.95f, 0.52f, 0.12f, 1};  // cash offers
 constexpr Color kCard{0.2f, 0.29f, 0.5f, 0.94f};  // panel border; its face is darker
 constexpr Color kGold{1.0f, 0.8f, 0.22f, 1};
 constexpr Color kSoftText{0.72f, 0.79f, 0.92f, 1};
+constexpr Color kGreenText{0.45f, 0.9f, 0.5f, 1};  // "Owned"
 constexpr Color kInk{0.08f, 0.1f, 0.18f, 1};  // text on gold
 constexpr Color kPill{0.02f, 0.04f, 0.1f, 0.7f};
 constexpr Color kSwatch{0.55f, 0.6f, 0.7f, 1};  // a course theme not chosen

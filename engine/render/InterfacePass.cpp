@@ -191,7 +191,7 @@ void InterfacePass::widgets(SceneObject& o, const ui::Rect& parent, const ui::Ca
     auto* rect = o.get<UiRect>();
     ui::Rect r = parent;
     if (rect) {
-        r = ui::layout(*rect, parent);
+        r = ui::placed(o, *rect, parent);
         if (SceneObject* p = o.parent())
             if (auto* view = p->get<ScrollView>(); view && view->content == &o) r = ui::scrolledContent(*view, parent, r);
         Button* button = o.get<Button>();

@@ -33,6 +33,19 @@ Rect layout(const UiRect& r, const Rect& parent) {
     return out;
 }
 
+Rect placed(const SceneObject& obj, const UiRect& r, const Rect& parent) {
+    Rect out = layout(r, parent);
+    const Vec3 k = obj.localScale();
+    if (k.x != 1 || k.y != 1) {
+        const float px = out.x + r.pivot.x * out.w, py = out.y + r.pivot.y * out.h;
+        out.w *= std::max(0.0f, k.x);
+        out.h *= std::max(0.0f, k.y);
+        out.x = px - r.pivot.x * out.w;
+        out.y = py - r.pivot.y * out.h;
+    }
+    return out;
+}
+
 Rect scrolledContent(const ScrollView& v, const Rect& viewport, Rect content) {
     Vec2 n = glm::clamp(v.normalizedPosition, Vec2(0.0f), Vec2(1.0f));
     if (v.horizontal) content.x = viewport.x + (viewport.w - content.w) * n.x;
@@ -46,7 +59,7 @@ Rect rectOf(const SceneObject& obj, const Canvas& canvas) {
     if (!r) return whole;
     SceneObject* parent = obj.parent();
     Rect parentRect = (parent && parent->get<UiRect>()) ? rectOf(*parent, canvas) : whole;
-    Rect out = layout(*r, parentRect);
+    Rect out = placed(obj, *r, parentRect);
     if (parent)
         if (auto* view = parent->get<ScrollView>(); view && view->content == &obj)
             out = scrolledContent(*view, parentRect, out);
@@ -71,7 +84,7 @@ bool blocks(const SceneObject& o) {
     if (o.get<Button>() || o.get<Dropdown>() || o.get<ScrollView>() || o.get<TouchControl>()) return true;
     if (auto* bar = o.get<ScrollBar>(); bar && bar->interactable) return true;
     auto* img = o.get<Image>();
-    return img && img->enabled() && img->colour.a > 0;
+    return img && img->enabled() && img->catchesPointer && img->colour.a > 0;
 }
 }  // namespace
 
@@ -157,6 +170,14 @@ void Interaction::pointerDown(Vec2 p) {
     if (h.button) {
         held_ = h.button;
         heldInside_ = true;
+        // A button in a scrolled list: moving on turns the press into a drag of the list.
+        for (SceneObject* a = h.button->object().parent(); a; a = a->parent())
+            if (auto* view = a->get<ScrollView>(); view && view->activeAndEnabled()) {
+                pendingView_ = view;
+                dragStart_ = p;
+                dragStartValue_ = view->normalizedPosition;
+                break;
+            }
     } else if (h.scrollBar) {
         dragBar_ = h.scrollBar;
         Rect t = rectOf(dragBar_->object(), canvas_);
@@ -179,6 +200,12 @@ void Interaction::pointerDown(Vec2 p) {
 }
 
 void Interaction::pointerMove(Vec2 p) {
+    if (pendingView_ && glm::distance(p, dragStart_) > kDragSlop) {
+        dragView_ = pendingView_;
+        pendingView_ = nullptr;
+        held_ = nullptr;  // no press: it was a drag
+        heldInside_ = false;
+    }
     if (held_) heldInside_ = hitTest(p).button == held_;
     if (dragBar_) {
         Rect t = rectOf(dragBar_->object(), canvas_);
@@ -196,6 +223,8 @@ void Interaction::pointerMove(Vec2 p) {
         if (dragView_->horizontal && std::abs(vp.w - ct.w) > 1e-3f) n.x = dragStartValue_.x + d.x / (vp.w - ct.w);
         if (dragView_->vertical && std::abs(vp.h - ct.h) > 1e-3f) n.y = dragStartValue_.y + d.y / (vp.h - ct.h);
         dragView_->normalizedPosition = glm::clamp(n, Vec2(0.0f), Vec2(1.0f));
+        if (dragView_->horizontal && dragView_->horizontalBar) dragView_->horizontalBar->setValue(n.x);
+        if (dragView_->vertical && dragView_->verticalBar) dragView_->verticalBar->setValue(n.y);
     }
 }
 
@@ -223,6 +252,7 @@ Button* Interaction::pointerUp(Vec2 p) {
     downOnDropdown_ = nullptr;
     dragBar_ = nullptr;
     dragView_ = nullptr;
+    pendingView_ = nullptr;
     return pressed;
 }
 
@@ -233,6 +263,7 @@ void Interaction::cancel() {
     downOnDropdown_ = nullptr;
     dragBar_ = nullptr;
     dragView_ = nullptr;
+    pendingView_ = nullptr;
 }
 
 void Interaction::forget(const SceneObject& obj) {
@@ -242,6 +273,7 @@ void Interaction::forget(const SceneObject& obj) {
     if (on(downOnDropdown_)) downOnDropdown_ = nullptr;
     if (on(dragBar_)) dragBar_ = nullptr;
     if (on(dragView_)) dragView_ = nullptr;
+    if (on(pendingView_)) pendingView_ = nullptr;
     if (!open_) downOption_ = -1;
 }
 

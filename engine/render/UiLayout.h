@@ -7,7 +7,8 @@
 // UiRect semantics: on an axis where anchorMin == anchorMax the rect's size on that
 // axis is `size`; where they differ the rect spans the anchors plus `size` (so a
 // full-screen rect has anchors 0..1 and size 0). The pivot sits at the anchor
-// reference point plus anchoredPosition.
+// reference point plus anchoredPosition. Placed on its object, the object's x and y scale
+// then grow or shrink the rect about the pivot (its children lay out in the scaled rect).
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -39,6 +40,8 @@ struct Canvas {
 // no UiRect, or a UiRect without a UiRect parent: then the parent is the canvas).
 Rect rectOf(const SceneObject& obj, const Canvas& canvas);
 Rect layout(const UiRect& r, const Rect& parent);
+// layout() scaled by the object's own x and y scale about the pivot.
+Rect placed(const SceneObject& obj, const UiRect& r, const Rect& parent);
 
 // The roots in drawing order: those without an Overlay by creation, then the overlays
 // by their order (creation order among equals). Fills `out` (its room is kept, so a
@@ -98,6 +101,8 @@ private:
     int downOption_ = -1;
     ScrollBar* dragBar_ = nullptr;
     ScrollView* dragView_ = nullptr;
+    ScrollView* pendingView_ = nullptr;  // a press on a button in it may become its drag
+    static constexpr float kDragSlop = 20;  // canvas units a press moves before it is a drag
     Vec2 dragStart_{0.0f};
     Vec2 dragStartValue_{0.0f};
 };

@@ -1,7 +1,9 @@
 // The main menu: start, panels, sound, control type, modes, links, ads, loading.
 #include "FrontendFixture.h"
 #include "content/GameConfig.h"
+#include "engine/render/UiLayout.h"
 #include "frontend/RotateSample.h"
+#include "frontend/StoreManager.h"
 #include "frontend/swipe.h"
 
 namespace {
@@ -143,10 +145,16 @@ TEST_F(Menu, PanelsFollowTheirButtons) {
     ASSERT_TRUE(press("StorePanel/BackToMenu"));
     EXPECT_EQ(screens(), only(0));
 
-    // Play shows the store and touches nothing else.
-    ASSERT_TRUE(press("OnclickPlay"));
+    // The operation shows the store and touches nothing else, so the display Back hid
+    // stays hidden; the scene's PLAY button shows it as well, and the garage has its car.
+    menu().OnclickPlay();
     EXPECT_EQ(screens(), only(5));
     EXPECT_FALSE(active("StoreElements"));
+    menu().ShowMenu();
+    ASSERT_TRUE(press("OnclickPlay"));
+    EXPECT_EQ(screens(), only(5));
+    EXPECT_TRUE(active("StoreElements"));
+    EXPECT_TRUE(StoreManager::instance->StoreElements[0]._Element->activeInHierarchy());
 
     menu().ShowMenu();
     ASSERT_TRUE(press("OnClickPrivecyB"));
@@ -292,6 +300,60 @@ TEST_F(Menu, LevelPressAsksForAdsAndLoadsTheDrivingSceneTwoSecondsLater) {
 }  // namespace
 
 namespace {
+
+// The carousel is dragged like a phone's: the press on a card turns into a drag of the
+// row, which the scroll bar follows; let go, it snaps to the card nearest the middle, and
+// the menu's backdrops take that theme.
+TEST_F(Menu, SettingsCarouselDragsSnapsAndShowsTheTheme) {
+    open();
+    ASSERT_TRUE(press("OnClickSetting"));
+    frames(1);
+    ts::ui::Interaction ia;
+    ia.setCanvas(ts::ui::Canvas::forScreen(1920, 1080));
+    const ts::ui::Rect row = ts::ui::rectOf(obj("ThemeRow"), ia.canvas());
+    const ts::ui::Rect content = ts::ui::rectOf(obj("ThemeRow/Content"), ia.canvas());
+    const ts::ui::Rect bar = ts::ui::rectOf(obj("ThemeRow/scrollbar"), ia.canvas());
+    EXPECT_GT(content.w, row.w);
+    EXPECT_TRUE(row.contains({bar.x, bar.y}) && row.contains({bar.x + bar.w, bar.y + bar.h}))
+        << "the scroll bar is clipped away by its row";
+    auto* scroll = obj("ThemeRow/scrollbar").get<ts::ScrollBar>();
+    auto* sel = obj("swipe").get<swipe>();
+
+    // Grab the card right of the middle (Park) and drag it two cards' travel to the left.
+    const ts::Vec2 start = ts::ui::rectOf(obj("WhichBtnClicked1"), ia.canvas()).centre();
+    const float travel = (content.w - row.w) / 4;
+    int presses = 0;
+    obj("WhichBtnClicked1").get<ts::Button>()->addListener([&] { ++presses; });
+    ia.pointerDown(start);
+    ts::Pointer::press(start);
+    for (int i = 1; i <= 10; ++i) {
+        const ts::Vec2 at = start - ts::Vec2(1.8f * travel * float(i) / 10, 0);
+        ia.pointerMove(at);
+        ts::Pointer::moveTo(at);
+        frames(1);
+    }
+    EXPECT_NEAR(scroll->value(), 0.45f, 0.01f);  // the bar follows the row
+    EXPECT_NEAR(sel->scroll_pos, 0.45f, 0.01f);
+    ia.pointerUp(start - ts::Vec2(1.8f * travel, 0));
+    ts::Pointer::release();
+    EXPECT_EQ(presses, 0);  // a drag, not a press
+    run(2);
+    EXPECT_NEAR(scroll->value(), 0.5f, 0.005f);
+    EXPECT_NEAR(obj("ThemeRow").get<ts::ScrollView>()->normalizedPosition.x, 0.5f, 0.005f);
+    // Harbour is in the middle, drawn larger than its neighbours.
+    const ts::ui::Rect chosen = ts::ui::rectOf(obj("WhichBtnClicked2"), ia.canvas());
+    EXPECT_NEAR(chosen.centre().x, row.centre().x, 2.0f);
+    EXPECT_GT(chosen.w, ts::ui::rectOf(obj("WhichBtnClicked1"), ia.canvas()).w * 1.2f);
+    EXPECT_EQ(picture("MenuPanel"), "menu_bg_harbour");
+    EXPECT_EQ(picture("SettingPanel"), "menu_bg_harbour");
+    // A tap still presses a card.
+    const ts::Vec2 night = ts::ui::rectOf(obj("WhichBtnClicked3"), ia.canvas()).centre();
+    ia.pointerDown(night);
+    ia.pointerUp(night);
+    run(2);
+    EXPECT_NEAR(scroll->value(), 0.75f, 0.01f);
+    EXPECT_EQ(picture("MenuPanel"), "menu_bg_snow");
+}
 
 TEST_F(Menu, SettingsCarouselScrollsToAPressedTheme) {
     open();

@@ -10,6 +10,7 @@
 #include "FrontendFixture.h"
 #include "content/GameConfig.h"
 #include "frontend/StoreManager.h"
+#include "platform/Rendering.h"
 #include "tests/support/FailingSaves.h"
 #include "tests/support/TempDir.h"
 
@@ -96,8 +97,11 @@ TEST_F(Store, PagingWrapsAroundAndHidesThePreviousModel) {
 TEST_F(Store, BuyingWithExactlyThePriceLeavesZeroAndOwnsTheVehicle) {
     ts::Prefs::setInt("TotalCash", price(1));
     open();
+    EXPECT_TRUE(active("OwnedCaption"));  // vehicle 0
     store().Next();
+    frames(1);
     ASSERT_TRUE(lockedLook());
+    EXPECT_FALSE(active("OwnedCaption"));
     ASSERT_TRUE(press("StorePanel/Buy"));
     EXPECT_EQ(ts::Prefs::getInt("TotalCash"), 0);
     EXPECT_EQ(ts::Prefs::getInt("PlayerLock1"), 1);
@@ -108,11 +112,49 @@ TEST_F(Store, BuyingWithExactlyThePriceLeavesZeroAndOwnsTheVehicle) {
     EXPECT_EQ(text("StorePanel/TotalCash"), "0");
     frames(1);
     EXPECT_EQ(text("totalcashMenu"), "0");
+    // Owned now: the caption says so beside the price, which stays the price.
+    EXPECT_TRUE(active("OwnedCaption"));
+    EXPECT_EQ(text("_PriceText"), std::to_string(price(1)));
     run(3.05);
     EXPECT_EQ(message(), "");
     // A second press chooses it.
     ASSERT_TRUE(press("StorePanel/Buy"));
     EXPECT_EQ(ts::Prefs::getInt("SelectedPlayer"), 1);
+}
+
+// Each car stands on the turntable's axis with its wheels on the disc, over a contact
+// shadow the size of its footprint.
+TEST_F(Store, CarsSitCentredOnTheTurntableOverTheirShadow) {
+    open();
+    const ts::SceneObject& table = obj("Turntable");
+    for (size_t i = 0; i < store().StoreElements.size(); ++i) {
+        SCOPED_TRACE(i);
+        ts::SceneObject& car = *store().StoreElements[i]._Element;
+        const ts::Mat4 toTable = glm::inverse(table.localToWorld());
+        ts::Vec3 lo(1e9f), hi(-1e9f);
+        std::function<void(const ts::SceneObject&)> measure = [&](const ts::SceneObject& o) {
+            if (o.name() == "ContactShadow") return;
+            if (auto* r = o.get<ts::MeshRenderer>(); r && r->mesh)
+                for (int k = 0; k < 8; ++k) {
+                    ts::Vec3 a = r->mesh->boundsMin, b = r->mesh->boundsMax;
+                    ts::Vec3 p(k & 1 ? b.x : a.x, k & 2 ? b.y : a.y, k & 4 ? b.z : a.z);
+                    ts::Vec3 q(toTable * o.localToWorld() * ts::Vec4(p, 1));
+                    lo = glm::min(lo, q);
+                    hi = glm::max(hi, q);
+                }
+            for (auto* ch : o.children()) measure(*ch);
+        };
+        measure(car);
+        ASSERT_LT(lo.x, hi.x);
+        EXPECT_NEAR((lo.x + hi.x) * 0.5f, 0.0f, 0.01f);
+        EXPECT_NEAR((lo.z + hi.z) * 0.5f, 0.0f, 0.01f);
+        EXPECT_NEAR(lo.y, 0.0f, 0.01f);  // the disc's top
+        ts::SceneObject* shadow = car.findChild("ContactShadow");
+        ASSERT_NE(shadow, nullptr);
+        EXPECT_GT(shadow->localScale().x, hi.x - lo.x);
+        EXPECT_GT(shadow->localScale().z, hi.z - lo.z);
+        EXPECT_NEAR((toTable * ts::Vec4(shadow->position(), 1)).y, 0.01f, 0.005f);
+    }
 }
 
 TEST_F(Store, TooLittleCashChargesNothing) {
