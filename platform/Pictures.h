@@ -27,7 +27,7 @@ struct Pixels {
     const uint8_t* at(int x, int y) const { return &rgba[(size_t(y) * size_t(width) + size_t(x)) * 4]; }
 };
 
-constexpr size_t kPictureAtlasCells = 64;
+constexpr size_t kPictureAtlasCells = 128;
 
 using Generator = std::function<void(Pixels& out, int size)>;
 // Draws a surface texture at the size it chooses (a power of two, for mip levels).

@@ -12,8 +12,11 @@ namespace ts::render {
 namespace {
 // Interface atlas: pictures in cells on top, the font's glyphs (white, alpha) below,
 // so one texture sample draws any widget.
-constexpr int kAtlasCell = 128, kAtlasSize = 1024, kFontRows = 512, kAtlasHeight = kAtlasSize + kFontRows;
-constexpr int kAtlasCells = (kAtlasSize / kAtlasCell) * (kAtlasSize / kAtlasCell);
+// The cells fill kAtlasSize x kCellRows; the glyphs lie below them.
+constexpr int kAtlasCell = 128, kAtlasSize = 2048, kCellRows = 1024, kFontRows = 512,
+              kAtlasHeight = kCellRows + kFontRows;
+constexpr int kAtlasCells = (kAtlasSize / kAtlasCell) * (kCellRows / kAtlasCell);
+static_assert(kAtlasCells == int(pictures::kPictureAtlasCells));
 }  // namespace
 
 InterfacePass::InterfacePass(Shaders& shaders, GpuCache& gpu, const Screen& screen, FrameStats& stats)
@@ -79,7 +82,7 @@ bool InterfacePass::addToAtlas(const std::string& name) {
 
 Vec4 InterfacePass::fontUv(Vec2 uv0, Vec2 uv1) const {
     float sx = float(font_.width()) / kAtlasSize, sy = float(font_.height()) / kAtlasHeight;
-    float y0 = float(kAtlasSize) / kAtlasHeight;
+    float y0 = float(kCellRows) / kAtlasHeight;
     return {uv0.x * sx, y0 + uv0.y * sy, uv1.x * sx, y0 + uv1.y * sy};
 }
 
@@ -147,7 +150,7 @@ void InterfacePass::addText(const ui::Rect& r, const std::string& text, float si
             std::vector<uint8_t> rgba(size_t(font_.width()) * size_t(font_.height()) * 4, 255);
             for (size_t i = 0; i < font_.alpha().size(); ++i) rgba[i * 4 + 3] = font_.alpha()[i];
             glBindTexture(GL_TEXTURE_2D, atlasTex_);
-            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, kAtlasSize, font_.width(), font_.height(), GL_RGBA, GL_UNSIGNED_BYTE,
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, kCellRows, font_.width(), font_.height(), GL_RGBA, GL_UNSIGNED_BYTE,
                             rgba.data());
         } else if (font_.ok()) {
             Log::error("interface text is not drawn: the font atlas does not fit");
