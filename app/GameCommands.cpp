@@ -7,6 +7,8 @@
 #include "app/ScriptCommands.h"
 #include "app/ScriptFingers.h"
 #include "app/ScriptPlayer.h"
+#include "content/KeyBindings.h"
+#include "engine/media/InputSystem.h"
 #include "engine/core/Runtime.h"
 #include "engine/render/UiLayout.h"
 #include "platform/Pointer.h"
@@ -105,6 +107,35 @@ std::shared_ptr<ScriptFingers> addGameCommands(ScriptPlayer& player, Runtime& rt
             OnScreenControls::setPedals(0, 0);
             OnScreenControls::setSteer(0);
         });
+    }});
+    // Keys as the keyboard gives them: a bound key presses its button as it goes down, the
+    // driving keys drive while they are held, as in the window.
+    auto held = std::make_shared<std::set<int>>();
+    auto driveKeys = std::make_shared<media::DriveKeys>();
+    player.addCommand("key", {"key NAME down|up", 2, 2, [held, driveKeys](ScriptPlayer& p, Runtime& rt, const Line& l) {
+        const int code = media::scancodeNamed(l.words[1]);
+        if (code == 0) p.fail(l, "no key is named '" + l.words[1] + "'");
+        bool down = false;
+        if (l.words[2] == "down") down = true;
+        else if (l.words[2] != "up") p.fail(l, "expected down or up, not '" + l.words[2] + "'");
+        const bool was = held->count(code) > 0;
+        if (down) held->insert(code);
+        else held->erase(code);
+        if (down && !was)
+            for (const auto& b : content::keyBindings())
+                if (media::scancodeNamed(b.key) == code)
+                    for (SceneObject* o : rt.objects())
+                        if (!o->destroyed() && o->name() == b.button && o->activeInHierarchy())
+                            if (auto* button = o->get<Button>()) {
+                                button->press();
+                                break;
+                            }
+        const media::DriveKeys d = media::driveKeysOf([&](int c) { return held->count(c) > 0; });
+        if (d == *driveKeys) return;
+        *driveKeys = d;
+        OnScreenControls::setPedals(d.gas, d.brake);
+        OnScreenControls::setSteer(d.steer);
+        OnScreenControls::setHandbrake(d.handbrake);
     }});
     player.addCommand("handbrake", {"handbrake on|off", 1, 1, [](ScriptPlayer& p, Runtime&, const Line& l) {
         OnScreenControls::setHandbrake(p.onOff(l, l.words[1]));

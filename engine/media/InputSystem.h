@@ -25,6 +25,12 @@ struct DriveKeys {
     bool operator==(const DriveKeys&) const = default;
 };
 
+// The driving keys as held keys give them; `held` answers for an SDL scancode.
+DriveKeys driveKeysOf(const std::function<bool(int scancode)>& held);
+// The key of an SDL key name ("Escape", "Up", "g"; any case) as an SDL scancode, or 0
+// when no key has that name. Needs no keyboard, so headless runs use it too.
+int scancodeNamed(std::string_view keyName);
+
 class InputSystem : public System {
 public:
     InputSystem(ui::Interaction& ui, AudioSystem* audio);

@@ -121,3 +121,32 @@ TEST_P(TouchOnly, ARecordedTouchScriptWinsTheLevelByItself) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, TouchOnly, ::testing::Values(1, 20));
+
+TEST(Drive, KeysDriveAndPressTheirButtonsAsInTheWindow) {
+    // Up held drives forwards, Space holds the handbrake, Esc presses the pause button.
+    DataDir dir;
+    auto r = run(dir, R"(
+level 1
+load 2
+frames 1
+wait 2.5
+key up down
+wait 1.5
+dump
+key UP up
+key Space down
+wait 1
+dump
+key Space up
+key escape down
+frames 2
+dump
+)");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_EQ(r.dumps.size(), 3u);
+    EXPECT_GT(r.dumps[0]["vehicle"]["speed"].get<double>(), 5.0);
+    EXPECT_TRUE(r.dumps[1]["vehicle"]["handbrake"].get<bool>());
+    EXPECT_LT(r.dumps[1]["vehicle"]["speed"].get<double>(), r.dumps[0]["vehicle"]["speed"].get<double>());
+    EXPECT_TRUE(active(r.dumps[2], "PausePanel"));
+    EXPECT_EQ(r.dumps[2]["timeScale"], 0);
+}

@@ -55,6 +55,8 @@ TEST(Script, BadLinesStopWithFileLineAndReason) {
         {"level 1\nload 2\nframes 1\ncall GameManager.TimeScale \"fast\"\n", ":4: argument 1 of TimeScale does not fit"},
         {"dump \"unterminated\n", ":1: unterminated string"},
         {"load 7\n", ":1: no scene with build index 7"},
+        {"wait 1\nkey Hyper7 down\n", ":2: no key is named 'Hyper7'"},
+        {"key G sideways\n", ":1: expected down or up, not 'sideways'"},
     };
     for (auto& c : cases) {
         DataDir dir;
