@@ -109,6 +109,7 @@ private:
     bool startQueued_ = false;
     bool live_ = false;  // enable hook ran and disable hook has not
     bool destroyed_ = false;
+    bool marked_ = false;  // to be removed at the end of the frame
 };
 
 // Removes a component from its object at the end of the current frame: its disable

@@ -184,7 +184,8 @@ void BM_RemoveColliders(benchmark::State& state) {
 BENCHMARK(BM_RemoveColliders)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // Building N courses eagerly (the game's course data, levels in turn), active, through
-// their first frame and placed in the physics world.
+// their first frame (woken and started; a 60 Hz first frame has no physics step, so
+// Bullet has not been handed their colliders yet).
 void BM_BuildCourses(benchmark::State& state) {
     const int n = int(state.range(0));
     for (int level = 1; level <= content::kLevelCount; ++level) content::courseData(level);  // read once
@@ -201,7 +202,6 @@ void BM_BuildCourses(benchmark::State& state) {
                 content::buildCourse(course, content::courseData(i % content::kLevelCount + 1));
             }
             rt.frame(1.0 / 60);
-            PhysicsWorld::current()->sync();  // placed in Bullet
             state.PauseTiming();
             state.counters["colliders"] = double(PhysicsWorld::current()->colliderCount());
         }

@@ -520,9 +520,9 @@ void Runtime::endOfFrame() {
 }
 
 void Runtime::destroyComponent(Component& c) {
-    if (c.destroyed_ || c.object_->destroyed_) return;
-    if (std::find(dyingComponents_.begin(), dyingComponents_.end(), &c) == dyingComponents_.end())
-        dyingComponents_.push_back(&c);
+    if (c.destroyed_ || c.object_->destroyed_ || c.marked_) return;
+    c.marked_ = true;
+    dyingComponents_.push_back(&c);
 }
 
 void Runtime::removeDestroyedComponents() {
@@ -538,11 +538,11 @@ void Runtime::removeDestroyedComponents() {
         }
     for (auto* c : dying)
         if (c->woken_) c->onDestroy();
-    for (auto* c : dying) {
-        c->destroyed_ = true;
-        cancelCalls(*c, nullptr);
-        stopRoutines(*c);
-    }
+    for (auto* c : dying) c->destroyed_ = true;
+    for (auto& d : calls_)
+        if (!d.dead && d.owner->destroyed_) d.dead = true;
+    for (auto& r : routines_)
+        if (!r.dead && r.owner->destroyed_) r.dead = true;
     std::erase_if(startQueue_, [](Component* c) { return c->destroyed_; });
     compactSchedules();
     forgetHooked();
