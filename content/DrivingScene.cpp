@@ -15,6 +15,7 @@
 #include "gameplay/GameManager.h"
 #include "gameplay/LevelSelection.h"
 #include "gameplay/PauseWhenAway.h"
+#include "gameplay/SoundVolumes.h"
 #include "gameplay/PlayerControlM.h"
 #include "looks/EngineSound.h"
 #include "looks/FinishView.h"
@@ -377,6 +378,7 @@ void buildDrivingScene() {
     auto& controller = createObject("GameManager");
     auto& gm = controller.add<GameManager>();
     controller.add<PauseWhenAway>().manager = &gm;
+    controller.add<SoundVolumes>();  // the stored effects and engine volumes
 
     buildEnvironment(gm);
     buildCourses(gm);
@@ -426,6 +428,7 @@ void buildDrivingScene() {
     auto& engine = createObject("EngineSound");
     auto& hum = engine.add<AudioSource>();
     hum.clip = "engine";
+    hum.group = "engine";  // its own volume in the settings
     hum.loop = true;
     engine.add<EngineSound>();
 

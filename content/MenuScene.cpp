@@ -14,6 +14,7 @@
 #include "frontend/StoreManager.h"
 #include "frontend/swipe.h"
 #include "gameplay/LevelSelection.h"
+#include "gameplay/SoundVolumes.h"
 #include "looks/LevelLooks.h"
 #include "looks/StoreLooks.h"
 #include "looks/ThemeBackdrop.h"
@@ -235,11 +236,22 @@ void buildSettings(SceneObject& canvas, MenuManager& menu) {
 
     card(p, "SoundCard", kCentre, {-560, -255}, {340, 340});
     label(p, "SoundHeading", kCentre, {-560, -125}, {300, 60}, "SOUND", theme::kCaptionFont, theme::kSoftText);
-    image(p, "SoundBack", kCentre, {-560, -290}, {170, 170}, "menu_disc", theme::kBlue);
-    auto& sound = button(p, "OnClickSound", kCentre, {-556, -284}, {120, 120}, "", [&menu] { menu.OnClickSound(); },
+    image(p, "SoundBack", kCentre, {-560, -207}, {96, 96}, "menu_disc", theme::kBlue);
+    auto& sound = button(p, "OnClickSound", kCentre, {-557, -204}, {68, 68}, "", [&menu] { menu.OnClickSound(); },
                          theme::icon("sound"));
     menu.Soundbtn = sound.object().get<Image>();
     menu.SoundOnOff = {"sound", "soundoff"};
+    // The two volumes under the switch: a caption, then a slider.
+    auto& volumes = createObject("SoundVolumes");  // awake from the start: the volumes apply at once
+    auto& sv = volumes.add<SoundVolumes>();
+    auto slider = [&](const std::string& name, const char* caption, float y) {
+        label(p, name + "Caption", kCentre, {-560, y + 30}, {280, 32}, caption, 24, theme::kSoftText);
+        auto& bar = createObject(name, &p);
+        at(bar, kCentre, {-560, y}, {270, 30});
+        return &bar.add<ScrollBar>();
+    };
+    sv.effects = slider("effectsVolume", "EFFECTS", -318);
+    sv.engine = slider("engineVolume", "ENGINE", -388);
 
     card(p, "ThemeCard", kCentre, {300, -255}, {1100, 340});
     label(p, "ThemeHeading", kCentre, {300, -125}, {900, 60}, "THEME", theme::kCaptionFont, theme::kSoftText);

@@ -20,6 +20,8 @@ inline constexpr std::string_view kRectSet = "rectset";                // 1 once
 inline constexpr std::string_view kMode = "mode";                      // the game mode (logged only)
 inline constexpr std::string_view kBestTimePrefix = "bestTime";        // + level: fastest win, whole ms
 inline constexpr std::string_view kBestStarsPrefix = "bestStars";      // + level: best parking rating, 1..3
+inline constexpr std::string_view kEffectsVolume = "effectsVolume";    // 0..100, absent 100: crashes, cash, clicks
+inline constexpr std::string_view kEngineVolume = "engineVolume";      // 0..100, absent 100: the engine's hum
 
 // The lock key of vehicle `index`: "PlayerLock0", "PlayerLock1", ...
 inline std::string playerLock(int index) { return std::string(kPlayerLockPrefix) + std::to_string(index); }

@@ -47,6 +47,10 @@ void postToMainThread(std::function<void()> action);
 namespace Audio {
 void setListenerPaused(bool paused);
 bool listenerPaused();
+// The volume of a group of sounds (AudioSource::group), 0..1, 1 until set. Values outside
+// 0..1 are clamped; non-finite ones are ignored.
+void setGroupVolume(std::string_view group, float volume);
+float groupVolume(std::string_view group);
 }  // namespace Audio
 
 namespace Input {

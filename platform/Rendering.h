@@ -201,6 +201,7 @@ public:
 class AudioSource : public Component {
 public:
     std::string clip;  // name of a synthesised sound
+    std::string group = "effects";  // whose volume it follows (Audio::groupVolume)
     bool loop = false;
     float volume = 1, pitch = 1;
     bool playOnWake = false;

@@ -3,6 +3,7 @@
 // the scenes and the engine services, and runs frames in the contract order.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -95,6 +96,7 @@ public:
     PreferenceStore& prefs();
     void setPrefs(std::unique_ptr<PreferenceStore> store);
     bool audioPaused = false;
+    std::map<std::string, float, std::less<>> audioGroupVolumes;  // Audio::groupVolume
     bool multiTouch = false;
     // Pixel size of the screen the interface is laid out on: the window, or headless
     // rendering (screenshots).

@@ -1,5 +1,9 @@
 // The free functions of platform/ that forward to the current runtime.
 #include "engine/core/Runtime.h"
+
+#include <algorithm>
+#include <cmath>
+
 #include "engine/store/PreferenceStore.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
@@ -60,6 +64,18 @@ void postToMainThread(std::function<void()> action) { rt().post(std::move(action
 namespace Audio {
 void setListenerPaused(bool paused) { rt().audioPaused = paused; }
 bool listenerPaused() { return rt().audioPaused; }
+void setGroupVolume(std::string_view group, float volume) {
+    if (!std::isfinite(volume)) return;
+    auto& v = rt().audioGroupVolumes;
+    auto it = v.find(group);
+    if (it == v.end()) it = v.emplace(std::string(group), 1.0f).first;
+    it->second = std::clamp(volume, 0.0f, 1.0f);
+}
+float groupVolume(std::string_view group) {
+    const auto& v = rt().audioGroupVolumes;
+    auto it = v.find(group);
+    return it == v.end() ? 1.0f : it->second;
+}
 }  // namespace Audio
 
 namespace Input {

@@ -112,7 +112,8 @@ float AudioSystem::masterVolume() const { return (focusMuted_ || away_ || listen
 
 void AudioSystem::playClip(const std::string& name, float volume) {
     std::lock_guard lock(mutex_);
-    if (auto* c = clip(name)) voices_.push_back({c, 0, volume, 1, false, nullptr});
+    float group = Runtime::exists() ? Audio::groupVolume("effects") : 1.0f;  // interface sounds are effects
+    if (auto* c = clip(name)) voices_.push_back({c, 0, volume * group, 1, false, nullptr});
 }
 
 void AudioSystem::render() {
@@ -131,13 +132,14 @@ void AudioSystem::render() {
             if (src->plays() > seen && on) {
                 // A new play restarts the source's sound.
                 if (voice != voices_.end()) voices_.erase(voice);
-                if (auto* c = clip(src->clip)) voices_.push_back({c, 0, src->volume, src->pitch, src->loop, src});
+                if (auto* c = clip(src->clip))
+                    voices_.push_back({c, 0, src->volume * Audio::groupVolume(src->group), src->pitch, src->loop, src});
                 voice = voices_.end();
             }
             seen = src->plays();
             for (auto& v : voices_)
                 if (v.source == src) {
-                    v.volume = src->volume;
+                    v.volume = src->volume * Audio::groupVolume(src->group);
                     v.pitch = std::clamp(src->pitch, 0.05f, 4.0f);
                     v.loop = src->loop;
                 }

@@ -84,6 +84,29 @@ TEST_F(Menu, SoundStoredOffStartsPausedAndTwoPressesComeBack) {
     EXPECT_TRUE(logged("info", "music Off"));
 }
 
+TEST_F(Menu, VolumeSlidersShowStoreAndSetTheirGroupsApartFromTheSwitch) {
+    ts::Prefs::setInt("effectsVolume", 40);
+    ts::Prefs::setInt("engineVolume", 250);  // out of range: read as full
+    open();
+    EXPECT_FLOAT_EQ(ts::Audio::groupVolume("effects"), 0.4f);
+    EXPECT_FLOAT_EQ(ts::Audio::groupVolume("engine"), 1.0f);
+    auto& effects = *obj("effectsVolume").get<ts::ScrollBar>();
+    auto& engine = *obj("engineVolume").get<ts::ScrollBar>();
+    EXPECT_FLOAT_EQ(effects.value(), 0.4f);
+    EXPECT_FLOAT_EQ(engine.value(), 1.0f);
+
+    engine.setValue(0.25f);  // as a drag would
+    EXPECT_EQ(ts::Prefs::getInt("engineVolume"), 25);
+    EXPECT_FLOAT_EQ(ts::Audio::groupVolume("engine"), 0.25f);
+    EXPECT_EQ(ts::Prefs::getInt("effectsVolume"), 40);
+    EXPECT_FALSE(ts::Audio::listenerPaused());  // the switch keeps its own meaning
+    EXPECT_FALSE(ts::Prefs::hasKey("sound") && ts::Prefs::getInt("sound") != 0);
+
+    // The next start shows what was stored.
+    open();
+    EXPECT_FLOAT_EQ(obj("engineVolume").get<ts::ScrollBar>()->value(), 0.25f);
+}
+
 TEST_F(Menu, UnknownSoundValueChangesNothing) {
     ts::Prefs::setInt("sound", 2);
     ts::Audio::setListenerPaused(true);

@@ -598,3 +598,12 @@ TEST_F(DrivingScene, LeavingTheGamePausesItOnlyFromTheInPlayPanel) {
         Time::setTimeScale(1);
     }
 }
+
+TEST_F(DrivingScene, StoredVolumesApplyWhenTheSceneStarts) {
+    Prefs::setInt("effectsVolume", 70);
+    Prefs::setInt("engineVolume", 30);
+    startLevel(2);
+    EXPECT_FLOAT_EQ(Audio::groupVolume("effects"), 0.7f);
+    EXPECT_FLOAT_EQ(Audio::groupVolume("engine"), 0.3f);
+    EXPECT_EQ(obj("EngineSound").get<AudioSource>()->group, "engine");
+}

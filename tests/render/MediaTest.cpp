@@ -307,3 +307,29 @@ TEST_F(Media, PitchedSoundsAreSmoothAndLoudMixesAreLimitedNotClipped) {
     EXPECT_GT(overHalf, 0);
     EXPECT_LT(atCeiling, overHalf / 10 + 1) << "the loud part is flattened at the ceiling";
 }
+
+TEST_F(Media, EachGroupFollowsItsOwnVolume) {
+    auto& car = createObject("Car");
+    auto& hum = car.add<AudioSource>();
+    hum.clip = "engine";
+    hum.group = "engine";
+    hum.loop = true;
+    hum.play();
+    audio.render();
+    float full = loudness(audio);
+    ASSERT_GT(full, 0.05f);
+    Audio::setGroupVolume("engine", 0);
+    audio.render();
+    EXPECT_EQ(loudness(audio), 0.0f);
+    audio.playClip("click");  // an effect, still heard
+    EXPECT_GT(loudness(audio), 0.0f);
+    Audio::setGroupVolume("effects", 0);
+    audio.playClip("click");
+    audio.render();
+    EXPECT_EQ(loudness(audio), 0.0f);
+    Audio::setGroupVolume("engine", 0.5f);
+    audio.render();
+    for (int i = 0; i < 8; ++i) loudness(audio);  // the limiter has let go
+    float half = loudness(audio);
+    EXPECT_NEAR(half, full * 0.5f, full * 0.15f);
+}
