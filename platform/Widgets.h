@@ -151,6 +151,7 @@ struct Touch {
     Vec2 position{0.0f, 0.0f};
     Vec2 delta{0.0f, 0.0f};
     bool began = false;  // put down this frame
+    bool onWidget = false;  // put down on an interface widget (a button, a control, a list)
 };
 namespace Touches {
 inline std::vector<Touch>& current() {

@@ -7,6 +7,7 @@ struct State {
     bool down = false;
     Vec2 position{0, 0};
     Vec2 delta{0, 0};
+    uint64_t presses = 0, releases = 0;
 };
 State& state() {
     static State s;
@@ -17,10 +18,13 @@ State& state() {
 bool down() { return state().down; }
 Vec2 position() { return state().position; }
 Vec2 delta() { return state().delta; }
+uint64_t presses() { return state().presses; }
+uint64_t releases() { return state().releases; }
 
 void press(Vec2 at) {
     auto& s = state();
     s.down = true;
+    ++s.presses;
     s.position = at;
     s.delta = {0, 0};
 }
@@ -33,10 +37,15 @@ void moveTo(Vec2 at) {
 
 void release() {
     auto& s = state();
+    if (s.down) ++s.releases;
     s.down = false;
     s.delta = {0, 0};
 }
 
-void reset() { state() = State{}; }
+// The counts go on: a component's last seen counts stay behind them.
+void reset() {
+    auto& s = state();
+    s = State{.presses = s.presses, .releases = s.releases};
+}
 
 }  // namespace ts::Pointer

@@ -335,7 +335,8 @@ void Fingers::down(int id, Vec2 p) {
             ui_.pointerDown(p);
         }
     }
-    Touches::current().push_back({id, p, Vec2(0.0f), true});
+    const bool onWidget = h.control || h.button || h.scrollBar || h.dropdown || h.scrollView || h.option >= 0;
+    Touches::current().push_back({id, p, Vec2(0.0f), true, onWidget});
 }
 
 void Fingers::move(int id, Vec2 p) {

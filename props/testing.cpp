@@ -1,0 +1,5 @@
+#include "props/testing.h"
+
+#include "platform/Engine.h"
+
+void testing::start() { ts::Scenes::load(kMainMenu); }
