@@ -1,6 +1,6 @@
 # What `cmake --install` puts where, and the Debian package made from it (cpack -G DEB).
 #   bin/tightspot
-#   share/tightspot/{config,courses,fonts}     the game's data, found from the program's folder
+#   share/tightspot/{config,courses,models,fonts}  the game's data, found from the program's folder
 #   share/applications, share/metainfo, share/icons/hicolor/NxN/apps   the desktop's view of it
 #   share/doc/tightspot/copyright               the licence
 set(TS_APP_ID org.tightspot.TightSpot)

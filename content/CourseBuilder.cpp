@@ -8,6 +8,7 @@
 #include "gameplay/ParkingBay.h"
 #include "platform/FileSystem.h"
 #include "platform/Meshes.h"
+#include "platform/Models.h"
 #include "platform/Physics.h"
 #include "platform/Rendering.h"
 #include "props/checkColliders.h"
@@ -130,6 +131,131 @@ void buildProp(SceneObject& parent, const PropData& p, SceneObject*& endPoint) {
 
 std::string fileOf(int level) { return courseDirectory() + "/" + courseFileName(level); }
 
+constexpr float kFencePanel = 2.5f;  // metres of the fence model along X
+
+// Flat strips of paint just over the ground.
+class Paint {
+public:
+    explicit Paint(float y) : y_(y + 0.012f) {}
+    // A line of `width` from a to b (x, z).
+    void line(Vec2 a, Vec2 b, float width) {
+        Vec2 d = b - a;
+        float len = glm::length(d);
+        if (len < 1e-3f) return;
+        Vec2 n = Vec2(-d.y, d.x) / len * (width * 0.5f);
+        quad(a - n, b - n, b + n, a + n);
+    }
+    // An arrow pointing along `dir` from `at`: a shaft and a head.
+    void arrow(Vec2 at, Vec2 dir) {
+        Vec2 side(-dir.y, dir.x);
+        line(at - dir * 1.3f, at + dir * 0.3f, 0.22f);
+        Vec2 tip = at + dir * 1.1f;
+        quad(at + dir * 0.3f - side * 0.45f, tip, tip, at + dir * 0.3f + side * 0.45f);
+    }
+    Mesh take() {
+        mesh_.computeBounds();
+        return std::move(mesh_);
+    }
+
+private:
+    void quad(Vec2 a, Vec2 b, Vec2 c, Vec2 d) {
+        uint32_t i = uint32_t(mesh_.positions.size());
+        for (Vec2 p : {a, b, c, d}) {
+            mesh_.positions.push_back({p.x, y_, p.y});
+            mesh_.normals.push_back({0, 1, 0});
+            mesh_.uvs.push_back({0, 0});
+        }
+        // Counter-clockwise seen from above whatever order the corners came in.
+        Vec2 e1 = b - a, e2 = c - a;
+        bool ccw = e1.x * e2.y - e1.y * e2.x < 0;
+        if (ccw) mesh_.indices.insert(mesh_.indices.end(), {i, i + 1, i + 2, i, i + 2, i + 3});
+        else mesh_.indices.insert(mesh_.indices.end(), {i, i + 2, i + 1, i, i + 3, i + 2});
+    }
+    float y_;
+    Mesh mesh_;
+};
+
+MaterialRef paintMaterial(const char* name, Color c) {
+    auto m = std::make_shared<Material>();
+    m->name = name;
+    m->colour = c;
+    return m;
+}
+
+// The lot's paint: rows of bays inside the fence, arrows along the way to drive, and
+// the bay to park in outlined in yellow.
+void paintMarkings(MeshRenderer& mr, const CourseData& course) {
+    const PropData* ground = nullptr;
+    const PropData* end = nullptr;
+    for (const auto& p : course.props) {
+        if (p.name == "Ground") ground = &p;
+        if (p.tag == "EndPoint") end = &p;
+    }
+    if (!ground) return;
+    float top = ground->pos.y + ground->size.y * ground->scale.y * 0.5f;
+    Paint white(top), yellow(top);
+    Vec2 c(ground->pos.x, ground->pos.z);
+    Vec2 half = Vec2(ground->size.x * ground->scale.x, ground->size.z * ground->scale.z) * 0.5f - kBoundaryInset;
+    // Bays 2.6 m wide and 5 m deep, backs 0.8 m from the fence, clear of the corners.
+    constexpr float kBay = 2.6f, kDepth = 5.0f, kBack = 0.8f, kLine = 0.12f;
+    for (int side = 0; side < 4; ++side) {
+        bool alongX = side < 2;
+        float len = 2 * (alongX ? half.x : half.y) - 2 * (kDepth + kBack + 1);
+        int n = int(len / kBay);
+        float sign = side % 2 == 0 ? 1.0f : -1.0f;
+        auto put = [&](float t, float d) {
+            return alongX ? c + Vec2(t, sign * (half.y - d)) : c + Vec2(sign * (half.x - d), t);
+        };
+        for (int i = 0; i <= n; ++i) {
+            float t = -kBay * float(n) * 0.5f + kBay * float(i);
+            white.line(put(t, kBack), put(t, kBack + kDepth), kLine);
+        }
+        if (n > 0) white.line(put(-kBay * float(n) * 0.5f, kBack), put(kBay * float(n) * 0.5f, kBack), kLine);
+    }
+    // Arrows every 14 m along the forward legs of the way, none near the end.
+    Vec2 prev(course.startPos.x, course.startPos.z);
+    float travelled = 0, nextArrow = 7;
+    for (size_t i = 0; i + 2 < course.path.size(); ++i) {
+        Vec2 to = course.path[i].pos;
+        Vec2 d = to - prev;
+        float len = glm::length(d);
+        if (len > 1e-3f && !course.path[i].reverse) {
+            while (nextArrow < travelled + len) {
+                white.arrow(prev + d * ((nextArrow - travelled) / len), d / len);
+                nextArrow += 14;
+            }
+        }
+        travelled += len;
+        if (course.path[i].reverse) nextArrow = travelled + 7;
+        prev = to;
+    }
+    // The bay to park in: its sides and its mouth.
+    if (end && course.bay.size.x > 0) {
+        float a = glm::radians(course.bay.yaw);
+        Vec2 fwd(std::sin(a), std::cos(a)), right(std::cos(a), -std::sin(a));
+        Vec2 mid = course.bay.centre, h = course.bay.size * 0.5f;
+        for (float s : {-1.0f, 1.0f})
+            yellow.line(mid + right * (s * h.x) + fwd * h.y, mid + right * (s * h.x) - fwd * h.y, 0.15f);
+        yellow.line(mid - fwd * h.y - right * h.x, mid - fwd * h.y + right * h.x, 0.15f);
+    }
+    mr.mesh = std::make_shared<const Mesh>(white.take());
+    mr.setSharedMaterial(paintMaterial("LinePaint", {0.82f, 0.82f, 0.78f, 1}));
+    mr.moreParts = {{std::make_shared<const Mesh>(yellow.take()), paintMaterial("BayPaint", {0.9f, 0.72f, 0.1f, 1})}};
+}
+
+// Fills `mr` with a model repeated along the object's X over `length`, each copy
+// stretched a little so that whole panels fill it.
+void drawAlong(MeshRenderer& mr, const std::string& model, float length, float panel) {
+    int n = std::max(1, int(std::lround(length / panel)));
+    float step = length / float(n);
+    models::fill(mr, model);
+    mr.instances.clear();
+    for (int i = 0; i < n; ++i) {
+        Mat4 m = glm::translate(Mat4(1.0f), Vec3(-length * 0.5f + step * (float(i) + 0.5f), 0, 0));
+        mr.instances.push_back(glm::scale(m, Vec3(step / panel, 1, 1)));
+    }
+}
+
 }  // namespace
 
 void setCourseDirectory(std::string dir) {
@@ -189,6 +315,29 @@ Pose startPose(int level) {
 void buildCourse(SceneObject& parent, const CourseData& course) {
     SceneObject* endPoint = nullptr;
     for (const auto& p : course.props) buildProp(parent, p, endPoint);
+    // The fence round the ground: a wall that collides everywhere, panels where it is drawn.
+    for (const auto& wall : courseBoundary(course)) {
+        SceneObject* none = nullptr;
+        buildProp(parent, wall, none);
+        SceneObject& o = *parent.children().back();
+        auto& r = o.add<MeshRenderer>();
+        const float length = wall.boxSize.x;
+        r.prepare = [length](MeshRenderer& mr) { drawAlong(mr, "fence", length, kFencePanel); };
+    }
+    // Paint on the ground, drawn only.
+    auto& paint = createObject("Markings", &parent).add<MeshRenderer>();
+    paint.castShadows = false;
+    // What the paint needs, kept small: the ground, the end point and the way.
+    CourseData outline;
+    outline.startPos = course.startPos;
+    outline.path = course.path;
+    outline.bay = course.bay;
+    for (const auto& p : course.props)
+        if (p.name == "Ground" || p.tag == "EndPoint") {
+            outline.props.push_back(p);
+            outline.props.back().children.clear();
+        }
+    paint.prepare = [outline = std::move(outline)](MeshRenderer& mr) { paintMarkings(mr, outline); };
     if (!endPoint) return;
     // The bay in the end point's own frame, so it follows wherever the course stands.
     auto yawOf = [](const SceneObject& o) {

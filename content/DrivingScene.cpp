@@ -10,6 +10,7 @@
 #include "content/Scenes.h"
 #include "content/GameConfig.h"
 #include "content/ui/Widgets.h"
+#include "content/world/Scenery.h"
 #include "content/world/WorldLook.h"
 #include "gameplay/CarControlType.h"
 #include "gameplay/GameManager.h"
@@ -55,7 +56,8 @@ using namespace ui;
 // ---- the world ----
 
 void buildEnvironment(GameManager& gm) {
-    const WorldLook& look = worldLook(gameConfig().worldAt(LevelSelection::Level_No).setting);
+    const WorldSetting setting = gameConfig().worldAt(LevelSelection::Level_No).setting;
+    const WorldLook& look = worldLook(setting);
     applyWorldLook(look);
 
     // The yard around the courses, far past the fog; each course brings its own ground
@@ -68,28 +70,14 @@ void buildEnvironment(GameManager& gm) {
     meshOn(ground, meshes::box({kYard, 1, kYard}), yard).castShadows = false;  // flat: it only receives
     ground.add<BoxCollider>().setSize({400, 1, 400});  // as far as anyone drives
 
-    // Four decor sets around the yard: 0, 1 and 3 from level 41 on, 2 up to level 40.
-    struct Piece { const char* texture; Color colour; float height; float ring; };
-    const Piece pieces[4] = {{"building", {0.7f, 0.66f, 0.6f, 1}, 14, 150},
-                             {"tree", {0.25f, 0.5f, 0.25f, 1}, 6, 120},
-                             {"snow", {0.92f, 0.94f, 0.97f, 1}, 3, 130},
-                             {"lamp", {0.5f, 0.5f, 0.55f, 1}, 5, 100}};
+    // Four sets on the horizon: 0, 1 and 3 from level 41 on, 2 up to level 40.
     auto& env = createObject("Environment");
     for (int i = 0; i < 4; ++i) {
         auto& piece = createObject("envExtraobjects" + std::to_string(i), &env);
-        auto mat = material(pieces[i].texture, pieces[i].colour, pieces[i].texture);
-        auto mesh = std::make_shared<const Mesh>(meshes::box({8, pieces[i].height, 8}));
-        for (int k = 0; k < 8; ++k) {
-            auto& part = createObject("Part" + std::to_string(k), &piece);
-            float angle = glm::radians(45.0f * float(k) + 11.0f * float(i));
-            part.setLocalPosition({pieces[i].ring * std::cos(angle), pieces[i].height * 0.5f,
-                                   pieces[i].ring * std::sin(angle)});
-            auto& r = part.add<MeshRenderer>();
-            r.mesh = mesh;
-            r.setSharedMaterial(mat);
-        }
+        fillHorizonSet(piece, i);
         gm.envExtraobjects.push_back(&piece);
     }
+    buildScenery(LevelSelection::Level_No, setting);
 
     auto& sun = createObject("Directional Light");
     sun.setEulerAngles(look.sunAngles);

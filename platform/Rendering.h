@@ -23,8 +23,8 @@ struct Material {
     // lenses, lit windows. Black: none.
     Color emission{0, 0, 0, 1};
     float shine = 0;  // 0 matte .. 1 glossy (a highlight of the sun)
-    // Auto: opaque, or see-through when colour.a < 1. Light: brightens what lies beneath
-    // as light does (beneath x (1 + colour x texture)), a pool of lamplight on the ground.
+    // Auto: opaque, or see-through when colour.a < 1. Light: adds its colour (times its
+    // texture and its light) to what lies beneath, a pool of lamplight on the ground.
     enum class Blend { Auto, Light };
     Blend blend = Blend::Auto;
 };
@@ -46,7 +46,14 @@ class MeshRenderer : public Component {
 public:
     MeshRef mesh;
     bool castShadows = true;
-    // Where the mesh is drawn, relative to the object: once at the object when empty,
+    // Further meshes drawn with the renderer, each with its own material, at the same
+    // places: the other materials of a model. The renderer's material is the first part's.
+    struct Part {
+        MeshRef mesh;
+        MaterialRef material;
+    };
+    std::vector<Part> moreParts;
+    // Where the meshes are drawn, relative to the object: once at the object when empty,
     // else once at each (a row of trees, the lamp posts of a yard), in one draw.
     std::vector<Mat4> instances;
     // Fills the renderer in (mesh, material, instances) the first time a renderer is

@@ -458,4 +458,32 @@ std::vector<StartPose> parseCourseIndex(std::string_view text, const std::string
     return out;
 }
 
+std::vector<PropData> courseBoundary(const CourseData& c) {
+    std::vector<PropData> walls;
+    const PropData* ground = nullptr;
+    for (const auto& p : c.props)
+        if (p.name == "Ground") ground = &p;
+    if (!ground) return walls;
+    const float hx = ground->size.x * ground->scale.x * 0.5f - kBoundaryInset;
+    const float hz = ground->size.z * ground->scale.z * 0.5f - kBoundaryInset;
+    const float top = ground->pos.y + ground->size.y * ground->scale.y * 0.5f;
+    const float a = glm::radians(ground->yaw);
+    const glm::vec2 ax(std::cos(a), -std::sin(a)), az(std::sin(a), std::cos(a));  // the ground's X and Z
+    struct Side { glm::vec2 at; float yaw, length; };
+    const Side sides[4] = {{az * hz, 0, 2 * hx}, {-az * hz, 180, 2 * hx}, {ax * hx, 90, 2 * hz}, {-ax * hx, 270, 2 * hz}};
+    for (int i = 0; i < 4; ++i) {
+        PropData w;
+        w.name = "Boundary (" + std::to_string(i + 1) + ")";
+        w.place = "/props/0";
+        w.tag = "fail";
+        w.pos = {ground->pos.x + sides[i].at.x, top, ground->pos.z + sides[i].at.y};
+        w.yaw = ground->yaw + sides[i].yaw;
+        w.collider = ColliderKind::Box;
+        w.boxSize = {sides[i].length, kBoundaryHeight, 0.2f};
+        w.boxCenter = {0, kBoundaryHeight * 0.5f, 0};
+        walls.push_back(std::move(w));
+    }
+    return walls;
+}
+
 }  // namespace ts::content

@@ -94,6 +94,13 @@ struct CourseData {
     bool bayAuthored = false;  // read from the file rather than derived
 };
 
+// The fence round a course: a wall along each edge of its ground, just inside it, solid
+// and tagged "fail" like any obstacle ("Boundary (1)" .. "(4)", their length along their
+// own X). None for a course without a ground. Not written in course files: the driving
+// scene and the course check both add it, so the check keeps it off the driving path.
+std::vector<PropData> courseBoundary(const CourseData& c);
+constexpr float kBoundaryHeight = 1.9f, kBoundaryInset = 0.4f;
+
 // Mesh bounds of a prop in its own space (before scale).
 void meshBounds(const PropData& p, glm::vec3& lo, glm::vec3& hi);
 

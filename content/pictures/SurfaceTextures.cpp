@@ -162,18 +162,58 @@ void drawSurface(std::string_view name, Pixels& out) {
             float v = 0.62f + 0.12f * n;
             put(p, v, v, v * 0.97f);
         });
-    } else if (name == "building") {
-        // Facade: rows of windows in a plaster wall.
-        fill(out, [](int x, int y, uint8_t* p) {
+    } else if (name == "building" || name == "building_night") {
+        // Facade: four rows of four windows in a plaster wall, a tile every 12 m. At night
+        // the walls are dark and some windows lit (the material's own light shows them).
+        const bool night = name == "building_night";
+        fill(out, [night](int x, int y, uint8_t* p) {
             float n = fractal(x, y, 13);
-            bool window = (x % 64) >= 14 && (x % 64) < 50 && (y % 64) >= 12 && (y % 64) < 44;
-            if (window) {
-                float lit = hash(x / 64, y / 64, 17) > 0.7f ? 1.0f : 0.0f;
-                put(p, 0.25f + 0.5f * lit, 0.3f + 0.45f * lit, 0.38f + 0.15f * lit);
+            int cx = x % 64, cy = y % 64;
+            bool window = cx >= 12 && cx < 52 && cy >= 14 && cy < 46;
+            bool frame = window && (cx == 31 || cx == 32 || cy == 30);
+            float lit = hash(x / 64, y / 64, 17) > (night ? 0.55f : 0.8f) ? 1.0f : 0.0f;
+            if (window && !frame) {
+                float sky = 0.25f + 0.25f * float(cy - 14) / 32.0f;
+                if (night) put(p, 0.9f * lit + 0.04f, 0.75f * lit + 0.05f, 0.45f * lit + 0.08f);
+                else put(p, sky + 0.35f * lit, sky + 0.3f * lit + 0.05f, sky + 0.12f * lit + 0.15f);
+            } else if (frame) {
+                put(p, night ? 0.05f : 0.85f, night ? 0.05f : 0.85f, night ? 0.06f : 0.85f);
             } else {
-                float v = 0.78f + 0.1f * n;
+                float v = (night ? 0.06f : 0.78f) + (night ? 0.02f : 0.1f) * n;
+                bool ledge = cy >= 46 && cy < 50;
+                if (ledge) v *= night ? 1.0f : 0.85f;
                 put(p, v, v * 0.96f, v * 0.9f);
             }
+        });
+    } else if (name == "glass" || name == "glass_night") {
+        // Curtain wall: blue-grey panes between mullions; at night some floors lit.
+        const bool night = name == "glass_night";
+        fill(out, [night](int x, int y, uint8_t* p) {
+            int cx = x % 32, cy = y % 48;
+            bool mullion = cx < 2 || cy < 3;
+            float n = smoothNoise(float(x), float(y), 64, 19);
+            float lit = hash(0, y / 48, 23) > 0.5f ? 1.0f : 0.2f;
+            if (mullion) put(p, night ? 0.05f : 0.6f, night ? 0.05f : 0.62f, night ? 0.06f : 0.66f);
+            else if (night) put(p, 0.6f * lit, 0.62f * lit, 0.55f * lit);
+            else put(p, 0.3f + 0.25f * n, 0.4f + 0.25f * n, 0.5f + 0.2f * n);
+        });
+    } else if (name == "cladding" || name == "container") {
+        // Corrugated sheet: vertical ribs, weathered.
+        const int period = name == "container" ? 16 : 24;
+        fill(out, [period](int x, int y, uint8_t* p) {
+            float rib = 0.5f + 0.5f * std::cos(float(x % period) / float(period) * 6.2832f);
+            float n = fractal(x, y, 29);
+            float v = 0.75f + 0.2f * rib + 0.1f * (n - 0.5f);
+            put(p, v, v, v);
+        });
+    } else if (name == "glow") {
+        // A pool of light: bright in the middle, fading to nothing at the edge.
+        fill(out, [S](int x, int y, uint8_t* p) {
+            float dx = (float(x) + 0.5f) / float(S) * 2 - 1, dy = (float(y) + 0.5f) / float(S) * 2 - 1;
+            float r = std::sqrt(dx * dx + dy * dy);
+            float v = std::clamp(1.0f - r, 0.0f, 1.0f);
+            v = v * v * (3 - 2 * v);
+            put(p, v, v, v, v);
         });
     } else if (name == "tree") {
         // Leaves: dark and light greens in clumps.
@@ -209,7 +249,8 @@ void drawSurface(std::string_view name, Pixels& out) {
 
 void registerSurfaceTextures() {
     for (const char* name : {"asphalt", "tarmac", "clouds", "paving", "quay", "water", "lanes", "bays", "grass", "snow",
-                             "stripes", "concrete", "building", "tree", "lamp", "checker", "contact_shadow"})
+                             "stripes", "concrete", "building", "building_night", "glass", "glass_night", "cladding",
+                             "container", "glow", "tree", "lamp", "checker", "contact_shadow"})
         pictures::addSurface(name, [name](Pixels& out) { drawSurface(name, out); });
 }
 

@@ -41,6 +41,14 @@ void forEachPlace(const MeshRenderer& mr, const Mat4& model, F&& f) {
     for (const Mat4& local : mr.instances) f(model * local);
 }
 
+// Calls f with each mesh the renderer draws and its material: its own, then its other parts.
+template <typename F>
+void forEachPart(const MeshRenderer& mr, F&& f) {
+    if (mr.mesh) f(mr.mesh, mr.drawn().get());
+    for (const auto& p : mr.moreParts)
+        if (p.mesh) f(p.mesh, p.material.get());
+}
+
 float maxScale(const Mat4& m) {
     return std::max({glm::length(Vec3(m[0])), glm::length(Vec3(m[1])), glm::length(Vec3(m[2]))});
 }
@@ -136,7 +144,7 @@ void ScenePass::drawItems(std::vector<DrawItem>& items, const ProgramFor& progra
             bool blend = m.colour.a < 0.999f || light;
             if (blend) glEnable(GL_BLEND);
             else glDisable(GL_BLEND);
-            if (light) glBlendFunc(GL_DST_COLOR, GL_ONE);
+            if (light) glBlendFunc(GL_ONE, GL_ONE);
             else glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         }
         glBindVertexArray(it.mesh->vao);
@@ -202,11 +210,13 @@ void ScenePass::renderShadowMap(const Camera* main) {
     items.clear();
     for (auto* mr : frame_.renderers) {
         if (!mr->castShadows) continue;
-        GpuMesh* g = gpu_.mesh(mr->mesh);
-        if (!g) continue;
         Mat4 m = modelOf(mr->object());
-        forEachPlace(*mr, m, [&](const Mat4& at) {
-            if (fr.sees(Vec3(at * Vec4(g->centre, 1)), g->radius * maxScale(at))) items.push_back({g, nullptr, at, true});
+        forEachPart(*mr, [&](const MeshRef& mesh, const Material*) {
+            GpuMesh* g = gpu_.mesh(mesh);
+            if (!g) return;
+            forEachPlace(*mr, m, [&](const Mat4& at) {
+                if (fr.sees(Vec3(at * Vec4(g->centre, 1)), g->radius * maxScale(at))) items.push_back({g, nullptr, at, true});
+            });
         });
     }
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
@@ -296,8 +306,9 @@ void ScenePass::renderCamera(Camera& cam) {
         GpuMesh* g = gpu_.mesh(mr->mesh);
         if (!g) continue;
         Mat4 m = modelOf(o);
-        // Renderers drawn at several places are culled place by place below.
-        if (mr->instances.empty() && !fr.sees(Vec3(m * Vec4(g->centre, 1)), g->radius * maxScale(m))) continue;
+        // Renderers drawn at several places or with several parts are culled piece by piece below.
+        if (mr->instances.empty() && mr->moreParts.empty() && !fr.sees(Vec3(m * Vec4(g->centre, 1)), g->radius * maxScale(m)))
+            continue;
         visible.push_back(mr);
     }
     ++depthOfNesting_;
@@ -310,20 +321,22 @@ void ScenePass::renderCamera(Camera& cam) {
 
     for (auto* mr : visible) {
         if (!mr->activeAndEnabled() || !mr->mesh) continue;  // a hook may have switched it off
-        GpuMesh* g = gpu_.mesh(mr->mesh);
-        if (!g) continue;
-        const Material* mat = mr->drawn().get();
-        // Plain colours, textured, planar mirrors and see-through ones each draw on their own.
-        std::vector<DrawItem>* list = &items;
-        if (mat && gpu_.reflectionOf(*mat)) list = &mirrorItems;
-        else if (mat && (mat->colour.a < 0.999f || mat->blend == Material::Blend::Light)) list = &blendItems;
-        else if (!mat || mat->mainTexture.empty() || mat->mainTexture == "white") list = &plainItems;
-        bool several = !mr->instances.empty();
-        forEachPlace(*mr, modelOf(mr->object()), [&](const Mat4& m) {
-            Vec3 c = Vec3(m * Vec4(g->centre, 1));
-            float r = g->radius * maxScale(m);
-            if (several && !fr.sees(c, r)) return;
-            list->push_back({g, mat, m, mr->castShadows, glm::length(c - eye), r});
+        bool several = !mr->instances.empty() || !mr->moreParts.empty();
+        Mat4 model = modelOf(mr->object());
+        forEachPart(*mr, [&](const MeshRef& mesh, const Material* mat) {
+            GpuMesh* g = gpu_.mesh(mesh);
+            if (!g) return;
+            // Plain colours, textured, planar mirrors and see-through ones each draw on their own.
+            std::vector<DrawItem>* list = &items;
+            if (mat && gpu_.reflectionOf(*mat)) list = &mirrorItems;
+            else if (mat && (mat->colour.a < 0.999f || mat->blend == Material::Blend::Light)) list = &blendItems;
+            else if (!mat || mat->mainTexture.empty() || mat->mainTexture == "white") list = &plainItems;
+            forEachPlace(*mr, model, [&](const Mat4& m) {
+                Vec3 c = Vec3(m * Vec4(g->centre, 1));
+                float r = g->radius * maxScale(m);
+                if (several && !fr.sees(c, r)) return;
+                list->push_back({g, mat, m, mr->castShadows, glm::length(c - eye), r});
+            });
         });
     }
     size_t drawn = items.size() + plainItems.size() + mirrorItems.size() + blendItems.size();

@@ -172,7 +172,12 @@ void expectAdjustedAsModelled(Builder& b, int level) {
     // Before the pass: the poles are still standing where they were authored.
     b.runFor(0.2);
 
-    const CourseData model = adjusted(courseData(level));
+    CourseData model = adjusted(courseData(level));
+    // After the course's own props: the fence round it, then the paint on its ground.
+    for (const PropData& wall : courseBoundary(model)) model.props.push_back(wall);
+    PropData paint;
+    paint.name = "Markings";
+    model.props.push_back(paint);
     int compared = 0;
     std::function<void(const std::vector<PropData>&, const SceneObject&, Mat4)> walk =
         [&](const std::vector<PropData>& props, const SceneObject& parent, Mat4 m) {

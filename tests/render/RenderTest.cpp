@@ -272,11 +272,14 @@ TEST_F(RenderScene, OwnLightLampsWithoutRangeAndLightPools) {
     EXPECT_TRUE(reddish(atWorld({-2, 0.5f, 0})));
     EXPECT_GT(atWorld({-2, 0.5f, 0}).r, 200);
     EXPECT_LT(atWorld({0, 0, -2}).g, 10);  // under the lamp: dark
-    EXPECT_LT(atWorld({2, 0, -3}).g, 10);  // a pool over black ground adds nothing
+    Px shown = atWorld({2, 0, -3});  // over black ground a pool shows its own colour
+    EXPECT_NEAR(shown.r, 255, 8);
+    EXPECT_NEAR(shown.b, 153, 12);
     RenderSettings::ambient = {0.3f, 0.3f, 0.3f, 1};
+    glow->colour = {0.2f, 0.2f, 0.2f, 1};
     frame();
     Px beside = atWorld({-0.5f, 0, -3}), under = atWorld({2, 0, -3});
-    EXPECT_GT(under.g, beside.g * 3 / 2 + 5);  // the ground beneath is brighter, still green
+    EXPECT_GT(under.g, beside.g + 40);  // the ground beneath is brighter, still green
     EXPECT_TRUE(greenish(under));
 }
 

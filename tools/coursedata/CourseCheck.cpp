@@ -184,6 +184,8 @@ CheckReport checkCourse(const CourseData& authored, const FleetLimits& fleet) {
 
     std::vector<Placed> all;
     place(c.props, mat4(1.0f), {}, false, false, all);
+    const std::vector<PropData> boundary = courseBoundary(c);
+    place(boundary, mat4(1.0f), {}, false, false, all);
 
     // Props where they should stand once adjusted.
     for (const Placed& x : all) {

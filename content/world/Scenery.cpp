@@ -1,0 +1,329 @@
+#include "content/world/Scenery.h"
+
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "content/CourseBuilder.h"
+#include "platform/Meshes.h"
+#include "platform/Models.h"
+#include "platform/Rendering.h"
+
+namespace ts::content {
+
+namespace {
+
+// splitmix64: the same scenery for a level on every run.
+struct Rng {
+    uint64_t s;
+    float next() {
+        s += 0x9E3779B97F4A7C15ull;
+        uint64_t z = s;
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return float((z ^ (z >> 31)) >> 40) / float(1 << 24);
+    }
+    float range(float a, float b) { return a + (b - a) * next(); }
+};
+
+Mat4 at(Vec3 p, float yawDegrees = 0, Vec3 scale = Vec3(1.0f)) {
+    return glm::scale(glm::rotate(glm::translate(Mat4(1.0f), p), glm::radians(yawDegrees), Vec3(0, 1, 0)), scale);
+}
+
+// The fenced lot: centre and half extents on the ground, and the ground's top.
+struct Lot {
+    Vec2 centre{0.0f};
+    Vec2 half{30.0f};
+    float top = 0.01f;
+};
+
+Lot lotOf(int level) {
+    Lot lot;
+    if (level < 1 || level > kLevelCount) return lot;
+    for (const auto& p : courseData(level).props)
+        if (p.name == "Ground") {
+            lot.centre = {p.pos.x, p.pos.z};
+            lot.half = Vec2(p.size.x * p.scale.x, p.size.z * p.scale.z) * 0.5f - kBoundaryInset;
+            lot.top = p.pos.y + p.size.y * p.scale.y * 0.5f;
+        }
+    return lot;
+}
+
+// Where each piece of scenery stands, by the name of its model (and node).
+struct Layout {
+    std::map<std::string, std::vector<Mat4>> places;
+    Lot lot;
+    bool night = false;
+
+    std::vector<Mat4>& of(const std::string& key) { return places[key]; }
+
+    // Points along the four sides of the lot, `out` metres outside the fence, every
+    // `step` metres; f(position, yaw facing the lot).
+    template <class F>
+    void alongSides(float out, float step, F&& f) const {
+        for (int side = 0; side < 4; ++side) {
+            bool alongX = side < 2;
+            float len = 2 * (alongX ? lot.half.x : lot.half.y);
+            int n = std::max(1, int(len / step));
+            for (int i = 0; i <= n; ++i) {
+                float t = -len * 0.5f + len * float(i) / float(n);
+                Vec2 p = lot.centre;
+                float yaw = 0;
+                switch (side) {
+                case 0: p += Vec2(t, lot.half.y + out); yaw = 180; break;
+                case 1: p += Vec2(t, -lot.half.y - out); yaw = 0; break;
+                case 2: p += Vec2(lot.half.x + out, t); yaw = 270; break;
+                default: p += Vec2(-lot.half.x - out, t); yaw = 90; break;
+                }
+                f(Vec3(p.x, 0, p.y), yaw, side);
+            }
+        }
+    }
+    // A random point `d0`..`d1` metres outside the fence, and which side it is on.
+    Vec3 outside(Rng& rng, float d0, float d1, int& side) const {
+        side = int(rng.next() * 4) % 4;
+        float d = rng.range(d0, d1);
+        bool alongX = side < 2;
+        float t = rng.range(-1, 1) * ((alongX ? lot.half.x : lot.half.y) + d);
+        Vec2 p = lot.centre;
+        switch (side) {
+        case 0: p += Vec2(t, lot.half.y + d); break;
+        case 1: p += Vec2(t, -lot.half.y - d); break;
+        case 2: p += Vec2(lot.half.x + d, t); break;
+        default: p += Vec2(-lot.half.x - d, t); break;
+        }
+        return {p.x, 0, p.y};
+    }
+};
+
+float sideYaw(int side) { return side == 0 ? 180.0f : side == 1 ? 0.0f : side == 2 ? 270.0f : 90.0f; }
+
+// Stands `model` at random places in a band outside the fence, keeping `spacing` from
+// the places already taken.
+void scatter(Layout& l, Rng& rng, std::vector<Vec3>& taken, const std::string& key, int count, float d0, float d1,
+             float spacing, Vec3 scaleLo = Vec3(1.0f), Vec3 scaleHi = Vec3(1.0f), bool faceLot = false) {
+    for (int i = 0, tries = 0; i < count && tries < count * 20; ++tries) {
+        int side = 0;
+        Vec3 p = l.outside(rng, d0, d1, side);
+        bool clear = true;
+        for (const Vec3& q : taken)
+            if (glm::distance(Vec2(p.x, p.z), Vec2(q.x, q.z)) < spacing) clear = false;
+        if (!clear) continue;
+        taken.push_back(p);
+        float k = rng.next();
+        Vec3 scale = glm::mix(scaleLo, scaleHi, k);
+        float yaw = faceLot ? sideYaw(side) : rng.range(0, 360);
+        l.of(key).push_back(at(p + Vec3(0, l.lot.top, 0), yaw, scale));
+        ++i;
+    }
+}
+
+void carPark(Layout& l, Rng& rng, bool night) {
+    std::vector<Vec3> taken;
+    // Lamps just outside the fence leaning over the lot, a hedge along it, trees behind.
+    l.alongSides(1.0f, night ? 14.0f : 22.0f, [&](Vec3 p, float yaw, int) {
+        l.of("lamppost").push_back(at(p + Vec3(0, l.lot.top, 0), yaw));
+        taken.push_back(p);
+    });
+    l.alongSides(2.2f, 2.5f, [&](Vec3 p, float yaw, int) {
+        if (rng.next() < 0.8f) l.of("hedge").push_back(at(p + Vec3(0, l.lot.top, 0), yaw + 90, Vec3(1, rng.range(0.9f, 1.2f), 1)));
+    });
+    scatter(l, rng, taken, "tree", 40, 5, 26, 5.5f, Vec3(0.85f), Vec3(1.3f));
+    scatter(l, rng, taken, "conifer", 24, 8, 34, 5, Vec3(0.9f), Vec3(1.5f));
+    scatter(l, rng, taken, "office", 3, 40, 70, 30, Vec3(1), Vec3(1.2f, 1.3f, 1.1f), true);
+}
+
+void cityBlock(Layout& l, Rng& rng) {
+    std::vector<Vec3> taken;
+    l.alongSides(1.0f, 20.0f, [&](Vec3 p, float yaw, int) {
+        l.of("lamppost").push_back(at(p + Vec3(0, l.lot.top, 0), yaw));
+        taken.push_back(p);
+    });
+    l.alongSides(4.5f, 11.0f, [&](Vec3 p, float yaw, int) {
+        if (rng.next() < 0.7f) {
+            l.of("tree").push_back(at(p + Vec3(0, l.lot.top, 0), rng.range(0, 360), Vec3(rng.range(0.8f, 1.0f))));
+            taken.push_back(p);
+        }
+        (void)yaw;
+    });
+    // A street's width away, blocks facing the lot all round.
+    const char* kinds[] = {"office", "flats", "office", "tower", "flats"};
+    l.alongSides(26.0f, 24.0f, [&](Vec3 p, float yaw, int) {
+        if (rng.next() < 0.12f) return;
+        std::string k = kinds[int(rng.next() * 5) % 5];
+        Vec3 s(rng.range(0.9f, 1.1f), rng.range(0.8f, 1.25f), rng.range(0.9f, 1.1f));
+        l.of(k).push_back(at(p + Vec3(0, l.lot.top, 0) + Vec3(rng.range(-2, 2), 0, rng.range(-2, 2)), yaw, s));
+    });
+    scatter(l, rng, taken, "tower", 8, 60, 110, 28, Vec3(1, 0.9f, 1), Vec3(1.2f, 1.6f, 1.2f), true);
+}
+
+void harbour(Layout& l, Rng& rng) {
+    std::vector<Vec3> taken;
+    const Lot& lot = l.lot;
+    // The quay edge runs past the lot's far side (+Z); water beyond it.
+    float edge = lot.centre.y + lot.half.y + 14;
+    l.of("water").push_back(at(Vec3(lot.centre.x, lot.top - 1.4f, edge + 400)));
+    l.of("quayedge").push_back(at(Vec3(lot.centre.x, lot.top - 0.7f, edge)));
+    for (float x = lot.centre.x - lot.half.x - 40; x <= lot.centre.x + lot.half.x + 40; x += 9)
+        l.of("bollard").push_back(at(Vec3(x, lot.top, edge - 0.8f)));
+    for (float x = lot.centre.x - lot.half.x + 8; x <= lot.centre.x + lot.half.x + 30; x += 34)
+        l.of("crane").push_back(at(Vec3(x + rng.range(-4, 4), lot.top, edge - 6)));
+    l.alongSides(1.0f, 24.0f, [&](Vec3 p, float yaw, int side) {
+        if (side == 0) return;
+        l.of("lamppost").push_back(at(p + Vec3(0, lot.top, 0), yaw));
+    });
+    // Containers stacked in rows on the other three sides, warehouses behind them.
+    const char* colours[] = {"containers/Red", "containers/Blue", "containers/Green", "containers/Orange"};
+    for (int side = 1; side < 4; ++side) {
+        bool alongX = side == 1;
+        float len = 2 * (alongX ? lot.half.x : lot.half.y);
+        for (float t = -len * 0.5f; t < len * 0.5f; t += 6.6f) {
+            if (rng.next() < 0.25f) continue;
+            int high = 1 + int(rng.next() * 3) % 3;
+            for (int k = 0; k < high; ++k) {
+                Vec2 p = lot.centre;
+                float d = 5.5f + (rng.next() < 0.5f ? 0 : 2.6f);
+                float yaw = 0;
+                if (side == 1) p += Vec2(t + 3.3f, -lot.half.y - d);
+                else if (side == 2) { p += Vec2(lot.half.x + d, t + 3.3f); yaw = 90; }
+                else { p += Vec2(-lot.half.x - d, t + 3.3f); yaw = 90; }
+                l.of(colours[int(rng.next() * 4) % 4]).push_back(at(Vec3(p.x, lot.top + 2.59f * float(k), p.y), yaw));
+            }
+        }
+    }
+    l.alongSides(34.0f, 42.0f, [&](Vec3 p, float yaw, int side) {
+        if (side != 0 && rng.next() < 0.85f) l.of("warehouse").push_back(at(p + Vec3(0, lot.top, 0), yaw));
+    });
+}
+
+Layout layoutFor(int level, WorldSetting setting) {
+    Layout l;
+    l.lot = lotOf(level);
+    l.night = setting == WorldSetting::Night;
+    Rng rng{0x51ceu + uint64_t(std::max(level, 0)) * 7919u};
+    switch (setting) {
+    case WorldSetting::CarPark: carPark(l, rng, false); break;
+    case WorldSetting::CityBlock: cityBlock(l, rng); break;
+    case WorldSetting::Harbour: harbour(l, rng); break;
+    case WorldSetting::Night: carPark(l, rng, true); break;
+    }
+    if (l.night)
+        for (const Mat4& lamp : l.of("lamppost")) {
+            // A pool of lamplight on the lot under each head (1.2 m over the lot).
+            Vec3 head = Vec3(lamp * Vec4(0, 0, 1.2f, 1));
+            l.of("pool").push_back(at(Vec3(head.x, l.lot.top + 0.02f, head.z), 0, Vec3(17)));
+        }
+    return l;
+}
+
+// A copy of `m` with light of its own.
+MaterialRef lit(const MaterialRef& m, Color emission, std::string texture = {}) {
+    auto out = std::make_shared<Material>(*m);
+    out->emission = emission;
+    if (!texture.empty()) out->mainTexture = std::move(texture);
+    return out;
+}
+
+// Night: lamp lenses shine, windows light up.
+void lightUp(MeshRenderer& r) {
+    auto fix = [](MaterialRef m) -> MaterialRef {
+        if (!m) return m;
+        if (m->name == "LampLens") return lit(m, {1.6f, 1.4f, 1.0f, 1});
+        if (m->mainTexture == "building") return lit(m, {0.9f, 0.8f, 0.6f, 1}, "building_night");
+        if (m->mainTexture == "glass") return lit(m, {0.8f, 0.8f, 0.75f, 1}, "glass_night");
+        return m;
+    };
+    r.setSharedMaterial(fix(r.sharedMaterial()));
+    for (auto& p : r.moreParts) p.material = fix(p.material);
+}
+
+MeshRef plane(Vec2 size, Vec2 repeat) {
+    Mesh m = meshes::plane(size, 1, 1, repeat);
+    m.computeBounds();
+    return std::make_shared<const Mesh>(std::move(m));
+}
+
+MaterialRef material(std::string name, Color c, std::string texture = {}) {
+    auto m = std::make_shared<Material>();
+    m->name = std::move(name);
+    m->colour = c;
+    m->mainTexture = std::move(texture);
+    return m;
+}
+
+// Fills `r` with the pieces named `key` once the layout is known.
+void fillFrom(MeshRenderer& r, const std::shared_ptr<Layout>& layout, const std::string& key) {
+    const std::vector<Mat4>& places = layout->of(key);
+    if (places.empty()) return;
+    if (key == "water") {
+        r.mesh = plane({1200, 800}, {90, 60});
+        auto m = material("Water", {0.75f, 0.85f, 0.95f, 1}, "water");
+        m->shine = 0.8f;
+        r.setSharedMaterial(m);
+        r.castShadows = false;
+    } else if (key == "quayedge") {
+        Mesh edge = meshes::box({600, 1.4f, 1.2f});
+        edge.computeBounds();
+        r.mesh = std::make_shared<const Mesh>(std::move(edge));
+        r.setSharedMaterial(material("QuayEdge", {0.55f, 0.55f, 0.53f, 1}, "concrete"));
+    } else if (key == "pool") {
+        r.mesh = plane({1, 1}, {1, 1});
+        auto m = material("LampLight", {0.24f, 0.2f, 0.13f, 1}, "glow");
+        m->blend = Material::Blend::Light;
+        m->emission = {1, 1, 1, 1};
+        r.setSharedMaterial(m);
+        r.castShadows = false;
+    } else {
+        auto slash = key.find('/');
+        models::fill(r, key.substr(0, slash), slash == std::string::npos ? std::string() : key.substr(slash + 1));
+        if (layout->night) lightUp(r);
+        if (key == "hill") r.castShadows = false;
+    }
+    r.instances = places;
+}
+
+}  // namespace
+
+SceneObject& buildScenery(int level, WorldSetting setting) {
+    auto& root = createObject("Scenery");
+    auto layout = std::make_shared<Layout>();
+    auto ready = std::make_shared<bool>(false);
+    const char* keys[] = {"tree",      "conifer",         "hedge",          "lamppost",         "office",
+                          "flats",     "tower",           "warehouse",      "crane",            "bollard",
+                          "water",     "quayedge",        "pool",           "containers/Red",   "containers/Blue",
+                          "containers/Green", "containers/Orange"};
+    for (const char* key : keys) {
+        auto& r = root.add<MeshRenderer>();
+        r.prepare = [layout, ready, level, setting, key = std::string(key)](MeshRenderer& mr) {
+            if (!*ready) {
+                *layout = layoutFor(level, setting);
+                *ready = true;
+            }
+            fillFrom(mr, layout, key);
+        };
+    }
+    return root;
+}
+
+void fillHorizonSet(SceneObject& set, int index) {
+    static const char* kModels[4] = {"tower", "conifer", "hill", "flats"};
+    auto& r = set.add<MeshRenderer>();
+    r.castShadows = false;
+    r.prepare = [index](MeshRenderer& mr) {
+        models::fill(mr, kModels[index]);
+        Rng rng{0x4077u + uint64_t(index) * 131u};
+        int count = index == 1 ? 70 : index == 2 ? 14 : 18;
+        for (int i = 0; i < count; ++i) {
+            float a = rng.range(0, 6.2832f), d = rng.range(index == 2 ? 300 : 170, index == 2 ? 420 : 330);
+            Vec3 s = index == 2 ? Vec3(rng.range(60, 110), rng.range(14, 30), rng.range(60, 110))
+                   : index == 1 ? Vec3(rng.range(1.6f, 2.6f))
+                                : Vec3(rng.range(0.9f, 1.3f), rng.range(0.8f, 1.8f), rng.range(0.9f, 1.3f));
+            mr.instances.push_back(at(Vec3(std::cos(a) * d, -0.05f, std::sin(a) * d), rng.range(0, 360), s));
+        }
+    };
+}
+
+}  // namespace ts::content

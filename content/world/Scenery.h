@@ -1,0 +1,21 @@
+#pragma once
+// The world beyond a course's fence, drawn only: trees and hedges, lamp posts, office
+// blocks and towers, a harbour's water, cranes and containers, hills on the horizon;
+// at night lit lamps with pools of light on the lot. Nothing of it can be reached (the
+// fence stands between), so nothing of it collides. One object whose renderers fill
+// themselves in on the first frame drawn: headless runs read no model and place nothing.
+#include "content/GameConfig.h"
+#include "content/world/WorldLook.h"
+#include "platform/SceneObject.h"
+
+namespace ts::content {
+
+// The scenery of `level` (its course's ground decides where things stand; no level:
+// around the origin) in `setting`.
+SceneObject& buildScenery(int level, WorldSetting setting);
+
+// The far horizon's four sets of the driving scene (envExtraobjects 0..3: towers, woods,
+// hills and flats on a ring 150 to 400 m out), each filled in when first drawn.
+void fillHorizonSet(SceneObject& set, int index);
+
+}  // namespace ts::content

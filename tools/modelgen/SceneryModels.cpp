@@ -1,0 +1,185 @@
+// The world's scenery: trees, hedges, lamp posts, fences, buildings, warehouses,
+// containers, a harbour crane, bollards and far hills.
+#include "tools/modelgen/Models.h"
+#include "tools/modelgen/Shapes.h"
+
+namespace ts::modelgen {
+
+namespace {
+
+using meshes::box;
+using meshes::cone;
+using meshes::cylinder;
+using meshes::frustum;
+using meshes::sphere;
+
+GltfMaterial mat(std::string name, Color c, float roughness = 0.9f, std::string texture = {}, float uvScale = 0) {
+    GltfMaterial m;
+    m.name = std::move(name);
+    m.colour = c;
+    m.roughness = roughness;
+    m.texture = std::move(texture);
+    m.uvScale = uvScale;
+    return m;
+}
+
+// A model of one node (named after the model) with one mesh per material.
+GltfModel single(const std::string& name, std::vector<GltfMaterial> mats, std::vector<Mesh> byMaterial) {
+    GltfModel m;
+    m.materials = std::move(mats);
+    GltfNode n;
+    n.name = name;
+    for (size_t i = 0; i < byMaterial.size(); ++i) n.primitives.push_back({std::move(byMaterial[i]), int(i)});
+    m.nodes.push_back(std::move(n));
+    return m;
+}
+
+void add(Mesh& dst, const Mesh& src) { meshes::append(dst, src); }
+
+GltfModel tree() {
+    Mesh trunk = frustum(0.2f, 0.12f, 2.6f, 10), crown;
+    add(crown, placed(sphere(1.5f, 12, 8), {0, 3.6f, 0}, 0, {1, 0.85f, 1}));
+    add(crown, placed(sphere(1.1f, 10, 6), {0.7f, 4.5f, 0.3f}, 0, {1, 0.9f, 1}));
+    add(crown, placed(sphere(1.0f, 10, 6), {-0.6f, 4.3f, -0.5f}));
+    add(crown, placed(sphere(0.9f, 10, 6), {0.1f, 5.2f, -0.2f}));
+    return single("Tree", {mat("Bark", {0.36f, 0.26f, 0.18f, 1}), mat("Leaves", {0.33f, 0.46f, 0.24f, 1}, 0.95f, "tree", 2)},
+                  {trunk, crown});
+}
+
+GltfModel conifer() {
+    Mesh trunk = frustum(0.18f, 0.1f, 1.6f, 8), crown;
+    add(crown, placed(cone(1.7f, 2.6f, 12), {0, 1.1f, 0}));
+    add(crown, placed(cone(1.35f, 2.4f, 12), {0, 2.4f, 0}));
+    add(crown, placed(cone(0.95f, 2.2f, 12), {0, 3.7f, 0}));
+    return single("Conifer",
+                  {mat("Bark", {0.33f, 0.24f, 0.17f, 1}), mat("Needles", {0.18f, 0.3f, 0.2f, 1}, 0.95f, "tree", 2)},
+                  {trunk, crown});
+}
+
+GltfModel hedge() {
+    Mesh leaves = placed(box({2.5f, 1.0f, 0.9f}), {0, 0.5f, 0});
+    add(leaves, placed(meshes::transformed(cylinder(0.45f, 2.5f, 10), glm::rotate(Mat4(1.0f), glm::radians(90.0f), Vec3(0, 0, 1))),
+                       {0, 1.0f, 0}));
+    return single("Hedge", {mat("Hedge", {0.26f, 0.38f, 0.2f, 1}, 0.95f, "tree", 1.5f)}, {leaves});
+}
+
+// A street lamp 6 m tall, its head over +Z. The lens is the node "Lens" so the world can
+// light it at night.
+GltfModel lampPost() {
+    GltfModel m;
+    m.materials = {mat("LampMetal", {0.32f, 0.34f, 0.37f, 1}, 0.45f), mat("LampLens", {1, 0.96f, 0.85f, 1}, 0.3f)};
+    Mesh metal = placed(cylinder(0.09f, 6.0f, 10), {0, 3.0f, 0});
+    add(metal, placed(box({0.26f, 0.5f, 0.26f}), {0, 0.25f, 0}));
+    add(metal, placed(box({0.08f, 0.08f, 1.25f}), {0, 5.92f, 0.6f}));
+    add(metal, placed(box({0.34f, 0.16f, 0.6f}), {0, 5.86f, 1.2f}));
+    GltfNode post{"LampPost", {}, {{metal, 0}}, {}};
+    post.children.push_back({"Lens", {}, {{placed(box({0.26f, 0.03f, 0.48f}), {0, 5.77f, 1.2f}), 1}}, {}});
+    m.nodes.push_back(std::move(post));
+    return m;
+}
+
+// A 2.5 m panel of steel palisade fence, 1.8 m high, along X.
+GltfModel fence() {
+    Mesh steel;
+    for (float x : {-1.25f, 1.25f}) add(steel, placed(box({0.08f, 1.9f, 0.08f}), {x, 0.95f, 0}));
+    for (float y : {0.25f, 1.55f}) add(steel, placed(box({2.5f, 0.06f, 0.04f}), {0, y, 0}));
+    for (int i = 0; i < 9; ++i) {
+        float x = -1.0f + 0.25f * float(i);
+        add(steel, placed(box({0.05f, 1.7f, 0.05f}), {x, 0.9f, 0}));
+        add(steel, placed(cone(0.045f, 0.12f, 4), {x, 1.75f, 0}));
+    }
+    return single("Fence", {mat("FenceSteel", {0.2f, 0.32f, 0.25f, 1}, 0.55f)}, {steel});
+}
+
+GltfModel bollard() {
+    Mesh iron = placed(cylinder(0.16f, 0.6f, 12), {0, 0.3f, 0});
+    add(iron, placed(cylinder(0.24f, 0.1f, 12), {0, 0.62f, 0}));
+    return single("Bollard", {mat("Iron", {0.15f, 0.15f, 0.16f, 1}, 0.5f)}, {iron});
+}
+
+// An office block: facade with windows (a tile of four windows every 12 m), a flat roof
+// behind a parapet. The facade is the node "Facade" so the world can light its windows.
+GltfModel building(const std::string& name, Vec3 size, const char* facade, Color wall) {
+    GltfModel m;
+    m.materials = {mat(name + "Facade", wall, 0.85f, facade), mat("Roof", {0.3f, 0.3f, 0.32f, 1})};
+    Mesh roof = placed(box({size.x - 0.6f, 0.3f, size.z - 0.6f}), {0, size.y + 0.05f, 0});
+    add(roof, placed(box({3, 2.2f, 3}), {size.x * 0.2f, size.y + 1.1f, -size.z * 0.15f}));
+    GltfNode n{name, {}, {{roof, 1}}, {}};
+    Mesh walls = worldBox(size, 12);
+    // Parapet round the roof.
+    add(walls, placed(worldBox({size.x, 0.8f, 0.3f}, 12), {0, size.y, size.z * 0.5f - 0.15f}));
+    add(walls, placed(worldBox({size.x, 0.8f, 0.3f}, 12), {0, size.y, -size.z * 0.5f + 0.15f}));
+    add(walls, placed(worldBox({0.3f, 0.8f, size.z}, 12), {size.x * 0.5f - 0.15f, size.y, 0}));
+    add(walls, placed(worldBox({0.3f, 0.8f, size.z}, 12), {-size.x * 0.5f + 0.15f, size.y, 0}));
+    n.children.push_back({"Facade", {}, {{walls, 0}}, {}});
+    m.nodes.push_back(std::move(n));
+    return m;
+}
+
+GltfModel warehouse() {
+    Vec3 size{36, 9, 22};
+    Mesh walls = worldBox(size, 6);
+    Mesh roof = placed(prism(size.x + 0.6f, size.z + 0.6f, 3.2f), {0, size.y, 0});
+    Mesh doors;
+    for (float x : {-10.0f, 0.0f, 10.0f}) add(doors, placed(box({6, 6, 0.1f}), {x, 3, size.z * 0.5f + 0.03f}));
+    return single("Warehouse",
+                  {mat("Cladding", {0.7f, 0.72f, 0.75f, 1}, 0.7f, "cladding"), mat("WarehouseRoof", {0.45f, 0.2f, 0.16f, 1}, 0.7f),
+                   mat("RollerDoor", {0.55f, 0.57f, 0.6f, 1}, 0.6f, "cladding", 3)},
+                  {walls, roof, doors});
+}
+
+// Shipping containers, 6.1 m, one node per colour.
+GltfModel containers() {
+    GltfModel m;
+    struct Paint { const char* name; Color c; } paints[] = {{"Red", {0.65f, 0.16f, 0.12f, 1}},
+                                                            {"Blue", {0.14f, 0.3f, 0.55f, 1}},
+                                                            {"Green", {0.2f, 0.45f, 0.28f, 1}},
+                                                            {"Orange", {0.85f, 0.45f, 0.12f, 1}}};
+    for (const auto& p : paints) {
+        m.materials.push_back(mat(std::string("Container") + p.name, p.c, 0.7f, "container"));
+        Mesh shell = worldBox({6.06f, 2.59f, 2.44f}, 2.6f);
+        m.nodes.push_back({p.name, {}, {{shell, int(m.materials.size() - 1)}}, {}});
+    }
+    return m;
+}
+
+// A quay crane: four legs, a boom over the water (+Z), a cab.
+GltfModel crane() {
+    Mesh steel, cab;
+    for (float x : {-6.0f, 6.0f})
+        for (float z : {-5.0f, 5.0f}) add(steel, placed(box({1.1f, 24, 1.1f}), {x, 12, z}));
+    for (float x : {-6.0f, 6.0f}) add(steel, placed(box({1.2f, 1.6f, 52}), {x, 24.5f, 10}));
+    for (float z : {-5.0f, 5.0f}) add(steel, placed(box({13.2f, 1.4f, 1.2f}), {0, 24.2f, z}));
+    for (float z : {-5.0f, 5.0f}) add(steel, placed(box({13.2f, 1.0f, 1.0f}), {0, 8, z}));
+    add(steel, placed(box({1.0f, 10, 1.0f}), {0, 30, -3}));
+    add(cab, placed(box({3, 2.6f, 3.4f}), {0, 22.2f, 8}));
+    return single("Crane", {mat("CraneSteel", {0.9f, 0.66f, 0.12f, 1}, 0.6f), mat("CraneCab", {0.85f, 0.86f, 0.88f, 1}, 0.4f)},
+                  {steel, cab});
+}
+
+GltfModel hill() {
+    Mesh earth = placed(sphere(1.0f, 20, 8), {0, 0, 0}, 0, {1, 1, 1});
+    return single("Hill", {mat("HillGrass", {0.3f, 0.45f, 0.25f, 1}, 0.95f, "grass", 8)}, {earth});
+}
+
+}  // namespace
+
+std::vector<NamedModel> sceneryModels() {
+    return {
+        {"tree", tree()},
+        {"conifer", conifer()},
+        {"hedge", hedge()},
+        {"lamppost", lampPost()},
+        {"fence", fence()},
+        {"bollard", bollard()},
+        {"office", building("Office", {22, 15, 16}, "building", {0.86f, 0.8f, 0.72f, 1})},
+        {"flats", building("Flats", {16, 27, 16}, "building", {0.78f, 0.74f, 0.78f, 1})},
+        {"tower", building("Tower", {18, 48, 18}, "glass", {0.75f, 0.82f, 0.9f, 1})},
+        {"warehouse", warehouse()},
+        {"containers", containers()},
+        {"crane", crane()},
+        {"hill", hill()},
+    };
+}
+
+}  // namespace ts::modelgen
