@@ -26,6 +26,8 @@
 #include "platform/Rendering.h"
 #include "platform/Vehicle.h"
 #include "platform/Widgets.h"
+#include "props/CameraPinch.h"
+#include "props/fadeout.h"
 #include "props/finditem.h"
 #include "props/mirrorcolcheck.h"
 #include "vehicle/VehicleFactory.h"
@@ -189,6 +191,7 @@ void buildGameplayPanel(GameManager& gm, SceneObject& canvas, CarRefs& refs) {
     leftLabel(clock, "TimeCaption", {18, 0}, {80, 70}, "TIME", theme::kSmallCaptionFont).colour = theme::kChipCaption;
     gm.runTimeTxt = &leftLabel(clock, "RunTime", {100, 0}, {140, 70}, "0:00.0", theme::kValueFont);
     auto& crash = image(play, "crashImgs0", kTop, {0, -300}, {240, 150}, "crashed").object();
+    crash.add<fadeout>();  // each crash shows it, then it fades
     crash.setActive(false);
     refs.crashImg = &crash;
     // The top right 640x100 stays free for the banner ad; the row starts below it.
@@ -266,6 +269,7 @@ void buildPanels(GameManager& gm, SceneObject& canvas, CarControlType& controlTy
     auto& coins = createObject("CoinsCash", &canvas);
     at(coins, kCentre, {0, 100}, {420, 140});
     coins.add<Image>().picture = "cashpopup";
+    coins.add<fadeout>();
     label(coins, "Amount", kCentre, {0, 0}, {400, 120}, "+250", 64);
     coins.setActive(false);
     gm.CoinsCash = &coins;
@@ -373,8 +377,10 @@ void buildDrivingScene() {
 
     CarRefs refs;
     auto& chase = createObject("cameracar");
+    chase.setTag("MainCamera");  // the props' main camera: pinch zoom, camera-facing signs
     chase.add<Camera>().depth = 0;
     chase.add<ChaseCamera>();
+    chase.add<CameraPinch>();  // two fingers zoom; otherwise a drag orbits the view
     refs.cameracar = &chase;
 
     auto& finish = createObject("cameraFinishPoint");
