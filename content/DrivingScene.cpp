@@ -430,6 +430,10 @@ void buildDrivingScene() {
     fill(canvas);
     buildGameplayPanel(gm, canvas, refs);
     buildPanels(gm, canvas, *refs.carcontrolbuttons->get<CarControlType>());
+    // The back key's button: with no place on the canvas it is never drawn and never
+    // under a finger, so only the key presses it.
+    auto& back = createObject("OnBackPressed", &canvas);
+    back.add<Button>().addListener([&gm] { gm.OnBackPressed(); });
     rig.frontView = refs.mirrorBg->child(0);
     rig.backView = refs.mirrorBg->child(1);
 

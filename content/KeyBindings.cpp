@@ -4,8 +4,8 @@ namespace ts::content {
 
 const std::vector<KeyBinding>& keyBindings() {
     static const std::vector<KeyBinding> bindings = {
-        {"Escape", "OnClickPause"},
-        {"AC Back", "OnClickPause"},  // a phone's back key does what Esc does
+        {"Escape", "OnBackPressed"},
+        {"AC Back", "OnBackPressed"},  // a phone's back key does what Esc does
         {"G", "gearbtn"},
         {"C", "OnClickCam"},
     };

@@ -12,7 +12,8 @@ struct KeyBinding {
     std::string button;  // the button's object name
 };
 
-// Esc (and a phone's back key) pauses, G moves the gear lever, C changes the camera.
+// Esc (and a phone's back key) goes back: it closes the settings, pauses and resumes;
+// G moves the gear lever, C changes the camera.
 const std::vector<KeyBinding>& keyBindings();
 
 }  // namespace ts::content

@@ -284,6 +284,14 @@ void GameManager::OnClickSettings() {
     setActive(SettingsPanel, true);
 }
 
+void GameManager::OnBackPressed() {
+    auto shown = [](ts::SceneObject* o) { return o && o->activeInHierarchy(); };
+    if (leaving() || shown(levelCompletePanel) || shown(levelFailedPanel) || shown(loadingPanel)) return;
+    if (shown(SettingsPanel)) SettingOff();
+    else if (shown(PausePanel)) OnClickResume();
+    else if (shown(GamePlayPanel)) showPause();
+}
+
 void GameManager::SettingOff() {
     ts::Time::setTimeScale(1);
     setActive(SettingsPanel, false);

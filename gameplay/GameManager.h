@@ -104,6 +104,9 @@ public:
     void OnClickNext();
     void OnClickRestart();
     void OnClickSettings();
+    // The back key (Esc, a phone's back key): closes the settings panel, resumes from the
+    // pause, pauses during play; nothing over the won, lost and loading panels.
+    void OnBackPressed();
     void SettingOff();
     void WatchVideoToContinu();
     void RespawnPlayer();

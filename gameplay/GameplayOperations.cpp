@@ -28,6 +28,7 @@ void registerGameplayOperations() {
         .op("OnClickRestart", &GameManager::OnClickRestart)
         .op("OnClickSettings", &GameManager::OnClickSettings)
         .op("SettingOff", &GameManager::SettingOff)
+        .op("OnBackPressed", &GameManager::OnBackPressed)
         .op("WatchVideoToContinu", &GameManager::WatchVideoToContinu)
         .op("RespawnPlayer", &GameManager::RespawnPlayer)
         .op("TimeScale", &GameManager::TimeScale)

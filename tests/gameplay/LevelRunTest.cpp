@@ -1,5 +1,6 @@
 // How well a level was played: the clock, the rating at the end point, the stored bests
 // and what the won and lost panels say about them.
+#include <functional>
 #include <string>
 
 #include "GameFixture.h"
@@ -179,5 +180,33 @@ TEST_F(LevelRunScene, LostPanelSaysWhy) {
         EXPECT_EQ(text("LostReason"), c.says);
         EXPECT_EQ(gm().run.rating, 0);
         EXPECT_EQ(gm().run.crashesUsed, c.zone ? 0 : 2);
+    }
+}
+
+TEST_F(LevelRunScene, BackKeyClosesPausesAndResumesButNotOverTheOutcome) {
+    struct Case {
+        const char* what;
+        std::function<void(GameManager&)> before;
+        const char* shownAfter;  // the panel shown after the back key
+        float timeScale;
+    } cases[] = {
+        {"in play it pauses", [](GameManager&) {}, "PausePanel", 0},
+        {"paused it resumes", [](GameManager& g) { g.OnClickPause(); }, "GamePlayPanel", 1},
+        {"settings close", [](GameManager& g) { g.OnClickSettings(); }, "GamePlayPanel", 1},
+        {"won: nothing", [](GameManager& g) { g.showlevelComplete(); }, "levelCompletePanel", 1},
+        {"lost: nothing", [](GameManager& g) { g.showLevelFailed(); }, "levelFailedPanel", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        startLevel(2);
+        run(2.5);
+        c.before(gm());
+        ASSERT_TRUE(press("OnBackPressed"));
+        EXPECT_TRUE(active(c.shownAfter));
+        EXPECT_FALSE(active("SettingsPanel"));
+        if (std::string(c.shownAfter) != "PausePanel") {
+            EXPECT_FALSE(active("PausePanel"));
+        }
+        EXPECT_EQ(Time::timeScale(), c.timeScale);
     }
 }

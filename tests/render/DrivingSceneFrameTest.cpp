@@ -164,7 +164,7 @@ TEST_F(DrivingSceneFrame, GameKeysPressTheDrivingScenesButtons) {
         SceneObject& o = test::objectAt(b.button);
         EXPECT_TRUE(o.get<Button>() && o.activeInHierarchy());
     }
-    // Esc, and a phone's back key, pause.
+    // Esc, and a phone's back key, pause and resume.
     for (const char* key : {"Escape", "AC Back"}) {
         SCOPED_TRACE(key);
         GameManager::instance->OnClickResume();
@@ -174,6 +174,9 @@ TEST_F(DrivingSceneFrame, GameKeysPressTheDrivingScenesButtons) {
         input.handle(e);
         EXPECT_TRUE(test::objectAt("PausePanel").activeInHierarchy());
         EXPECT_EQ(rt->timeScale(), 0.0f);
+        input.handle(e);
+        EXPECT_FALSE(test::objectAt("PausePanel").activeInHierarchy());
+        EXPECT_EQ(rt->timeScale(), 1.0f);
     }
 }
 
