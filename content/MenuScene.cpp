@@ -19,6 +19,7 @@
 #include "looks/StoreLooks.h"
 #include "looks/ThemeBackdrop.h"
 #include "looks/TurntableMount.h"
+#include "props/TouchRotation.h"
 #include "platform/Meshes.h"
 #include "platform/Physics.h"
 #include "platform/Rendering.h"
@@ -58,7 +59,13 @@ SceneObject& buildTurntable(SceneObject& root, StoreManager& store, const GameCo
     auto& r = disc.add<MeshRenderer>();
     r.mesh = std::make_shared<const Mesh>(meshes::cylinder(3.2f, 0.1f, 48));
     r.setSharedMaterial(material("turntable", {0.26f, 0.31f, 0.42f, 1}));
-    Tween::rotateBy(table, {.y = 1.0f, .speed = 30, .loop = Loop::Restart});
+    // Turns 30 degrees a second and stops while the player holds the car or the disc.
+    auto& hold = table.add<BoxCollider>();
+    hold.setSize({6.4f, 2.4f, 6.4f});
+    hold.setCenter({0, 1.1f, 0});
+    auto& turn = table.add<TouchRotation>();
+    turn.target = &table;
+    turn.speed = 30;
 
     auto shadow = material("contact_shadow", {0, 0, 0, 0.7f});
     shadow->mainTexture = "contact_shadow";
@@ -414,6 +421,7 @@ void buildMenuScene() {
     configureAds(createObject("AllAdsSettings").add<AllAdsSettings>(), cfg);
 
     auto& cam = createObject("Main Camera");
+    cam.setTag("MainCamera");
     cam.setPosition({0, 2.4f, -7.5f});
     cam.setEulerAngles({12, 0, 0});
     auto& camera = cam.add<Camera>();

@@ -10,7 +10,9 @@
 #include "FrontendFixture.h"
 #include "content/GameConfig.h"
 #include "frontend/StoreManager.h"
+#include "platform/Pointer.h"
 #include "platform/Rendering.h"
+#include "platform/Widgets.h"
 #include "tests/support/FailingSaves.h"
 #include "tests/support/TempDir.h"
 
@@ -330,3 +332,25 @@ TEST_F(StoreOnFile, DailyRewardLandsWholeOrNotAtAll) {
 }
 
 }  // namespace
+
+// Holding the car on the turntable stops the turn; letting go turns it on from there.
+TEST_F(Store, TurntablePausesWhileThePlayerHoldsTheCar) {
+    open();
+    ts::SceneObject& table = obj("Turntable");
+    const ts::Camera& cam = *obj("Main Camera").get<ts::Camera>();
+    const ts::Vec4 clip = cam.projectionMatrix(ts::kCanvasWidth / ts::kCanvasHeight) * cam.worldToCameraMatrix() *
+                          ts::Vec4(table.position() + ts::Vec3(0, 0.8f, 0), 1);
+    const ts::Vec2 onCar{(clip.x / clip.w + 1) * 0.5f * ts::kCanvasWidth, (clip.y / clip.w + 1) * 0.5f * ts::kCanvasHeight};
+    auto yaw = [&] { return table.eulerAngles().y; };
+    const float before = yaw();
+    frames(10);
+    EXPECT_NE(yaw(), before);
+    ts::Pointer::press(onCar);
+    frames(1);
+    const float held = yaw();
+    frames(30);
+    EXPECT_EQ(yaw(), held);
+    ts::Pointer::release();
+    frames(10);
+    EXPECT_NE(yaw(), held);
+}
