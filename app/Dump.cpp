@@ -10,6 +10,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/render/UiLayout.h"
 #include "engine/store/PreferenceStore.h"
+#include "platform/Rendering.h"
 #include "platform/Widgets.h"
 
 namespace ts {
@@ -47,6 +48,11 @@ Json objectEntry(SceneObject& o, const ui::Canvas& canvas) {
         e["rect"] = Json::array({units(r.x), units(r.y), units(r.w), units(r.h)});
     }
     if (auto* c = o.get<TouchControl>()) e["held"] = c->held();
+    if (auto* cam = o.get<Camera>())
+        e["camera"] = {{"fov", std::round(double(cam->fieldOfView) * 1e4) / 1e4},
+                       {"orthographic", cam->orthographic},
+                       {"orthoSize", std::round(double(cam->orthographicSize) * 1e4) / 1e4},
+                       {"enabled", cam->enabled()}};
     for (auto& f : objectFields()) f(o, e);
     return e;
 }

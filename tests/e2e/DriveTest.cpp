@@ -150,3 +150,44 @@ dump
     EXPECT_TRUE(active(r.dumps[2], "PausePanel"));
     EXPECT_EQ(r.dumps[2]["timeScale"], 0);
 }
+
+// Two fingers on the open road zoom the chase camera in; a finger on a driving control is
+// not half of a pinch, so steering with one thumb and pinching with the other does nothing.
+TEST(Drive, TwoFingersOffTheControlsZoomTheChaseCamera) {
+    const std::string start = "level 1\nload 2\nframes 1\nwait 2.5\ndump\n";
+    DataDir first;
+    auto r = run(first, start);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto& cam = e2e::objectIn(r.dumps.at(0), "cameracar")["camera"];
+    const double fov = cam["fov"];
+    ASSERT_FALSE(cam["orthographic"].get<bool>());
+    std::string control;  // the centre of an on-screen control, "X Y"
+    for (auto& [path, e] : r.dumps.at(0)["objects"].items())
+        if (e.contains("held") && e["active"].get<bool>()) {
+            auto rect = e["rect"];
+            control = std::to_string(rect[0].get<double>() + rect[2].get<double>() / 2) + " " +
+                      std::to_string(rect[1].get<double>() + rect[3].get<double>() / 2);
+            break;
+        }
+    ASSERT_FALSE(control.empty());
+    const std::string spread =
+        "frames 1\ntouch move 2 700 700\nframes 1\ntouch move 2 500 800\nframes 1\ndump\n";
+    struct Case {
+        const char* name;
+        std::string fingers;
+        bool zooms;
+    } cases[] = {
+        {"both on the road", "touch down 1 1200 600\ntouch down 2 900 650\n", true},
+        {"one on a control", "touch down 1 " + control + "\ntouch down 2 900 650\n", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DataDir dir;
+        auto p = run(dir, start + c.fingers + spread);
+        ASSERT_EQ(p.exitCode, 0) << p.err;
+        const auto& after = e2e::objectIn(p.dumps.at(1), "cameracar")["camera"];
+        if (c.zooms) EXPECT_LT(after["fov"].get<double>(), fov - 0.5);
+        else EXPECT_EQ(after["fov"].get<double>(), fov);
+        EXPECT_EQ(p.dumps.at(1)["camera"]["orbit"].get<bool>(), !c.zooms);
+    }
+}
