@@ -20,6 +20,7 @@
 #include "gameplay/PlayerControlM.h"
 #include "looks/EngineSound.h"
 #include "looks/FinishView.h"
+#include "looks/MirrorFrame.h"
 #include "looks/MirrorRig.h"
 #include "platform/Meshes.h"
 #include "platform/Physics.h"
@@ -404,10 +405,11 @@ void buildDrivingScene() {
         eye.setLocalEulerAngles({14, back ? 180.0f : 0.0f, 0});
         auto& cam = eye.add<Camera>();
         cam.depth = -1;
-        cam.fieldOfView = 70;
+        // As wide as the whole mirror frame (4:1); half a frame shows the middle of it.
+        cam.fieldOfView = 40;
         cam.farClip = 45;
         cam.refreshEvery = 2;
-        cam.target = std::make_shared<RenderTexture>(RenderTexture{back ? "rearview" : "frontview", 256, 128});
+        cam.target = std::make_shared<RenderTexture>(RenderTexture{back ? "rearview" : "frontview", 512, 128});
         cam.setEnabled(false);
         (back ? rig.backCam : rig.frontCam) = &cam;
     }
@@ -436,6 +438,10 @@ void buildDrivingScene() {
     back.add<Button>().addListener([&gm] { gm.OnBackPressed(); });
     rig.frontView = refs.mirrorBg->child(0);
     rig.backView = refs.mirrorBg->child(1);
+    auto& frame = refs.mirrorBg->add<MirrorFrame>();
+    frame.front = rig.frontView;
+    frame.back = rig.backView;
+    frame.cameras = &mirrors;
 
     buildVehicles(gm, refs);
 }

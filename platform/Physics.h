@@ -98,6 +98,11 @@ struct RayHit {
 // Closest solid collider hit along the ray, within maxDistance, on the layers in
 // layerMask (bit n: layer n). Triggers are never hit.
 std::optional<RayHit> raycast(Vec3 origin, Vec3 direction, float maxDistance, uint32_t layerMask = ~0u);
+// The first static collider (one that neither has a body nor moves: course walls,
+// scenery) that a sphere of `radius` meets moving from `origin` along `direction`, within maxDistance.
+// `distance` is how far the sphere's centre gets; triggers and bodies are never hit.
+std::optional<RayHit> sphereCast(Vec3 origin, float radius, Vec3 direction, float maxDistance,
+                                 uint32_t layerMask = ~0u);
 Vec3 gravity();
 }  // namespace Physics
 

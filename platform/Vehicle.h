@@ -77,7 +77,7 @@ private:
     friend struct Impl;
 };
 
-// Follows the live car from behind, smoothly. With `orbit` on, a one-finger drag (or
+// Follows the live car from behind, smoothly, never through a wall. With `orbit` on, a one-finger drag (or
 // the script's orbit input) turns the view around the car; it eases back behind it.
 class ChaseCamera : public Component {
 public:
@@ -87,13 +87,20 @@ public:
     float smoothing = 6;       // 1/s, how fast the camera closes on its target pose
     float lookHeight = 1.0f;   // above the car's origin
     float orbitYaw = 0;        // degrees around the car, added while orbit is on
+    // Nothing static comes between the camera and the car: a sphere of this radius swept
+    // from the look point to where the camera would be stops at the first wall, and the
+    // camera stays in front of it (pulled in at once, easing back out once the way is clear).
+    float clearance = 0.35f;
     // Places the camera at once (scene start, teleports).
     void snap();
     void lateUpdate() override;
     void start() override;
 private:
+    void place(Vec3 free, Vec3 look, float ease);
     bool placed_ = false;
     Vec3 lastCar_{0.0f};
+    Vec3 free_{0.0f};   // where it would be with nothing in the way (smoothed)
+    float reach_ = -1;  // its distance from the look point now; -1 before the first frame
 };
 
 // The on-screen driving controls; the scheme is one setting for the whole package.

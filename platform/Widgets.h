@@ -40,6 +40,9 @@ public:
     Color colour;
     float rotation = 0;   // degrees, clockwise as seen, about the rect's centre
     bool catchesPointer = true;  // false: presses go through it to what lies below
+    // The part of the picture shown, stretched over the rect: left, top, right, bottom
+    // in 0..1 of the picture (top 0).
+    Vec4 crop{0, 0, 1, 1};
 };
 
 class TextLabel : public Component {

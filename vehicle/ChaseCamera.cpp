@@ -1,6 +1,8 @@
+#include <algorithm>
 #include <cmath>
 
 #include "platform/Engine.h"
+#include "platform/Physics.h"
 #include "platform/Vehicle.h"
 
 namespace ts {
@@ -31,12 +33,28 @@ void aim(SceneObject& o, Vec3 from, Vec3 at) {
 
 void ChaseCamera::start() { snap(); }
 
+void ChaseCamera::place(Vec3 free, Vec3 look, float ease) {
+    free_ = free;
+    Vec3 d = free - look;
+    const float want = glm::length(d);
+    float allowed = want;
+    if (want > 1e-3f)
+        if (auto hit = Physics::sphereCast(look, clearance, d, want)) allowed = std::max(0.0f, hit->distance);
+    // In at once, so no frame shows the inside of a wall; back out smoothly.
+    if (reach_ < 0 || allowed < reach_) reach_ = allowed;
+    else reach_ += (allowed - reach_) * ease;
+    reach_ = std::min(reach_, want);
+    const Vec3 at = want > 1e-3f ? look + d * (reach_ / want) : free;
+    object().setPosition(at);
+    aim(object(), at, look);
+}
+
 void ChaseCamera::snap() {
     VehicleController* car = VehicleController::live();
     if (!car) return;
     Pose p = targetPose(*this, car->object());
-    object().setPosition(p.position);
-    aim(object(), p.position, p.lookAt);
+    reach_ = -1;
+    place(p.position, p.lookAt, 1);
     placed_ = true;
     lastCar_ = car->object().position();
 }
@@ -47,7 +65,6 @@ void ChaseCamera::lateUpdate() {
     // A car that jumped (start pose, respawn) is picked up at once.
     if (!placed_ || glm::distance(car->object().position(), lastCar_) > 5.0f) {
         snap();
-        lastCar_ = car->object().position();
         return;
     }
     lastCar_ = car->object().position();
@@ -56,9 +73,7 @@ void ChaseCamera::lateUpdate() {
     if (!orbit) orbitYaw *= std::exp(-3.0f * dt);
     Pose p = targetPose(*this, car->object());
     float k = 1.0f - std::exp(-smoothing * dt);
-    Vec3 pos = glm::mix(object().position(), p.position, k);
-    object().setPosition(pos);
-    aim(object(), pos, p.lookAt);
+    place(glm::mix(free_, p.position, k), p.lookAt, k);
 }
 
 }  // namespace ts

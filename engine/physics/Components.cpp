@@ -178,6 +178,12 @@ std::optional<RayHit> raycast(Vec3 origin, Vec3 direction, float maxDistance, ui
     return w->raycast(origin, direction, maxDistance, layerMask);
 }
 
+std::optional<RayHit> sphereCast(Vec3 origin, float radius, Vec3 direction, float maxDistance, uint32_t layerMask) {
+    auto* w = PhysicsWorld::current();
+    if (!w) return std::nullopt;
+    return w->sphereCast(origin, radius, direction, maxDistance, layerMask);
+}
+
 Vec3 gravity() {
     auto* w = PhysicsWorld::current();
     return w ? w->gravity() : Vec3(0, -9.81f, 0);

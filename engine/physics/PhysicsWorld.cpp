@@ -743,4 +743,44 @@ std::optional<Physics::RayHit> PhysicsWorld::raycast(Vec3 origin, Vec3 direction
     return h;
 }
 
+std::optional<Physics::RayHit> PhysicsWorld::sphereCast(Vec3 origin, float radius, Vec3 direction, float maxDistance,
+                                                        uint32_t layerMask) {
+    float len = glm::length(direction);
+    if (!(len > 0) || !(maxDistance > 0) || !std::isfinite(maxDistance) || !(radius > 0)) return std::nullopt;
+    sync();
+    Vec3 dir = direction / len;
+    btTransform from(btQuaternion::getIdentity(), toBt(origin)), to(btQuaternion::getIdentity(), toBt(origin + dir * maxDistance));
+
+    struct Callback : btCollisionWorld::ClosestConvexResultCallback {
+        uint32_t mask = ~0u;
+        Collider* hit = nullptr;
+        Callback(const btVector3& a, const btVector3& b) : ClosestConvexResultCallback(a, b) {}
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            if (!ClosestConvexResultCallback::needsCollision(proxy)) return false;
+            auto* co = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            return co->hasContactResponse() && co->isStaticObject();
+        }
+        btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
+            int index = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+            Collider* c = colliderAt(r.m_hitCollisionObject, index);
+            if (!c || c->impl()->appliedTrigger) return m_closestHitFraction;
+            int layer = c->object().layer();
+            if (layer >= 0 && layer < 32 && !(mask & (1u << layer))) return m_closestHitFraction;
+            btScalar f = ClosestConvexResultCallback::addSingleResult(r, normalInWorld);
+            hit = c;
+            return f;
+        }
+    } cb(from.getOrigin(), to.getOrigin());
+    cb.mask = layerMask;
+    btSphereShape sphere(radius);
+    s_->world.convexSweepTest(&sphere, from, to, cb);
+    if (!cb.hit) return std::nullopt;
+    Physics::RayHit h;
+    h.object = &cb.hit->object();
+    h.distance = cb.m_closestHitFraction * maxDistance;
+    h.point = fromBt(cb.m_hitPointWorld);
+    h.normal = glm::normalize(fromBt(cb.m_hitNormalWorld));
+    return h;
+}
+
 }  // namespace ts

@@ -59,6 +59,8 @@ public:
     bool layersCollide(int a, int b) const;
 
     std::optional<Physics::RayHit> raycast(Vec3 origin, Vec3 direction, float maxDistance, uint32_t layerMask);
+    std::optional<Physics::RayHit> sphereCast(Vec3 origin, float radius, Vec3 direction, float maxDistance,
+                                              uint32_t layerMask);
 
     // Figures.
     uint64_t steps() const;

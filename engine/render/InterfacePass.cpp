@@ -123,11 +123,16 @@ void InterfacePass::addQuad(const ui::Rect& r, Vec4 uv, Color c, float mode, GLu
 }
 
 void InterfacePass::addPicture(const ui::Rect& r, const std::string& pic, Color c, const ui::Canvas& cv,
-                               const ui::Rect* clip, float degrees) {
+                               const ui::Rect* clip, float degrees, Vec4 crop) {
+    // The crop of a picture whose uvs run from (u0, v0) at the top left to (u1, v1).
+    auto cropped = [&crop](Vec4 uv) {
+        return Vec4(uv.x + (uv.z - uv.x) * crop.x, uv.y + (uv.w - uv.y) * crop.y, uv.x + (uv.z - uv.x) * crop.z,
+                    uv.y + (uv.w - uv.y) * crop.w);
+    };
     if (!pic.empty()) {
         if (Target* t = gpu_.targetByName(pic)) {
             // Render textures are stored bottom row first.
-            addQuad(r, Vec4(0, 1, 1, 0), c, 2, t->colour, cv, clip, degrees);
+            addQuad(r, cropped(Vec4(0, 1, 1, 0)), c, 2, t->colour, cv, clip, degrees);
             return;
         }
     }
@@ -137,7 +142,7 @@ void InterfacePass::addPicture(const ui::Rect& r, const std::string& pic, Color 
         gpu_.warnOnce("no picture named \"" + pic + "\"; drawing a plain rectangle");
         it = atlasRects_.find("white");
     }
-    addQuad(r, it->second, c, 0, 0, cv, clip, degrees);
+    addQuad(r, cropped(it->second), c, 0, 0, cv, clip, degrees);
 }
 
 void InterfacePass::addText(const ui::Rect& r, const std::string& text, float size, Color c,
@@ -214,7 +219,7 @@ void InterfacePass::widgets(SceneObject& o, const ui::Rect& parent, const ui::Ca
                     c = {c.r * 0.7f, c.g * 0.7f, c.b * 0.7f, c.a};
                 }
             }
-            addPicture(drawn, img->picture, c, cv, clip, img->rotation);
+            addPicture(drawn, img->picture, c, cv, clip, img->rotation, img->crop);
         } else if (dropdown && dropdown->enabled()) {
             addPicture(r, "button", Color{0.95f, 0.95f, 0.95f, 1}, cv, clip);
         }

@@ -51,8 +51,9 @@ private:
     // degrees: turned clockwise about the rect's centre.
     void addQuad(const ui::Rect& r, Vec4 uv, Color c, float mode, GLuint external, const ui::Canvas& canvas,
                  const ui::Rect* clip, float degrees = 0);
+    // crop: the part of the picture shown (left, top, right, bottom in 0..1, top 0).
     void addPicture(const ui::Rect& r, const std::string& picture, Color c, const ui::Canvas& canvas,
-                    const ui::Rect* clip, float degrees = 0);
+                    const ui::Rect* clip, float degrees = 0, Vec4 crop = Vec4(0, 0, 1, 1));
     void addText(const ui::Rect& r, const std::string& text, float size, Color c, const ui::Canvas& canvas,
                  const ui::Rect* clip, TextLabel::Align align = TextLabel::Align::Centre);
     // Draws the vertex list, one draw per batch.

@@ -12,6 +12,7 @@
 #include "content/KeyBindings.h"
 #include "content/Scenes.h"
 #include "content/pictures/Pictures.h"
+#include "engine/core/LogCapture.h"
 #include "engine/core/Runtime.h"
 #include "engine/media/AudioSystem.h"
 #include "engine/media/InputSystem.h"
@@ -153,6 +154,44 @@ TEST_F(DrivingSceneFrame, WonPanelShowsAfterAWin) {
     auto px = frame("driving-won");
     EXPECT_GT(face(px), 0.8);
     EXPECT_FALSE(test::objectAt("GamePlayPanel").activeInHierarchy());
+}
+
+// The mirror frame with one view showing is that view over the whole frame, no black
+// half; with both, each its half. Once the mirror cameras are off (the finish view), the
+// frame goes, with no warning about a missing picture.
+TEST_F(DrivingSceneFrame, MirrorFrameShowsItsViewOverTheWholeFrame) {
+    SceneObject& frameObj = test::objectAt("mirrorBg");
+    SceneObject& rear = test::objectAt("mirrorBack");
+    SceneObject& front = test::objectAt("mirrorFront");
+    auto dark = [](Rgb c) { return c.r < 40 && c.g < 40 && c.b < 40; };
+    auto halves = [&](const std::vector<uint8_t>& px, double& left, double& right) {
+        PixelRect r = pixelRect(frameObj);
+        const int inset = (r.y1 - r.y0) / 6, mid = (r.x0 + r.x1) / 2;
+        left = share(px, r.x0 + inset, r.y0 + inset, mid - 2, r.y1 - inset, dark);
+        right = share(px, mid + 2, r.y0 + inset, r.x1 - inset, r.y1 - inset, dark);
+    };
+    // What the rear sensor does when an obstacle is behind.
+    frameObj.setActive(true);
+    rear.setActive(true);
+    run(0.1);
+    double left = 0, right = 0;
+    halves(frame("mirror-rear"), left, right);
+    EXPECT_LT(left, 0.2) << "the front half of the frame is black";
+    EXPECT_LT(right, 0.2);
+    front.setActive(true);
+    run(0.1);
+    halves(frame("mirror-both"), left, right);
+    EXPECT_LT(left, 0.2);
+    EXPECT_LT(right, 0.2);
+    EXPECT_LT(ui::rectOf(front, ui::Canvas::forScreen(W, H)).x + 1, ui::rectOf(rear, ui::Canvas::forScreen(W, H)).x);
+
+    // The finish: the cameras go off while a sensor still shows its view.
+    LogCapture::take();
+    test::objectAt("mirrors").setActive(false);
+    run(0.2);
+    frame("mirror-finish");
+    EXPECT_FALSE(frameObj.activeInHierarchy());
+    for (auto& l : LogCapture::take()) EXPECT_EQ(l.text.find("no picture named"), std::string::npos) << l.text;
 }
 
 TEST_F(DrivingSceneFrame, GameKeysPressTheDrivingScenesButtons) {

@@ -238,6 +238,52 @@ TEST(VehicleProfiles, EightDifferentCars) {
 namespace ts::test {
 namespace {
 
+// A wall behind the car: the camera comes in front of it at once, stays clear of it by
+// its clearance, and eases back out when the wall goes; a car body, a trigger or a low
+// kerb far below the line of sight do not pull it in.
+TEST_F(Driving, ChaseCameraStaysInFrontOfAWallBetweenItAndTheCar) {
+    auto& camObj = createObject("cameracar");
+    camObj.add<Camera>();
+    auto& cam = camObj.add<ChaseCamera>();
+    cam.distance = 3.6f;
+    cam.height = 1.2f;
+    run(0.5);
+    const float back = -(camObj.position() - pos()).z;
+    ASSERT_NEAR(back, 3.6f, 0.05f);
+    auto& kerb = createObject("Kerb");  // 0.15 m high, 1 m behind the camera's spot
+    kerb.setPosition({0, 0.075f, pos().z - 4.6f});
+    kerb.add<BoxCollider>().setSize({6, 0.15f, 0.3f});
+    auto& sensor = createObject("Sensor");
+    sensor.setPosition({0, 1, pos().z - 2.8f});
+    sensor.add<BoxCollider>().setSize({6, 2, 0.3f});
+    sensor.get<BoxCollider>()->setTrigger(true);
+    run(0.2);
+    EXPECT_NEAR(-(camObj.position() - pos()).z, 3.6f, 0.05f);
+
+    auto& wall = createObject("Wall");  // a metre high, 2.8 m behind the car's middle
+    wall.setPosition({0, 0.5f, pos().z - 2.8f});
+    wall.add<BoxCollider>().setSize({6, 1, 0.3f});
+    // In front of the wall's face and its clearance away from the wall, from the very frame on.
+    auto gap = [&] {
+        const float behind = -(camObj.position() - pos()).z, face = 2.8f - 0.15f;
+        EXPECT_LT(behind, face);
+        EXPECT_GT(behind, 1.5f);
+        return std::hypot(face - behind, std::max(0.0f, camObj.position().y - 1.0f));
+    };
+    run(1.0 / 60);
+    EXPECT_GT(gap(), cam.clearance - 0.03f) << "not pulled in the very frame";
+    run(1);
+    EXPECT_GT(gap(), cam.clearance - 0.03f);
+    EXPECT_GT(camObj.forward().z, 0.5f);  // still looking at the car
+
+    destroy(wall);
+    run(1.0 / 60);
+    const float justAfter = -(camObj.position() - pos()).z;
+    EXPECT_LT(justAfter, 3.0f);  // eases out, no jump
+    run(2);
+    EXPECT_NEAR(-(camObj.position() - pos()).z, 3.6f, 0.05f);
+}
+
 TEST_F(Driving, ChaseCameraFollowsFromBehindAtItsDistanceAndHeight) {
     auto& camObj = createObject("cameracar");
     camObj.add<Camera>();
