@@ -4,6 +4,7 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -163,12 +164,26 @@ TEST_F(DrivingSceneFrame, MirrorFrameShowsItsViewOverTheWholeFrame) {
     SceneObject& frameObj = test::objectAt("mirrorBg");
     SceneObject& rear = test::objectAt("mirrorBack");
     SceneObject& front = test::objectAt("mirrorFront");
-    auto dark = [](Rgb c) { return c.r < 40 && c.g < 40 && c.b < 40; };
+    // A flat half (the frame's own black where no view is) has next to no spread of
+    // brightness; a view has a scene in it, whatever its colours.
+    auto spread = [&](const std::vector<uint8_t>& px, int x0, int y0, int x1, int y1) {
+        double sum = 0, sq = 0;
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x, ++n) {
+                Rgb c = at(px, x, y);
+                double l = 0.3 * c.r + 0.59 * c.g + 0.11 * c.b;
+                sum += l;
+                sq += l * l;
+            }
+        double mean = sum / n;
+        return std::sqrt(std::max(0.0, sq / n - mean * mean));
+    };
     auto halves = [&](const std::vector<uint8_t>& px, double& left, double& right) {
         PixelRect r = pixelRect(frameObj);
         const int inset = (r.y1 - r.y0) / 6, mid = (r.x0 + r.x1) / 2;
-        left = share(px, r.x0 + inset, r.y0 + inset, mid - 2, r.y1 - inset, dark);
-        right = share(px, mid + 2, r.y0 + inset, r.x1 - inset, r.y1 - inset, dark);
+        left = spread(px, r.x0 + inset, r.y0 + inset, mid - 2, r.y1 - inset);
+        right = spread(px, mid + 2, r.y0 + inset, r.x1 - inset, r.y1 - inset);
     };
     // What the rear sensor does when an obstacle is behind.
     frameObj.setActive(true);
@@ -176,13 +191,13 @@ TEST_F(DrivingSceneFrame, MirrorFrameShowsItsViewOverTheWholeFrame) {
     run(0.1);
     double left = 0, right = 0;
     halves(frame("mirror-rear"), left, right);
-    EXPECT_LT(left, 0.2) << "the front half of the frame is black";
-    EXPECT_LT(right, 0.2);
+    EXPECT_GT(left, 12) << "the front half of the frame is flat";
+    EXPECT_GT(right, 12);
     front.setActive(true);
     run(0.1);
     halves(frame("mirror-both"), left, right);
-    EXPECT_LT(left, 0.2);
-    EXPECT_LT(right, 0.2);
+    EXPECT_GT(left, 12);
+    EXPECT_GT(right, 12);
     EXPECT_LT(ui::rectOf(front, ui::Canvas::forScreen(W, H)).x + 1, ui::rectOf(rear, ui::Canvas::forScreen(W, H)).x);
 
     // The finish: the cameras go off while a sensor still shows its view.
