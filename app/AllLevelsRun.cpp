@@ -1,8 +1,14 @@
 // Every level with the built-in driver: each level a child process of this program
-// with a data folder of its own, several at once; the result lines in level order.
+// with a data folder of its own, as many at once as the process has cores, the longest
+// levels first; the result lines in level order.
 #include <fcntl.h>
+#include <poll.h>
+#include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 
 #include <chrono>
 #include <cstdio>
@@ -70,32 +76,75 @@ Child spawnLevel(const RunOptions& opt, int level, const std::filesystem::path& 
     return c;
 }
 
-// Reads the child's output to its end and waits for it; returns its exit code.
-int finish(Child& c) {
+// Reads what the child wrote so far; false once its output has ended.
+bool readSome(Child& c) {
     char buf[4096];
-    ssize_t n;
-    while ((n = read(c.fd, buf, sizeof buf)) > 0) c.out.append(buf, size_t(n));
+    ssize_t n = read(c.fd, buf, sizeof buf);
+    if (n > 0) {
+        c.out.append(buf, size_t(n));
+        return true;
+    }
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) return true;
+    return false;
+}
+
+// Waits for a child whose output has ended; returns its exit code.
+int finish(Child& c) {
     close(c.fd);
     int status = 0;
-    waitpid(c.pid, &status, 0);
+    while (waitpid(c.pid, &status, 0) < 0 && errno == EINTR) {
+    }
     std::error_code ec;
     std::filesystem::remove_all(c.dataDir, ec);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+}
+
+// The cores this process may run on (its affinity), not the machine's.
+int coresAvailable() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return CPU_COUNT(&set);
+    return int(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+// Levels in the order to start them: the longest drive first (the way's length, and a
+// while for each gate waited for), so that the run does not end on a long level alone.
+// A course that cannot be read counts as short: its child fails at once.
+std::vector<int> longestFirst() {
+    constexpr float kGateWait = 8;    // s, about what the driver waits at a gate
+    constexpr float kPace = 3;        // m/s, about the driver's pace
+    std::vector<std::pair<float, int>> order;
+    for (int level = 1; level <= content::kLevelCount; ++level) {
+        float seconds = 0;
+        try {
+            const auto& path = content::courseData(level).path;
+            for (size_t i = 1; i < path.size(); ++i) seconds += glm::length(path[i].pos - path[i - 1].pos) / kPace;
+            for (const auto& p : path)
+                if (!p.waitFor.empty()) seconds += kGateWait;
+        } catch (const std::exception&) {
+        }
+        order.push_back({seconds, level});
+    }
+    std::stable_sort(order.begin(), order.end(), [](auto& a, auto& b) { return a.first > b.first; });
+    std::vector<int> levels;
+    for (auto& o : order) levels.push_back(o.second);
+    return levels;
 }
 
 }  // namespace
 
 int runAllLevels(const RunOptions& opt) {
     auto started = std::chrono::steady_clock::now();
-    int jobs = opt.jobs > 0 ? opt.jobs : int(std::max(1u, std::thread::hardware_concurrency()));
+    const int jobs = opt.jobs > 0 ? opt.jobs : coresAvailable();
+    const std::vector<int> order = longestFirst();
     std::random_device rd;
     auto base = std::filesystem::temp_directory_path() / ("tightspot-levels-" + std::to_string(getpid()) + "-" +
                                                           std::to_string(rd()));
     std::filesystem::create_directories(base);
     std::map<int, std::string> lines;
-    int won = 0, lost = 0;
+    int won = 0, lost = 0, printed = 0;
     std::vector<Child> running;
-    int next = 1;
+    size_t next = 0;
     auto reap = [&](Child& c) {
         int rc = finish(c);
         std::string line = c.out;
@@ -108,12 +157,20 @@ int runAllLevels(const RunOptions& opt) {
         }
         lines[c.level] = line;
     };
-    while (next <= content::kLevelCount || !running.empty()) {
-        while (next <= content::kLevelCount && int(running.size()) < jobs) running.push_back(spawnLevel(opt, next++, base));
+    while (next < order.size() || !running.empty()) {
+        while (next < order.size() && int(running.size()) < jobs) running.push_back(spawnLevel(opt, order[next++], base));
+        // Whichever child ends first is reaped first.
+        std::vector<pollfd> fds;
+        for (auto& c : running) fds.push_back({c.fd, POLLIN, 0});
+        if (poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR)
+            throw std::runtime_error(std::string("poll: ") + std::strerror(errno));
+        for (size_t i = running.size(); i-- > 0;) {
+            if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+            if (readSome(running[i])) continue;
+            reap(running[i]);
+            running.erase(running.begin() + std::ptrdiff_t(i));
+        }
         // Levels finish in any order; print in level order as soon as the prefix is complete.
-        reap(running.front());
-        running.erase(running.begin());
-        static int printed = 0;
         while (lines.count(printed + 1)) {
             std::printf("%s\n", lines[printed + 1].c_str());
             std::fflush(stdout);
