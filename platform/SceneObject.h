@@ -4,6 +4,7 @@
 // plain pointers, valid until the end of the frame in which the object is destroyed.
 #include <cstddef>
 #include <cstdint>
+#include <climits>
 #include <functional>
 #include <memory>
 #include <string>
@@ -21,7 +22,7 @@ class Runtime;
 
 // The component as a T, or nullptr: dynamic_cast, remembered per class. The first cast
 // from each class of component does the dynamic_cast; later ones find its answer (the
-// offset of T in that class, or "not a T") in a small table kept per T.
+// offset of T in that class, or "not a T") in a small hash table kept per T and thread.
 template <class T, class C>
 T* componentCast(C* c) {
     if constexpr (std::is_base_of_v<T, C>) {
@@ -29,21 +30,25 @@ T* componentCast(C* c) {
     } else {
         struct Seen {
             const std::type_info* type;
-            std::ptrdiff_t offset;
-            bool is;
+            std::ptrdiff_t offset;  // kNot: not a T
         };
-        constexpr int kRemembered = 24;
-        static thread_local Seen seen[kRemembered];
-        static thread_local int count = 0;
+        constexpr std::ptrdiff_t kNot = PTRDIFF_MIN;
+        constexpr size_t kSlots = 64, kProbes = 8;  // more classes than fit: plain dynamic_cast
+        static thread_local Seen seen[kSlots];
         if (!c) return nullptr;
         const std::type_info* type = &typeid(*c);
-        for (int i = 0; i < count; ++i)
-            if (seen[i].type == type)
-                return seen[i].is ? reinterpret_cast<T*>(reinterpret_cast<char*>(c) + seen[i].offset) : nullptr;
-        T* t = dynamic_cast<T*>(c);
-        if (count < kRemembered)
-            seen[count++] = {type, t ? reinterpret_cast<char*>(t) - reinterpret_cast<char*>(c) : 0, t != nullptr};
-        return t;
+        size_t at = (reinterpret_cast<uintptr_t>(type) >> 4) % kSlots;
+        for (size_t probe = 0; probe < kProbes; ++probe, at = (at + 1) % kSlots) {
+            Seen& e = seen[at];
+            if (e.type == type)
+                return e.offset == kNot ? nullptr : reinterpret_cast<T*>(reinterpret_cast<char*>(c) + e.offset);
+            if (!e.type) {
+                T* t = dynamic_cast<T*>(c);
+                e = {type, t ? reinterpret_cast<char*>(t) - reinterpret_cast<char*>(c) : kNot};
+                return t;
+            }
+        }
+        return dynamic_cast<T*>(c);
     }
 }
 
@@ -69,6 +74,8 @@ public:
     // Moves the object under a new parent (nullptr: a root), keeping its world pose
     // when keepWorld is true, its local pose otherwise.
     void setParent(SceneObject* parent, bool keepWorld = false);
+    // Changes whenever an object of the run moves under another parent.
+    static uint64_t hierarchyRevision();
     int childCount() const { return int(children_.size()); }
     // Child i, or nullptr when i is out of range.
     SceneObject* child(int i) const;
@@ -97,6 +104,7 @@ public:
     // World pose, kept between writes: a write marks the object and everything below
     // it stale, and the next read recomputes only the stale part of the parent chain.
     const Mat4& localToWorld() const;
+    const Mat4& worldToLocal() const;  // its inverse, kept as well once asked for
     Vec3 forward() const;  // world +Z
     Vec3 right() const;    // world +X
     Vec3 up() const;       // world +Y
@@ -184,7 +192,9 @@ private:
     // Cached world pose; stale_ on an object means stale on everything below it.
     mutable Mat4 world_{1.0f};
     mutable Quat worldRot_{1.0f, 0.0f, 0.0f, 0.0f};
+    mutable Mat4 inverse_{1.0f};
     mutable bool stale_ = true;
+    mutable bool inverseValid_ = false;
     uint64_t revision_;
     int watchers_ = 0;           // engine systems that want to hear of pose and layer changes
     bool changeQueued_ = false;  // on the runtime's list of changed objects

@@ -2,8 +2,6 @@
 // only with the work done. Figures and commands: bench/README.md.
 #include <benchmark/benchmark.h>
 
-#include <btBulletDynamicsCommon.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -33,27 +31,11 @@ double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-// Times every Bullet step of a world through its tick callbacks: the pre-tick starts
-// the clock, the post-tick stops it. What lies between is Bullet's own step with the
-// raycast vehicle's action in it.
-struct StepClock {
-    Clock::time_point t0;
-    std::vector<double> us;
-    static void pre(btDynamicsWorld* w, btScalar) { static_cast<StepClock*>(w->getWorldUserInfo())->t0 = Clock::now(); }
-    static void post(btDynamicsWorld* w, btScalar) {
-        auto* c = static_cast<StepClock*>(w->getWorldUserInfo());
-        c->us.push_back(since(c->t0));
-    }
-    void attach(btDynamicsWorld* w) {
-        w->setInternalTickCallback(&StepClock::pre, this, true);
-        w->setInternalTickCallback(&StepClock::post, this, false);
-    }
-};
-
 // Level 100 played by the built-in driver, headless at 60 frames a second, from the
 // first frame to the won panel. One iteration is one whole level.
 //   frame_us     median cost of one frame (Runtime::frame)
-//   floor_us     median Bullet step times the physics steps per frame
+//   floor_us     median Bullet step (the whole stepSimulation, the raycast vehicle's
+//                action in it) times the physics steps per frame
 //   ratio        frame_us / floor_us
 //   spike        the costliest frame from the loading cover lifting to the won panel,
 //                over the median frame. The runs are the same frame for frame, so each
@@ -71,8 +53,8 @@ void BM_Level100Driving(benchmark::State& state) {
         Runtime& rt = session->runtime();
         game::setLevelNo(100);
         rt.loadSceneNow(content::kDrivingScene);
-        StepClock clock;
-        clock.attach(PhysicsWorld::current()->bulletWorld());
+        std::vector<double> bulletSteps;
+        PhysicsWorld::current()->stepTimer = [&](double s) { bulletSteps.push_back(s * 1e6); };
         rt.frame(1.0 / 60);
         std::string why;
         if (!engageAutopilot(rt, 100, why)) throw std::runtime_error(why);
@@ -93,7 +75,7 @@ void BM_Level100Driving(benchmark::State& state) {
         if (!levelOutcome(rt, 100).won) throw std::runtime_error("the driver did not win level 100");
         double m = median(run);
         frames.push_back(m);
-        steps.push_back(median(clock.us) * double(clock.us.size()) / double(run.size()));
+        steps.push_back(median(bulletSteps) * double(bulletSteps.size()) / double(run.size()));
         windows.push_back(std::move(window));
         rates.push_back(rt.time() / (wall * 1e-6));
         session.reset();

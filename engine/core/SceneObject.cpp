@@ -8,7 +8,8 @@
 namespace ts {
 
 namespace {
-uint64_t g_revision = 0;  // the last transform revision handed out, run-wide
+uint64_t g_revision = 0;   // the last transform revision handed out, run-wide
+uint64_t g_hierarchy = 0;  // counts changes of parent, run-wide
 }  // namespace
 
 SceneObject::SceneObject(Runtime& rt, std::string name, uint64_t id, int scene)
@@ -39,6 +40,7 @@ void SceneObject::setParent(SceneObject* parent, bool keepWorld) {
         sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
     }
     parent_ = parent;
+    ++g_hierarchy;
     if (parent_) parent_->children_.push_back(this);
     if (keepWorld) {
         setPosition(wp);
@@ -47,6 +49,8 @@ void SceneObject::setParent(SceneObject* parent, bool keepWorld) {
     touchTransform();
     rt_.objectActivationChanged(*this);
 }
+
+uint64_t SceneObject::hierarchyRevision() { return g_hierarchy; }
 
 SceneObject* SceneObject::child(int i) const {
     if (i < 0 || i >= int(children_.size())) return nullptr;
@@ -93,7 +97,13 @@ void SceneObject::markStale() {
 }
 
 void SceneObject::refreshWorld() const {
-    Mat4 m = glm::translate(Mat4(1.0f), localPos_) * glm::mat4_cast(localRot_) * glm::scale(Mat4(1.0f), localScale_);
+    // Translation * rotation * scale, written out: the rotation's columns scaled, the
+    // position as the last column.
+    Mat4 m = glm::mat4_cast(localRot_);
+    m[0] *= localScale_.x;
+    m[1] *= localScale_.y;
+    m[2] *= localScale_.z;
+    m[3] = Vec4(localPos_, 1.0f);
     if (parent_) {
         world_ = parent_->localToWorld() * m;
         worldRot_ = parent_->worldRot_ * localRot_;
@@ -101,7 +111,17 @@ void SceneObject::refreshWorld() const {
         world_ = m;
         worldRot_ = localRot_;
     }
+    inverseValid_ = false;
     stale_ = false;
+}
+
+const Mat4& SceneObject::worldToLocal() const {
+    const Mat4& w = localToWorld();
+    if (!inverseValid_) {
+        inverse_ = glm::inverse(w);
+        inverseValid_ = true;
+    }
+    return inverse_;
 }
 
 uint64_t SceneObject::transformRevision() const {
@@ -130,7 +150,7 @@ void SceneObject::setPosition(Vec3 world) {
         setLocalPosition(world);
         return;
     }
-    setLocalPosition(Vec3(glm::inverse(parent_->localToWorld()) * Vec4(world, 1.0f)));
+    setLocalPosition(Vec3(parent_->worldToLocal() * Vec4(world, 1.0f)));
 }
 
 Quat SceneObject::rotation() const {

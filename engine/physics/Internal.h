@@ -42,6 +42,7 @@ struct Collider::Impl {
     uint64_t order = 0;             // when it joined the world: Bullet sees colliders in this order
     int slot = -1, pendingSlot = -1, meshSlot = -1;  // places in the world's lists
     bool recheckBody = false;       // a body came above it: look for its body again
+    uint64_t bodyLookedUp = 0;      // the hierarchy revision its body was last looked for at
     bool isMesh = false;
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btTriangleMesh> triangles;

@@ -3,6 +3,7 @@
 #include <BulletCollision/CollisionShapes/btEmptyShape.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <stdexcept>
 
@@ -483,10 +484,13 @@ void PhysicsWorld::State::placeColliders() {
                 if (auto* mr = o.get<MeshRenderer>()) m = mr->mesh.get();
             if (m != ci.appliedMesh || mc->convex != ci.appliedConvex) ci.dirty = true;
         }
+        // Its body can change only when a body came or went above it, or parents changed.
         Rigidbody* want = ci.body;
-        if (ci.recheckBody || moved || !ci.placed) {
+        const uint64_t hierarchy = SceneObject::hierarchyRevision();
+        if (ci.recheckBody || !ci.placed || (moved && ci.bodyLookedUp != hierarchy)) {
             want = c->attachedBody();
             if (want && (!want->impl() || want->impl()->world != owner)) want = nullptr;
+            ci.bodyLookedUp = hierarchy;
         }
         ci.recheckBody = false;
         if (ci.placed && !ci.dirty && want == ci.body) continue;
@@ -665,7 +669,15 @@ void PhysicsWorld::fixedStep(double dt) {
     auto& s = *s_;
     sync();
     // Nothing that moves, nothing that can touch: only static colliders meet nothing.
-    if (s.world.getNonStaticRigidBodies().size() > 0 || s.kinematicOwns > 0) s.world.stepSimulation(btScalar(dt), 0);
+    if (s.world.getNonStaticRigidBodies().size() > 0 || s.kinematicOwns > 0) {
+        if (stepTimer) {
+            auto t0 = std::chrono::steady_clock::now();
+            s.world.stepSimulation(btScalar(dt), 0);
+            stepTimer(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        } else {
+            s.world.stepSimulation(btScalar(dt), 0);
+        }
+    }
     ++s.step;
     s.writeBackPoses();
     s.contacts.update(s.world, s.dispatcher);

@@ -15,6 +15,7 @@
 // Broadphase layers: a body's compound uses its own object's layer, a static or
 // trigger collider its object's layer.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -67,6 +68,8 @@ public:
     size_t bodyCount() const;
     size_t colliderCount() const;
     size_t touchingPairs() const;  // collider pairs touching or overlapping
+    // When set, hears the wall seconds of each Bullet step (stepSimulation), for figures.
+    std::function<void(double seconds)> stepTimer;
 
     // Called by the components.
     void addBody(Rigidbody& rb);
