@@ -32,6 +32,8 @@ void writeBytes(const fs::path& p, const std::string& bytes) {
 void sql(const fs::path& db, const char* statements) {
     sqlite3* h = nullptr;
     ASSERT_EQ(sqlite3_open(db.string().c_str(), &h), SQLITE_OK);
+    // A store open on the file may be syncing or folding its log on its own thread.
+    sqlite3_busy_timeout(h, 10000);
     char* err = nullptr;
     EXPECT_EQ(sqlite3_exec(h, statements, nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
     sqlite3_free(err);
