@@ -9,7 +9,12 @@ void Rotation::start() {
 }
 
 void Rotation::lateUpdate() {
-    if (!target || target->destroyed()) return;
+    if (!target) return;
+    // A destroyed target is freed at the end of this frame: let go of it now.
+    if (target->destroyed()) {
+        target = nullptr;
+        return;
+    }
     x += kDegreesPerFrame;
     const Quat rot = quatFromEuler({y, x, 0});
     object().setRotation(rot);
