@@ -10,7 +10,7 @@
 #include <stdexcept>
 
 #include "content/DataJson.h"
-#include "vehicle/VehicleFactory.h"
+#include "vehicle/VehicleProfile.h"
 
 namespace ts::content {
 

@@ -1,25 +1,11 @@
 #pragma once
-// The eight vehicles, in store order.
-#include <string>
-
+// The eight vehicles, in store order, built into scene objects.
 #include "platform/SceneObject.h"
 #include "platform/Vehicle.h"
+#include "vehicle/VehicleProfile.h"
 
 namespace ts::vehicle {
 
-constexpr int kVehicleCount = 8;
-
-struct VehicleProfile {
-    std::string name;
-    float length, width, height;  // metres
-    float mass;                   // kg
-    float enginePower;            // peak wheel force, N
-    float maxSteerDegrees;
-    float defaultMaxSpeed;        // km/h
-};
-
-// Throws std::out_of_range for an index outside 0..kVehicleCount-1.
-const VehicleProfile& vehicleProfile(int index);
 // The car's handling derived from its data (wheel size and placement, power, steering).
 VehicleTuning tuningFor(const VehicleProfile& profile);
 

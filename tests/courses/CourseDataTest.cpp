@@ -10,7 +10,7 @@
 #include "content/courses/CourseData.h"
 #include "tests/support/TempDir.h"
 #include "tools/coursedata/CourseCheck.h"
-#include "vehicle/VehicleFactory.h"
+#include "vehicle/VehicleProfile.h"
 
 namespace fs = std::filesystem;
 using namespace ts::content;

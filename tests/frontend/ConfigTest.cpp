@@ -7,7 +7,7 @@
 #include <stdexcept>
 
 #include "content/GameConfig.h"
-#include "vehicle/VehicleFactory.h"
+#include "vehicle/VehicleProfile.h"
 
 namespace {
 

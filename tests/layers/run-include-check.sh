@@ -11,5 +11,5 @@ if [ "$got" != "$want" ]; then
   echo "the check named:"; echo "$got"; echo "the lines marked BAD are:"; echo "$want"; exit 1
 fi
 # Game code as it stands passes.
-"$check" "$root" gameplay frontend ads props || { echo "the game folders fail the check"; exit 1; }
+"$check" "$root" gameplay frontend ads props looks || { echo "the game folders fail the check"; exit 1; }
 echo "refused $(echo "$want" | wc -l) includes, each by file:line"

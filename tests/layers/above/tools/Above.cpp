@@ -1,0 +1,2 @@
+#include "content/courses/CourseData.h"
+#include "app/CommandLine.h"                      // BAD
