@@ -42,7 +42,12 @@ struct ChaseCameraInCourses : GameFixture {
 
 TEST_F(ChaseCameraInCourses, NeverInsideOrBehindAColliderAlongAnyLevel) {
     std::vector<std::string> inside;
-    for (int level = 1; level <= content::kLevelCount; ++level) {
+#if defined(__SANITIZE_ADDRESS__)
+    const int step = 9;  // a sanitized build runs many times slower: a spread of levels there
+#else
+    const int step = 1;
+#endif
+    for (int level = 1; level <= content::kLevelCount; level += step) {
       for (int near = 0; near < 2; ++near) {
         LevelSelection::Level_No = level;
         rt.loadSceneNow(content::kDrivingScene);
