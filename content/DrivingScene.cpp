@@ -22,6 +22,7 @@
 #include "looks/FinishView.h"
 #include "looks/MirrorFrame.h"
 #include "looks/MirrorRig.h"
+#include "looks/WorldBackdrop.h"
 #include "platform/Meshes.h"
 #include "platform/Physics.h"
 #include "platform/Rendering.h"
@@ -266,6 +267,13 @@ void buildGameplayPanel(GameManager& gm, SceneObject& canvas, CarRefs& refs) {
     handbrake.object().add<HandbrakeButton>();
 }
 
+// A panel over the world it hides: the last frame from before it came up, dimmed and soft.
+SceneObject& worldPanel(SceneObject& canvas, const std::string& name) {
+    auto& p = panel(canvas, name, false, theme::kWorldBehind, kWorldSnapshot);
+    p.add<WorldBackdrop>();
+    return p;
+}
+
 void buildPanels(GameManager& gm, SceneObject& canvas, CarControlType& controlType) {
     auto& coins = createObject("CoinsCash", &canvas);
     at(coins, kCentre, {0, 100}, {420, 140});
@@ -281,7 +289,7 @@ void buildPanels(GameManager& gm, SceneObject& canvas, CarControlType& controlTy
         card(panel, name, kCentre, {0, y}, size, "panel", theme::kWhite);
     };
 
-    auto& pause = panel(canvas, "PausePanel", false, theme::kDim);
+    auto& pause = worldPanel(canvas, "PausePanel");
     lightCard(pause, "PauseCard", {700, 760}, 10);
     label(pause, "Title", kCentre, {0, 300}, {600, 110}, "PAUSED", theme::kTitleFont);
     button(pause, "OnClickResume", kCentre, {0, 110}, {420, 120}, "RESUME", [&gm] { gm.OnClickResume(); },
@@ -292,7 +300,7 @@ void buildPanels(GameManager& gm, SceneObject& canvas, CarControlType& controlTy
            flat(theme::kPanelHome));
     gm.PausePanel = &pause;
 
-    auto& won = panel(canvas, "levelCompletePanel", false, theme::kDim);
+    auto& won = worldPanel(canvas, "levelCompletePanel");
     lightCard(won, "levelCompleteCard", {1000, 860}, -30);
     label(won, "Title", kCentre, {0, 315}, {900, 110}, "LEVEL COMPLETE", theme::kTitleFont);
     // The parking rating, the run's time and crashes, and whether it beat the level's best.
@@ -315,7 +323,7 @@ void buildPanels(GameManager& gm, SceneObject& canvas, CarControlType& controlTy
            flat(theme::kPanelHome));
     gm.levelCompletePanel = &won;
 
-    auto& lost = panel(canvas, "levelFailedPanel", false, theme::kDim);
+    auto& lost = worldPanel(canvas, "levelFailedPanel");
     lightCard(lost, "levelFailedCard", {1000, 680}, 40);
     label(lost, "Title", kCentre, {0, 315}, {900, 110}, "LEVEL FAILED", theme::kTitleFont);
     image(lost, "CashIcon", kCentre, {-170, 150}, {90, 90}, "coin");

@@ -27,6 +27,7 @@ constexpr Color kSwatch{0.55f, 0.6f, 0.7f, 1};  // a course theme not chosen
 
 // The driving scene.
 constexpr Color kDim{0, 0, 0, 0.6f};  // the veil behind a panel
+constexpr Color kWorldBehind{0.42f, 0.44f, 0.5f, 1};  // the world's last frame behind a panel, dimmed
 constexpr Color kClear{1, 1, 1, 0};   // a panel that only groups
 constexpr Color kPanelGo{0.2f, 0.7f, 0.3f, 1};       // resume, next
 constexpr Color kPanelAgain{0.95f, 0.55f, 0.15f, 1};  // restart

@@ -54,6 +54,55 @@ void Renderer::Impl::collect() {
     std::stable_sort(frame.cameras.begin(), frame.cameras.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
 }
 
+bool Renderer::Impl::snapshotTargets() {
+    // Halved three times: each step filters, so the eighth-size picture comes out soft.
+    constexpr int kSteps = 3;
+    const int w = std::max(1, screen.width >> kSteps), h = std::max(1, screen.height >> kSteps);
+    if (!snapshot.empty() && snapshot.back()->width == w && snapshot.back()->height == h) return false;
+    snapshot.clear();
+    for (int i = kSteps - 1; i >= 0; --i)
+        snapshot.push_back(std::make_shared<RenderTexture>(
+            RenderTexture{i == 0 ? kWorldSnapshot : "", w << i, h << i}));
+    for (const RenderTextureRef& t : snapshot) {
+        glBindFramebuffer(GL_FRAMEBUFFER, gpu.target(t)->fbo);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, screen.fbo);
+    return true;
+}
+
+void Renderer::Impl::takeSnapshot() {
+    // The screen cameras draw the world as it is now into the screen's buffer (the frame
+    // draws it again before it is shown), which is then shrunk into the snapshot.
+    collect();
+    Camera* main = nullptr;
+    for (auto* c : frame.cameras)
+        if (!c->target) main = c;
+    scene.renderShadowMap(main);
+    bool drawn = false;
+    for (auto* c : frame.cameras)
+        if (!c->target && c->activeAndEnabled()) {
+            scene.renderCamera(*c);
+            drawn = true;
+        }
+    frame.clear();
+    snapshotTargets();
+    if (!drawn) return;
+    GLuint from = screen.fbo;
+    int fw = screen.width, fh = screen.height;
+    for (const RenderTextureRef& t : snapshot) {
+        Target* to = gpu.target(t);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to->fbo);
+        glBlitFramebuffer(0, 0, fw, fh, 0, 0, to->width, to->height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        from = to->fbo;
+        fw = to->width;
+        fh = to->height;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, screen.fbo);
+}
+
 bool Renderer::Impl::dueNow(const Camera& cam, int turn) {
     long& seen = refresh[&cam];
     bool appeared = seen != frameNo - 1;
@@ -64,6 +113,9 @@ bool Renderer::Impl::dueNow(const Camera& cam, int turn) {
 
 Renderer::Renderer(bool gles) : impl_(std::make_unique<Impl>(gles)) {
     gActive = this;
+    WorldSnapshot::take = [this] {
+        if (gActive == this) impl_->takeSnapshot();
+    };
     Camera::renderHook = [this](Camera& c) {
         // A camera drawn on request (a mirror's reflection camera), inside or outside a frame.
         if (gActive != this) return;
@@ -76,6 +128,7 @@ Renderer::~Renderer() {
     if (gActive == this) {
         gActive = nullptr;
         Camera::renderHook = nullptr;
+        WorldSnapshot::take = nullptr;
     }
 }
 
@@ -120,6 +173,7 @@ void Renderer::render() {
         d.scene.renderCamera(*c);
         if (!c->target) screenCleared = true;
     }
+    d.snapshotTargets();  // there is always one to show
     for (auto it = d.refresh.begin(); it != d.refresh.end();)
         it = it->second < d.frameNo ? d.refresh.erase(it) : std::next(it);
     if (d.frameNo % 120 == 0) d.gpu.sweep();

@@ -2,6 +2,7 @@
 // The renderer's state: the programs, the GPU cache and the two passes, with what one
 // frame collected from the scene and where the screen is.
 #include <unordered_map>
+#include <vector>
 
 #include "engine/render/GpuCache.h"
 #include "engine/render/InterfacePass.h"
@@ -32,6 +33,15 @@ struct Renderer::Impl {
     // Cameras that draw every few frames: the frame each was last enabled in.
     long frameNo = 0;
     std::unordered_map<const Camera*, long> refresh;
+
+    // The world snapshot: the screen halved step by step, the last step the picture
+    // kWorldSnapshot.
+    std::vector<RenderTextureRef> snapshot;
+    // Makes the snapshot's textures for the screen's size (black until taken); true when
+    // they were made anew.
+    bool snapshotTargets();
+    // Draws the screen cameras now and keeps the result as the snapshot.
+    void takeSnapshot();
 };
 
 }  // namespace ts::render

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -207,6 +208,46 @@ TEST_F(DrivingSceneFrame, MirrorFrameShowsItsViewOverTheWholeFrame) {
     frame("mirror-finish");
     EXPECT_FALSE(frameObj.activeInHierarchy());
     for (auto& l : LogCapture::take()) EXPECT_EQ(l.text.find("no picture named"), std::string::npos) << l.text;
+}
+
+// Behind the pause, won and lost panels the course and car are hidden, and the world's
+// last frame from before stays visible, dimmed and soft, rather than a black void.
+TEST_F(DrivingSceneFrame, PanelsShowTheWorldBehindThemDimmed) {
+    auto world = frame("panel-world-before");
+    auto nearBlack = [](Rgb c) { return c.r < 12 && c.g < 12 && c.b < 12; };
+    // Left of the cards: the course as it was, darker.
+    auto side = [&](const std::vector<uint8_t>& px, double& black, double& brightness) {
+        black = share(px, 0, H / 5, W / 5, 4 * H / 5, nearBlack);
+        double sum = 0;
+        int n = 0;
+        for (int y = H / 5; y < 4 * H / 5; ++y)
+            for (int x = 0; x < W / 5; ++x, ++n) sum += at(px, x, y).r + at(px, x, y).g + at(px, x, y).b;
+        brightness = sum / n;
+    };
+    double blackBefore = 0, lightBefore = 0;
+    side(world, blackBefore, lightBefore);
+    struct Case { const char* name; std::function<void()> show; const char* panelName; } cases[] = {
+        {"pause", [] { GameManager::instance->showPause(); }, "PausePanel"},
+        {"lost", [] { GameManager::instance->showLevelFailed(); }, "levelFailedPanel"},
+        {"won", [] { GameManager::instance->showlevelComplete(); }, "levelCompletePanel"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameManager::instance->OnClickResume();  // the world back, time running
+        run(0.2);
+        frame("panel-world-again");
+        c.show();
+        rt->frame(1.0 / 60);
+        ASSERT_TRUE(test::objectAt(c.panelName).activeInHierarchy());
+        EXPECT_FALSE(test::objectAt("LevelsData").activeInHierarchy());
+        auto px = frame((std::string("panel-") + c.name).c_str());
+        double black = 0, light = 0;
+        side(px, black, light);
+        EXPECT_LT(black, 0.2) << "a black void behind the panel";
+        EXPECT_GT(light, lightBefore * 0.25);
+        EXPECT_LT(light, lightBefore * 0.8);  // dimmed
+        test::objectAt(c.panelName).setActive(false);
+    }
 }
 
 TEST_F(DrivingSceneFrame, GameKeysPressTheDrivingScenesButtons) {

@@ -1,0 +1,7 @@
+#include "looks/WorldBackdrop.h"
+
+#include "platform/Rendering.h"
+
+void WorldBackdrop::onEnable() {
+    if (ts::WorldSnapshot::take) ts::WorldSnapshot::take();
+}
