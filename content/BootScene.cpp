@@ -15,7 +15,7 @@ void buildBootScene() {
     // A malformed configuration stops the game here, before anything is shown.
     const GameConfig& cfg = gameConfig();
     configureAds(createObject("AllAdsSettings").add<AllAdsSettings>(), cfg);
-    registerStorePictures(cfg);
+    registerStorePictures();
 
     auto& cam = createObject("Main Camera");
     cam.add<Camera>();

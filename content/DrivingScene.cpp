@@ -127,13 +127,14 @@ struct CarRefs {
     AudioSource* CoinsSound = nullptr;
 };
 
-void buildVehicles(GameManager& gm, const CarRefs& refs) {
+void buildVehicles(GameManager& gm, const CarRefs& refs, bool night) {
     auto& cars = createObject("PlayerCars");
     auto crashMat = material("crashed", {0.85f, 0.15f, 0.1f, 1});
     auto flash = material("flash", {1, 0.9f, 0.2f, 1});
     for (int i = 0; i < vehicle::kVehicleCount; ++i) {
         SceneObject& car = vehicle::buildVehicle(cars, i);
         car.setTag("Player");
+        car.get<VehicleController>()->headlights = night;
         auto& rules = car.add<PlayerControlM>();
         rules.totalCrashes = refs.totalCrashes;
         rules.crashImgs = {refs.crashImg};
@@ -451,7 +452,7 @@ void buildDrivingScene() {
     frame.back = rig.backView;
     frame.cameras = &mirrors;
 
-    buildVehicles(gm, refs);
+    buildVehicles(gm, refs, worldLook(gameConfig().worldAt(LevelSelection::Level_No).setting).night);
 }
 
 }  // namespace ts::content

@@ -10,14 +10,14 @@
 
 namespace ts::content {
 
+// The four bars of a store card, 0..100 each (made from measured figures: VehicleCards.h).
 struct VehicleAttributes {
-    int speed = 0, acceleration = 0, handling = 0, braking = 0;  // 0..100
+    int speed = 0, acceleration = 0, handling = 0, braking = 0;
 };
 
 struct VehicleConfig {
     std::string name;
     int price = 0;
-    VehicleAttributes attributes;
 };
 
 struct AdsConfig {

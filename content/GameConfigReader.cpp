@@ -244,7 +244,7 @@ GameConfig parseGameConfig(std::string_view text, const std::string& fileName) {
     for (size_t i = 0; i < vehicles.size(); ++i) {
         std::string p = "/vehicles/" + std::to_string(i);
         const json& v = vehicles[i];
-        c.checkObject(v, p, {"name", "price", "attributes"});
+        c.checkObject(v, p, {"name", "price"});
         VehicleConfig vc;
         vc.name = c.text(v, p, "name", 1, 32);
         vc.price = c.integer(v, p, "price", 0, kMaxPrice);
@@ -253,12 +253,6 @@ GameConfig parseGameConfig(std::string_view text, const std::string& fileName) {
             c.fail(p + "/price", "prices must rise in store order: vehicle " + std::to_string(i) + " costs " +
                                      std::to_string(vc.price) + ", vehicle " + std::to_string(i - 1) + " costs " +
                                      std::to_string(cfg.vehicles.back().price));
-        const json& a = c.object(v, p, "attributes", {"speed", "acceleration", "handling", "braking"});
-        std::string ap = p + "/attributes";
-        vc.attributes.speed = c.integer(a, ap, "speed", 0, 100);
-        vc.attributes.acceleration = c.integer(a, ap, "acceleration", 0, 100);
-        vc.attributes.handling = c.integer(a, ap, "handling", 0, 100);
-        vc.attributes.braking = c.integer(a, ap, "braking", 0, 100);
         cfg.vehicles.push_back(std::move(vc));
     }
 

@@ -81,9 +81,8 @@ SceneObject& buildTurntable(SceneObject& root, StoreManager& store, const GameCo
         _StoreElementProperties e;
         e._Name = cfg.vehicles[size_t(i)].name;
         e._Price = float(cfg.vehicles[size_t(i)].price);
-        const auto& a = cfg.vehicles[size_t(i)].attributes;
-        // The card picture carries its four values: speed, acceleration, handling, braking.
-        e.Props = attributesPicture(a);
+        // The card: four bars from the vehicle's measured driving.
+        e.Props = attributesPicture(barsOf(vehicleCards()[size_t(i)]));
         e._Element = &car;
         store.StoreElements.push_back(e);
     }
@@ -322,7 +321,7 @@ void buildLevelList(SceneObject& canvas, MenuManager& menu, LevelSelection& leve
     }
 }
 
-void buildStore(SceneObject& canvas, MenuManager& menu, StoreManager& store, const GameConfig& cfg) {
+void buildStore(SceneObject& canvas, MenuManager& menu, StoreManager& store) {
     auto& p = createObject("StorePanel", &canvas);
     fill(p);
     p.add<Panel>();
@@ -341,7 +340,7 @@ void buildStore(SceneObject& canvas, MenuManager& menu, StoreManager& store, con
     for (int i = 0; i < 4; ++i)
         label(store._Attributes->object(), names[i], kCentre, {0, 163 - 101.2f * float(i)}, {360, 50}, names[i], 30,
               theme::kSoftText);
-    registerStorePictures(cfg);
+    registerStorePictures();
 
     store.LockImage = &image(p, "LockImage", kCentre, {0, 60}, {170, 170}, "lock");
     store.TotalCash = &cashPill(p, "TotalCash", kTopRight, kCashPillAt);
@@ -460,7 +459,7 @@ void buildMenuScene() {
     backdrop.selector = &buildSelector(*menu.SettingPanel);
     backdrop.pictures = {"menu_bg", "menu_bg_park", "menu_bg_harbour", "menu_bg_snow", "menu_bg_night"};
     buildLevelList(canvas, menu, levels, store);
-    buildStore(canvas, menu, store, cfg);
+    buildStore(canvas, menu, store);
     buildSmallPanels(canvas, menu);
     for (SceneObject* o : canvas.children())
         if (auto* img = o->get<Image>(); img && img->picture == "menu_bg") backdrop.backdrops.push_back(img);

@@ -1,9 +1,10 @@
 #pragma once
-// The store's attribute cards: one picture per vehicle, its name carrying the four values
-// (read back by content/pictures' parseAttributes).
+// The store's attribute cards: one picture per vehicle, its name carrying the four bars
+// made from its measured driving (read back by content/pictures' parseAttributes).
 #include <string>
 
 #include "content/GameConfig.h"
+#include "content/VehicleCards.h"
 #include "platform/Pictures.h"
 
 namespace ts::content {
@@ -15,8 +16,8 @@ inline std::string attributesPicture(const VehicleAttributes& a) {
 
 // Asks for the store's attribute cards to be in the interface atlas, which the
 // renderer builds when the window opens (after the first scene is built).
-inline void registerStorePictures(const GameConfig& cfg) {
-    for (const auto& v : cfg.vehicles) pictures::usePicture(attributesPicture(v.attributes));
+inline void registerStorePictures() {
+    for (const auto& card : vehicleCards()) pictures::usePicture(attributesPicture(barsOf(card)));
 }
 
 }  // namespace ts::content

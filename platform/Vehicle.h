@@ -46,6 +46,9 @@ public:
     SceneObject* wheels[4] = {};
     std::vector<Light*> brakeLights, reverseLights;
     float lightIntensity = 1;
+    // The lit lamps the car shows while braking, in reverse and with its headlights on.
+    std::vector<MeshRenderer*> brakeLamps, reverseLamps, headLamps;
+    bool headlights = false;
 
     Rigidbody* body() const;
     bool reverse() const;     // the gear lever reads reverse

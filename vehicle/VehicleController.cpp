@@ -230,6 +230,13 @@ void VehicleController::update() {
     const bool rev = reverse();
     for (Light* l : reverseLights)
         if (l) l->intensity = rev ? on : 0.0f;
+    auto show = [](const std::vector<MeshRenderer*>& lamps, bool lit) {
+        for (MeshRenderer* r : lamps)
+            if (r && r->enabled() != lit) r->setEnabled(lit);
+    };
+    show(brakeLamps, braking_);
+    show(reverseLamps, rev);
+    show(headLamps, headlights);
 }
 
 // The wheel objects follow the simulated wheels: suspension travel, steering, spin.

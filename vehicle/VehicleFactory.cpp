@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
+#include <map>
 #include <stdexcept>
 
 #include "platform/Meshes.h"
+#include "platform/Models.h"
 #include "platform/Physics.h"
 #include "platform/Rendering.h"
 #include "platform/Vehicle.h"
@@ -12,19 +15,20 @@
 namespace ts::vehicle {
 namespace {
 
-// Store order. Bigger cars are heavier, stronger and turn less sharply.
+// Store order. Each drives to its kind: the hatch light and nimble, the coupe quick to
+// speed and to stop, the SUV strong but heavy, the pickup and the van slow and long to
+// stop, the limousine fast on the straight but wide in the turns. Bigger cars turn less
+// sharply. The store's cards are measured from these (tools/vehiclecard).
 const std::array<VehicleProfile, kVehicleCount> kProfiles{{
-    {"CityHatch", 3.8f, 1.70f, 1.45f, 1050, 3000, 40, 50},
-    {"Sedan", 4.5f, 1.80f, 1.45f, 1350, 3900, 38, 50},
-    {"Coupe", 4.3f, 1.85f, 1.30f, 1300, 4600, 37, 50},
-    {"Estate", 4.7f, 1.85f, 1.50f, 1450, 4100, 36, 50},
-    {"Suv", 4.6f, 1.95f, 1.75f, 1850, 5200, 35, 50},
-    {"Pickup", 5.2f, 2.00f, 1.80f, 2050, 5700, 33, 50},
-    {"Van", 5.0f, 2.00f, 2.00f, 2150, 5500, 34, 50},
-    {"Limousine", 5.6f, 1.90f, 1.45f, 2250, 6000, 32, 50},
+    {"CityHatch", 3.8f, 1.70f, 1.45f, 1050, 3000, 40, 50, 9.0f, 2.5f},
+    {"Sedan", 4.5f, 1.80f, 1.45f, 1350, 4300, 38, 50, 9.4f, 2.7f},
+    {"Coupe", 4.3f, 1.85f, 1.30f, 1300, 5600, 37, 60, 10.5f, 3.0f},
+    {"Estate", 4.7f, 1.85f, 1.50f, 1450, 4300, 36, 50, 8.8f, 2.6f},
+    {"Suv", 4.6f, 1.95f, 1.75f, 1850, 6000, 35, 50, 8.2f, 2.5f},
+    {"Pickup", 5.2f, 2.00f, 1.80f, 2050, 5600, 33, 40, 7.6f, 2.4f},
+    {"Van", 5.0f, 2.00f, 2.00f, 2150, 4900, 34, 40, 7.2f, 2.3f},
+    {"Limousine", 5.6f, 1.90f, 1.45f, 2250, 7400, 32, 60, 8.6f, 2.6f},
 }};
-
-constexpr float kClearance = 0.25f;
 
 MaterialRef material(std::string name, Color c) {
     auto m = std::make_shared<Material>();
@@ -38,25 +42,22 @@ const std::array<Color, kVehicleCount> kPaint{{
     {0.25f, 0.25f, 0.28f, 1}, {0.6f, 0.35f, 0.15f, 1}, {0.92f, 0.92f, 0.92f, 1}, {0.05f, 0.05f, 0.06f, 1},
 }};
 
-SceneObject& meshChild(SceneObject& parent, std::string name, Mesh mesh, MaterialRef mat, Vec3 pos) {
-    SceneObject& o = createObject(std::move(name), &parent);
-    o.setLocalPosition(pos);
-    auto& r = o.add<MeshRenderer>();
-    mesh.computeBounds();
-    r.mesh = std::make_shared<const Mesh>(std::move(mesh));
-    r.setSharedMaterial(std::move(mat));
-    return o;
-}
-
-Light& lamp(SceneObject& parent, std::string name, Vec3 pos, Color colour, MaterialRef lens) {
-    SceneObject& o = createObject(std::move(name), &parent);
+// A lamp of the car: a light that only says it is on (no range) and, as its child
+// "Lamp", the lit lens from the model's node of the same name, which the car switches.
+Light& lamp(SceneObject& parent, std::string name, Vec3 pos, Color colour, const std::string& model) {
+    SceneObject& o = createObject(name, &parent);
     o.setLocalPosition(pos);
     auto& l = o.add<Light>();
     l.kind = Light::Kind::Point;
     l.colour = colour;
     l.range = 0;  // says the lamp is on; the lens shows it, the ground stays unlit
     l.intensity = 0;
-    meshChild(o, "Lamp", meshes::box({0.3f, 0.12f, 0.05f}), std::move(lens), {0, 0, 0});
+    SceneObject& lens = createObject("Lamp", &o);
+    lens.setLocalPosition(-pos);  // the model's lamps sit in the car's frame
+    auto& r = lens.add<MeshRenderer>();
+    r.castShadows = false;
+    r.setEnabled(false);
+    r.prepare = [model, name](MeshRenderer& mr) { models::fill(mr, model, name); };
     return l;
 }
 
@@ -68,6 +69,19 @@ void sensor(SceneObject& parent, std::string name, Vec3 centre, Vec3 size) {
     c.setTrigger(true);
 }
 
+// A box from the ground to the roof over the car's length and width, one per vehicle.
+MeshRef boundsBox(const VehicleProfile& s) {
+    static std::map<std::string, MeshRef> made;
+    MeshRef& m = made[s.name];
+    if (!m) {
+        Mesh b = meshes::box({s.width, s.height, s.length});
+        b = meshes::transformed(b, glm::translate(Mat4(1.0f), Vec3(0, s.height * 0.5f, 0)));
+        b.computeBounds();
+        m = std::make_shared<const Mesh>(std::move(b));
+    }
+    return m;
+}
+
 }  // namespace
 
 const VehicleProfile& vehicleProfile(int index) {
@@ -77,10 +91,23 @@ const VehicleProfile& vehicleProfile(int index) {
     return kProfiles[size_t(index)];
 }
 
+Color paintOf(int index) {
+    vehicleProfile(index);  // checks the index
+    return kPaint[size_t(index)];
+}
+
+std::string modelName(int index) {
+    std::string name = vehicleProfile(index).name;
+    for (char& c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return name;
+}
+
 VehicleTuning tuningFor(const VehicleProfile& s) {
     VehicleTuning t;
     t.enginePower = s.enginePower;
     t.maxSteerDegrees = s.maxSteerDegrees;
+    t.brakeDecel = s.brakeDecel;
+    t.grip = s.grip;
     t.wheelRadius = std::clamp(0.3f + 0.15f * (s.height - 1.35f), 0.3f, 0.4f);
     t.width = s.width;
     t.height = s.height;
@@ -110,39 +137,68 @@ SceneObject& buildVehicle(SceneObject& parent, int index) {
     box.setCenter({0, (kClearance + s.height) * 0.5f, 0});
     box.setSize({s.width, s.height - kClearance, s.length});
 
-    meshes::CarShape shape;
-    shape.length = s.length;
-    shape.width = s.width;
-    shape.clearance = kClearance;
-    shape.bodyHeight = (s.height - kClearance) * 0.48f;
-    shape.cabinHeight = s.height - kClearance - shape.bodyHeight;
-    shape.cabinLength = s.length * 0.5f;
-    shape.cabinOffset = -0.06f * s.length;
-    meshChild(root, "Body", meshes::carBody(shape), material(s.name + "Paint", kPaint[size_t(index)]), {0, 0, 0});
-
-    auto tyre = material("Tyre", {0.08f, 0.08f, 0.08f, 1});
-    const char* wheelNames[4] = {"WheelFL", "WheelFR", "WheelRL", "WheelRR"};
-    Mesh wheelMesh = meshes::wheel(t.wheelRadius, 0.24f);
+    // What the car looks like comes from its model, read when it is first drawn. The
+    // paint is made here, so a crash's flash can give it back; the model's paint fills
+    // it in.
+    const std::string model = modelName(index);
+    auto paint = material(s.name + "Paint", kPaint[size_t(index)]);
+    paint->shine = 0.75f;
+    auto& bodyLook = createObject("Body", &root).add<MeshRenderer>();
+    bodyLook.setSharedMaterial(paint);
+    // Until it is drawn the body is a box of the car's size, which is what anything that
+    // places the car (the store's turntable) measures; the model keeps inside it.
+    bodyLook.mesh = boundsBox(s);
+    bodyLook.prepare = [model, paint](MeshRenderer& r) {
+        models::fill(r, model, "Body");
+        if (MaterialRef fromFile = r.sharedMaterial()) *paint = *fromFile;
+        r.setSharedMaterial(paint);
+    };
 
     auto& vc = root.add<VehicleController>();
     vc.maxSpeed = s.defaultMaxSpeed;
     vc.tuning = t;
+    const char* wheelNames[4] = {"WheelFL", "WheelFR", "WheelRL", "WheelRR"};
     for (int i = 0; i < 4; ++i) {
         Vec3 p = t.wheelMounts[i];
         p.y = t.wheelRadius;
-        vc.wheels[i] = &meshChild(root, wheelNames[i], wheelMesh, tyre, p);
+        SceneObject& wheel = createObject(wheelNames[i], &root);
+        wheel.setLocalPosition(p);
+        wheel.add<MeshRenderer>().prepare = [model, node = std::string(wheelNames[i])](MeshRenderer& r) {
+            models::fill(r, model, node);  // tyre and rim, about the hub
+        };
+        vc.wheels[i] = &wheel;
     }
 
     float rearZ = -s.length * 0.5f - 0.02f, lampY = kClearance + (s.height - kClearance) * 0.35f;
     float lampX = s.width * 0.5f - 0.25f;
-    auto red = material("BrakeLens", {0.9f, 0.05f, 0.05f, 1});
-    auto white = material("ReverseLens", {0.95f, 0.95f, 0.9f, 1});
-    vc.brakeLights.push_back(&lamp(root, "BrakeLightL", {-lampX, lampY, rearZ}, {1, 0.1f, 0.1f, 1}, red));
-    vc.brakeLights.push_back(&lamp(root, "BrakeLightR", {lampX, lampY, rearZ}, {1, 0.1f, 0.1f, 1}, red));
-    vc.reverseLights.push_back(
-        &lamp(root, "ReverseLightL", {-lampX + 0.35f, lampY, rearZ}, {1, 1, 0.95f, 1}, white));
-    vc.reverseLights.push_back(
-        &lamp(root, "ReverseLightR", {lampX - 0.35f, lampY, rearZ}, {1, 1, 0.95f, 1}, white));
+    auto lit = [&](const char* name, Vec3 pos, Color colour, std::vector<Light*>& lights,
+                   std::vector<MeshRenderer*>& meshes) {
+        Light& l = lamp(root, name, pos, colour, model);
+        lights.push_back(&l);
+        meshes.push_back(l.object().child(0)->get<MeshRenderer>());
+    };
+    lit("BrakeLightL", {-lampX, lampY, rearZ}, {1, 0.1f, 0.1f, 1}, vc.brakeLights, vc.brakeLamps);
+    lit("BrakeLightR", {lampX, lampY, rearZ}, {1, 0.1f, 0.1f, 1}, vc.brakeLights, vc.brakeLamps);
+    lit("ReverseLightL", {-lampX + 0.35f, lampY, rearZ}, {1, 1, 0.95f, 1}, vc.reverseLights, vc.reverseLamps);
+    lit("ReverseLightR", {lampX - 0.35f, lampY, rearZ}, {1, 1, 0.95f, 1}, vc.reverseLights, vc.reverseLamps);
+    std::vector<Light*> head;
+    lit("HeadLights", {0, lampY, s.length * 0.5f + 0.02f}, {1, 1, 0.9f, 1}, head, vc.headLamps);
+    // Their light on the road ahead: a fan on the ground, shown with the lamps.
+    auto& beam = head[0]->object().child(0)->add<MeshRenderer>();
+    beam.castShadows = false;
+    beam.setEnabled(false);
+    beam.prepare = [length = s.length](MeshRenderer& r) {
+        Mesh m = meshes::plane({5.5f, 11}, 1, 1, {1, 1});
+        m = meshes::transformed(m, glm::translate(Mat4(1.0f), Vec3(0, 0.03f, length * 0.5f + 5.2f)));
+        m.computeBounds();
+        r.mesh = std::make_shared<const Mesh>(std::move(m));
+        auto glow = material("HeadlightBeam", {0.45f, 0.43f, 0.37f, 1});
+        glow->mainTexture = "beam";
+        glow->blend = Material::Blend::Light;
+        glow->emission = {1, 1, 1, 1};
+        r.setSharedMaterial(glow);
+    };
+    vc.headLamps.push_back(&beam);
 
     // Mirror sensors: a short volume in front of and behind the car.
     constexpr float kReach = 1.5f;

@@ -6,6 +6,10 @@
 
 namespace ts::vehicle {
 
+// The vehicle's paint, and its model (models/NAME.gltf: "cityhatch", "sedan", ...).
+Color paintOf(int index);
+std::string modelName(int index);
+
 // The car's handling derived from its data (wheel size and placement, power, steering).
 VehicleTuning tuningFor(const VehicleProfile& profile);
 
@@ -13,7 +17,10 @@ VehicleTuning tuningFor(const VehicleProfile& profile);
 // controller. The root (tag "Player", named after the vehicle, origin on the ground
 // between the wheels, facing +Z) carries the Rigidbody, its box collider and the
 // VehicleController; children: "Body", "WheelFL/FR/RL/RR", "BrakeLightL/R",
-// "ReverseLightL/R" and the trigger sensors "frontcol" and "backcol".
+// "ReverseLightL/R", "HeadLights" (each lamp with the lit lens as its child "Lamp") and
+// the trigger sensors "frontcol" and "backcol". What it looks like is its model
+// (models/modelName(index).gltf), read when it is first drawn; the collider is the box
+// the model keeps inside.
 SceneObject& buildVehicle(SceneObject& parent, int index);
 
 }  // namespace ts::vehicle

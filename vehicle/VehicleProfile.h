@@ -6,6 +6,7 @@
 namespace ts::vehicle {
 
 constexpr int kVehicleCount = 8;
+constexpr float kClearance = 0.25f;  // body underside over the ground, metres
 
 struct VehicleProfile {
     std::string name;
@@ -13,7 +14,9 @@ struct VehicleProfile {
     float mass;                   // kg
     float enginePower;            // peak wheel force, N
     float maxSteerDegrees;
-    float defaultMaxSpeed;        // km/h
+    float defaultMaxSpeed;        // km/h: the car's own top speed
+    float brakeDecel;             // m/s^2 with the brake pedal fully down
+    float grip;                   // friction slip of the tyres
 };
 
 // Throws std::out_of_range for an index outside 0..kVehicleCount-1.

@@ -206,6 +206,16 @@ void drawSurface(std::string_view name, Pixels& out) {
             float v = 0.75f + 0.2f * rib + 0.1f * (n - 0.5f);
             put(p, v, v, v);
         });
+    } else if (name == "beam") {
+        // Headlights on the ground: a fan from the car (v = 0) widening and fading ahead.
+        fill(out, [S](int x, int y, uint8_t* p) {
+            float u = (float(x) + 0.5f) / float(S) - 0.5f, v = (float(y) + 0.5f) / float(S);
+            float half = 0.1f + 0.36f * v;
+            float across = std::clamp((half - std::abs(u)) / 0.12f, 0.0f, 1.0f);
+            float along = std::clamp(v / 0.08f, 0.0f, 1.0f) * std::pow(1.0f - v, 1.4f);
+            float k = across * along;
+            put(p, k, k, k, k);
+        });
     } else if (name == "glow") {
         // A pool of light: bright in the middle, fading to nothing at the edge.
         fill(out, [S](int x, int y, uint8_t* p) {
@@ -250,7 +260,7 @@ void drawSurface(std::string_view name, Pixels& out) {
 void registerSurfaceTextures() {
     for (const char* name : {"asphalt", "tarmac", "clouds", "paving", "quay", "water", "lanes", "bays", "grass", "snow",
                              "stripes", "concrete", "building", "building_night", "glass", "glass_night", "cladding",
-                             "container", "glow", "tree", "lamp", "checker", "contact_shadow"})
+                             "container", "glow", "beam", "tree", "lamp", "checker", "contact_shadow"})
         pictures::addSurface(name, [name](Pixels& out) { drawSurface(name, out); });
 }
 

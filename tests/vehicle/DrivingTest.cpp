@@ -220,12 +220,16 @@ INSTANTIATE_TEST_SUITE_P(Store, EveryVehicle, ::testing::Range(0, vehicle::kVehi
 TEST(VehicleProfiles, EightDifferentCars) {
     std::set<std::tuple<float, float, float, float>> seen;
     std::set<std::string> names;
+    std::set<float> topSpeeds;
     for (int i = 0; i < vehicle::kVehicleCount; ++i) {
         const auto& s = vehicle::vehicleProfile(i);
         seen.insert({s.length, s.mass, s.enginePower, s.maxSteerDegrees});
         names.insert(s.name);
-        EXPECT_EQ(s.defaultMaxSpeed, 50.0f);
+        // One of the speed list's entries, so the list can show the car's own.
+        EXPECT_TRUE(s.defaultMaxSpeed == 40 || s.defaultMaxSpeed == 50 || s.defaultMaxSpeed == 60) << s.name;
+        topSpeeds.insert(s.defaultMaxSpeed);
     }
+    EXPECT_GT(topSpeeds.size(), 1u);
     EXPECT_EQ(seen.size(), size_t(vehicle::kVehicleCount));
     EXPECT_EQ(names.size(), size_t(vehicle::kVehicleCount));
     EXPECT_THROW(vehicle::vehicleProfile(vehicle::kVehicleCount), std::out_of_range);

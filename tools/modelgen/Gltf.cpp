@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <map>
 
 #include <nlohmann/json.hpp>
 
@@ -37,6 +38,7 @@ class Writer {
 public:
     json accessors = json::array(), views = json::array(), meshes = json::array(), nodes = json::array();
     std::vector<unsigned char> bytes;
+    std::map<std::string, int> shared;
 
     int view(const void* data, size_t size, int target) {
         while (bytes.size() % 4) bytes.push_back(0);
@@ -99,12 +101,26 @@ public:
         nodes.push_back(n);
         int index = int(nodes.size() - 1);
         if (!g.primitives.empty()) {
-            json prims = json::array();
-            for (const auto& [mesh, mat] : g.primitives)
-                if (!mesh.indices.empty()) primitive(mesh, mat, prims);
-            if (!prims.empty()) {
-                meshes.push_back({{"name", g.name}, {"primitives", prims}});
-                nodes[size_t(index)]["mesh"] = int(meshes.size() - 1);
+            // Nodes with the same geometry (the wheels of one side) share one mesh.
+            std::string key;
+            for (const auto& [mesh, mat] : g.primitives) {
+                key.append(reinterpret_cast<const char*>(&mat), sizeof mat);
+                key.append(reinterpret_cast<const char*>(mesh.positions.data()), mesh.positions.size() * sizeof(Vec3));
+                key.append(reinterpret_cast<const char*>(mesh.normals.data()), mesh.normals.size() * sizeof(Vec3));
+                key.append(reinterpret_cast<const char*>(mesh.uvs.data()), mesh.uvs.size() * sizeof(Vec2));
+                key.append(reinterpret_cast<const char*>(mesh.indices.data()), mesh.indices.size() * sizeof(uint32_t));
+            }
+            if (auto seen = shared.find(key); seen != shared.end()) {
+                nodes[size_t(index)]["mesh"] = seen->second;
+            } else {
+                json prims = json::array();
+                for (const auto& [mesh, mat] : g.primitives)
+                    if (!mesh.indices.empty()) primitive(mesh, mat, prims);
+                if (!prims.empty()) {
+                    meshes.push_back({{"name", g.name}, {"primitives", prims}});
+                    nodes[size_t(index)]["mesh"] = int(meshes.size() - 1);
+                    shared.emplace(std::move(key), int(meshes.size() - 1));
+                }
             }
         }
         json children = json::array();

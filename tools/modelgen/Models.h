@@ -13,6 +13,7 @@ struct NamedModel {
 };
 
 std::vector<NamedModel> sceneryModels();
+std::vector<NamedModel> vehicleModels();
 // Every model the game ships, scenery and vehicles.
 std::vector<NamedModel> allModels();
 
