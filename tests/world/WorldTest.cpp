@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "content/CourseBuilder.h"
 #include "content/Scenes.h"
 #include "content/VehicleCards.h"
 #include "engine/core/LogCapture.h"
@@ -332,5 +333,30 @@ TEST(HeadlessWorld, TheCarSwitchesItsLampsAsItDrives) {
         frames(3);
         EXPECT_TRUE(lit(vc->reverseLamps));
         EXPECT_EQ(models::modelsRead(), 0);
+    }
+}
+
+TEST(CoursesAskForDriving, StraightAheadAtFullThrottleWinsNoLevelFromThree) {
+    Runtime rt;
+    rt.setPrefs(std::make_unique<PreferenceStore>());
+    PhysicsWorld physics(rt);
+    TweenSystem::install(rt);
+    content::registerScenes();
+    constexpr double kDt = 1.0 / 20;  // the physics keeps its own 0.02 s steps
+    for (int level = 3; level <= content::kLevelCount; ++level) {
+        SCOPED_TRACE(level);
+        LevelSelection::Level_No = level;
+        rt.loadSceneNow(content::kDrivingScene);
+        for (int i = 0; i < int(2.5 / kDt); ++i) rt.frame(kDt);  // the cover lifts
+        OnScreenControls::setPedals(1, 0);
+        OnScreenControls::setSteer(0);
+        bool finished = false;
+        for (int i = 0; i < int(45 / kDt) && !finished; ++i) {
+            rt.frame(kDt);
+            SceneObject* finish = findObject("cameraFinishPoint");
+            finished = finish && finish->activeInHierarchy();
+        }
+        OnScreenControls::setPedals(0, 0);
+        EXPECT_FALSE(finished) << "level " << level << " is won by holding the gas";
     }
 }

@@ -370,6 +370,21 @@ CheckReport checkCourse(const CourseData& authored, const FleetLimits& fleet) {
         if (!overlaps(shortCar, endBox))
             error("/path/" + std::to_string(leg.index), "the path ends short of the end point");
     }
+    // From level 3 on the course asks for driving: straight ahead from the start, a car
+    // (a narrow one, to be sure) meets an obstacle, the fence or a forbidden zone before
+    // it could touch the end point.
+    if (c.level >= kFirstLevelThatTurns) {
+        float yaw = glm::radians(c.startYaw);
+        vec2 fwd(std::sin(yaw), std::cos(yaw)), at(c.startPos.x, c.startPos.z);
+        bool blocked = false, reached = false;
+        for (float t = 0; t < 2 * kCourseReach && !blocked && !reached; t += 0.25f) {
+            Box2 car = carBox(at + fwd * t, fwd, 1.9f, 1.9f, 0.6f);
+            for (const Obstacle& o : solid) blocked = blocked || overlaps(car, o.box);
+            for (const Obstacle& o : zones) blocked = blocked || overlaps(car, o.box);
+            reached = !blocked && overlaps(car, endBox);
+        }
+        if (reached) error("/start", "driving straight ahead from the start reaches the end point");
+    }
     if (rep.minClearance > 1e8f) rep.minClearance = 0;
     return rep;
 }

@@ -20,6 +20,9 @@ struct FleetLimits {
     float gateWindow = 5.5f;     // seconds a pole stays down per cycle, at least
 };
 
+// From this level on no course may be won by driving straight ahead from the start.
+constexpr int kFirstLevelThatTurns = 3;
+
 // How far from the course centre a start pose or path point may lie, metres.
 constexpr float kCourseReach = 2000.0f;
 
