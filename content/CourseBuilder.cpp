@@ -321,6 +321,7 @@ void buildCourse(SceneObject& parent, const CourseData& course) {
         buildProp(parent, wall, none);
         SceneObject& o = *parent.children().back();
         auto& r = o.add<MeshRenderer>();
+        r.castShadows = false;  // hundreds of thin bars: their shadow is not worth its cost
         const float length = wall.boxSize.x;
         r.prepare = [length](MeshRenderer& mr) { drawAlong(mr, "fence", length, kFencePanel); };
     }

@@ -37,20 +37,20 @@ GltfModel single(const std::string& name, std::vector<GltfMaterial> mats, std::v
 void add(Mesh& dst, const Mesh& src) { meshes::append(dst, src); }
 
 GltfModel tree() {
-    Mesh trunk = frustum(0.2f, 0.12f, 2.6f, 10), crown;
-    add(crown, placed(sphere(1.5f, 12, 8), {0, 3.6f, 0}, 0, {1, 0.85f, 1}));
-    add(crown, placed(sphere(1.1f, 10, 6), {0.7f, 4.5f, 0.3f}, 0, {1, 0.9f, 1}));
-    add(crown, placed(sphere(1.0f, 10, 6), {-0.6f, 4.3f, -0.5f}));
-    add(crown, placed(sphere(0.9f, 10, 6), {0.1f, 5.2f, -0.2f}));
+    Mesh trunk = frustum(0.2f, 0.12f, 2.6f, 7), crown;
+    add(crown, placed(sphere(1.5f, 9, 6), {0, 3.6f, 0}, 0, {1, 0.85f, 1}));
+    add(crown, placed(sphere(1.1f, 8, 5), {0.7f, 4.5f, 0.3f}, 0, {1, 0.9f, 1}));
+    add(crown, placed(sphere(1.0f, 8, 5), {-0.6f, 4.3f, -0.5f}));
+    add(crown, placed(sphere(0.9f, 8, 5), {0.1f, 5.2f, -0.2f}));
     return single("Tree", {mat("Bark", {0.36f, 0.26f, 0.18f, 1}), mat("Leaves", {0.33f, 0.46f, 0.24f, 1}, 0.95f, "tree", 2)},
                   {trunk, crown});
 }
 
 GltfModel conifer() {
-    Mesh trunk = frustum(0.18f, 0.1f, 1.6f, 8), crown;
-    add(crown, placed(cone(1.7f, 2.6f, 12), {0, 1.1f, 0}));
-    add(crown, placed(cone(1.35f, 2.4f, 12), {0, 2.4f, 0}));
-    add(crown, placed(cone(0.95f, 2.2f, 12), {0, 3.7f, 0}));
+    Mesh trunk = frustum(0.18f, 0.1f, 1.6f, 6), crown;
+    add(crown, placed(cone(1.7f, 2.6f, 9), {0, 1.1f, 0}));
+    add(crown, placed(cone(1.35f, 2.4f, 9), {0, 2.4f, 0}));
+    add(crown, placed(cone(0.95f, 2.2f, 9), {0, 3.7f, 0}));
     return single("Conifer",
                   {mat("Bark", {0.33f, 0.24f, 0.17f, 1}), mat("Needles", {0.18f, 0.3f, 0.2f, 1}, 0.95f, "tree", 2)},
                   {trunk, crown});
@@ -58,7 +58,7 @@ GltfModel conifer() {
 
 GltfModel hedge() {
     Mesh leaves = placed(box({2.5f, 1.0f, 0.9f}), {0, 0.5f, 0});
-    add(leaves, placed(meshes::transformed(cylinder(0.45f, 2.5f, 10), glm::rotate(Mat4(1.0f), glm::radians(90.0f), Vec3(0, 0, 1))),
+    add(leaves, placed(meshes::transformed(cylinder(0.45f, 2.5f, 7), glm::rotate(Mat4(1.0f), glm::radians(90.0f), Vec3(0, 0, 1))),
                        {0, 1.0f, 0}));
     return single("Hedge", {mat("Hedge", {0.26f, 0.38f, 0.2f, 1}, 0.95f, "tree", 1.5f)}, {leaves});
 }
@@ -78,16 +78,27 @@ GltfModel lampPost() {
     return m;
 }
 
-// A 2.5 m panel of steel palisade fence, 1.8 m high, along X.
+// A 2.5 m panel of steel palisade fence, 1.8 m high, along X: posts, two rails and
+// pickets, open sided (nobody sees their ends), light to draw by the hundred.
 GltfModel fence() {
     Mesh steel;
-    for (float x : {-1.25f, 1.25f}) add(steel, placed(box({0.08f, 1.9f, 0.08f}), {x, 0.95f, 0}));
-    for (float y : {0.25f, 1.55f}) add(steel, placed(box({2.5f, 0.06f, 0.04f}), {0, y, 0}));
-    for (int i = 0; i < 9; ++i) {
-        float x = -1.0f + 0.25f * float(i);
-        add(steel, placed(box({0.05f, 1.7f, 0.05f}), {x, 0.9f, 0}));
-        add(steel, placed(cone(0.045f, 0.12f, 4), {x, 1.75f, 0}));
-    }
+    auto bar = [&](Vec3 centre, Vec3 size) {  // a box without its top and bottom
+        Mesh b = placed(box(size), centre);
+        Mesh sides;
+        for (size_t i = 0; i + 2 < b.indices.size(); i += 3)
+            if (std::abs(b.normals[b.indices[i]].y) < 0.5f)
+                for (int k = 0; k < 3; ++k) {
+                    uint32_t v = b.indices[i + size_t(k)];
+                    sides.positions.push_back(b.positions[v]);
+                    sides.normals.push_back(b.normals[v]);
+                    sides.uvs.push_back(b.uvs[v]);
+                    sides.indices.push_back(uint32_t(sides.positions.size() - 1));
+                }
+        add(steel, sides);
+    };
+    for (float x : {-1.25f, 1.25f}) bar({x, 0.95f, 0}, {0.08f, 1.9f, 0.08f});
+    for (float y : {0.25f, 1.55f}) bar({0, y, 0}, {2.5f, 0.06f, 0.04f});
+    for (int i = 0; i < 9; ++i) bar({-1.0f + 0.25f * float(i), 0.9f, 0}, {0.05f, 1.75f, 0.05f});
     return single("Fence", {mat("FenceSteel", {0.2f, 0.32f, 0.25f, 1}, 0.55f)}, {steel});
 }
 

@@ -1,0 +1,98 @@
+// The driving scene at 1280x720 on the offscreen context (Mesa's software renderer here),
+// one course of each setting: whole frames (the game's step, the render and the wait for
+// the rasteriser), the CPU time of the thread that submits (the rasteriser's vertex work
+// runs there), draw calls and what was drawn. And the headless frame of the same scene,
+// which must not pay for what is only seen.
+#include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <vector>
+
+#include "content/Scenes.h"
+#include "content/pictures/Pictures.h"
+#include "engine/core/Runtime.h"
+#include "engine/media/Offscreen.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/store/PreferenceStore.h"
+#include "gameplay/LevelSelection.h"
+#include "platform/Models.h"
+#include "platform/Rendering.h"
+#include "platform/Vehicle.h"
+#include "tween/TweenSystem.h"
+
+using namespace ts;
+
+namespace {
+
+constexpr int W = 1280, H = 720;
+
+double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
+    return v[v.size() / 2];
+}
+
+struct Scene {
+    Runtime rt;
+    std::unique_ptr<PhysicsWorld> physics;
+    explicit Scene(int level) {
+        RenderSettings::reset();
+        rt.setPrefs(std::make_unique<PreferenceStore>());
+        physics = PhysicsWorld::install(rt);
+        TweenSystem::install(rt);
+        content::registerScenes();
+        content::registerPictures();
+        LevelSelection::Level_No = level;
+        rt.loadSceneNow(content::kDrivingScene);
+        for (int i = 0; i < 150; ++i) rt.frame(1.0 / 60);  // the cover lifts, the car settles
+        OnScreenControls::setPedals(0.4f, 0);              // rolling: wheels turn, lamps switch
+    }
+    ~Scene() { OnScreenControls::resetInput(); }
+};
+
+// Arguments: the level (5 car park, 30 city block, 50 harbour, 100 night).
+void BM_CourseFrame1280(benchmark::State& state) {
+    std::string why;
+    auto* r = render::Offscreen::renderer(W, H, &why);
+    if (!r) {
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    Scene s(int(state.range(0)));
+    r->render();  // the first frame reads the models and uploads meshes and textures
+    glFinish();
+    std::vector<double> frame, submit;
+    double calls = 0, drawn = 0;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        s.rt.frame(1.0 / 60);
+        r->render();
+        glFinish();
+        frame.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        submit.push_back(r->lastFrame().submitMs);
+        calls += r->lastFrame().drawCalls;
+        drawn += r->lastFrame().objectsDrawn;
+    }
+    state.counters["frame_ms"] = median(frame);
+    state.counters["submit_ms"] = median(submit);
+    state.counters["draw_calls"] = calls / double(state.iterations());
+    state.counters["drawn"] = drawn / double(state.iterations());
+    state.counters["models"] = models::modelsRead();
+}
+BENCHMARK(BM_CourseFrame1280)->ArgName("level")->Arg(5)->Arg(30)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond)
+    ->MinTime(3.0);
+
+// The same scene with no renderer: what a headless frame costs.
+void BM_HeadlessCourseFrame(benchmark::State& state) {
+    Scene s(int(state.range(0)));
+    for (auto _ : state) s.rt.frame(1.0 / 60);
+    state.counters["models"] = models::modelsRead();
+}
+BENCHMARK(BM_HeadlessCourseFrame)->ArgName("level")->Arg(5)->Arg(100)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
