@@ -156,8 +156,8 @@ void main() {
 #if SHINY
     // The sun's highlight on glossy things (paint, glass).
     vec3 v = normalize(uEye - vWorld);
-    float spec = pow(max(dot(n, normalize(v - uSunDir)), 0.0), 8.0 + 56.0 * uShine);
-    colour += uSunColour * (spec * uShine * lit * step(0.001, ndl));
+    float highlight = pow(max(dot(n, normalize(v - uSunDir)), 0.0), 8.0 + 56.0 * uShine);
+    colour += uSunColour * (highlight * uShine * lit * step(0.001, ndl));
 #endif
     // Fog thickens past its start towards the horizon colour.
     float f = max(depth - uFogShadow.x, 0.0) * uFog.a;

@@ -1,4 +1,4 @@
-// Every shader program, in both dialects, checked against the GLSL specifications by
+// Every shader program, in both dialects, checked by the reference GLSL compiler,
 // glslangValidator: OpenGL ES 3.0 ("#version 300 es") as a phone's driver reads it, and
 // OpenGL 3.3 core. No GL context is needed, so nothing a desktop driver lets pass goes
 // unnoticed.
