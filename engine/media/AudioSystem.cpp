@@ -73,6 +73,12 @@ bool synthesiseClip(const std::string& name, int rate, std::vector<float>& out) 
 
 AudioSystem::AudioSystem(bool openDevice) {
     if (!openDevice) return;
+    // Finding a sound device takes a while, longest where there is none: it opens on a
+    // thread of its own while the first frames are drawn, and sounds start once it is there.
+    opener_ = std::thread([this] { open(); });
+}
+
+void AudioSystem::open() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         Log::warning(std::string("no sound: ") + SDL_GetError());
         return;
@@ -84,18 +90,20 @@ AudioSystem::AudioSystem(bool openDevice) {
     want.samples = 1024;
     want.callback = sdlCallback;
     want.userdata = this;
-    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (!device_) {
+    SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (!id) {
         Log::warning(std::string("no sound device: ") + SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return;
     }
-    SDL_PauseAudioDevice(device_, 0);
+    SDL_PauseAudioDevice(id, 0);
+    device_ = id;
 }
 
 AudioSystem::~AudioSystem() {
-    if (device_) {
-        SDL_CloseAudioDevice(device_);
+    if (opener_.joinable()) opener_.join();
+    if (uint32_t id = device_) {
+        SDL_CloseAudioDevice(id);
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
 }

@@ -2,11 +2,13 @@
 // Sound: plays the AudioSource components' clips, synthesised in code, through an
 // SDL audio device. Silent while the listener is paused (the sound setting) and,
 // separately, while the window has no focus (a master volume of its own).
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/Runtime.h"
@@ -20,7 +22,8 @@ bool synthesiseClip(const std::string& name, int rate, std::vector<float>& out);
 
 class AudioSystem : public System {
 public:
-    // openDevice false: no device, mix() is called by hand (tests).
+    // openDevice false: no device, mix() is called by hand (tests). Otherwise the device
+    // opens on a thread of its own; until it is there nothing is heard.
     explicit AudioSystem(bool openDevice = true);
     ~AudioSystem() override;
 
@@ -52,7 +55,10 @@ private:
     const std::vector<float>* clip(const std::string& name);
     void limit(float* out, int frames);
 
-    uint32_t device_ = 0;
+    void open();
+
+    std::thread opener_;
+    std::atomic<uint32_t> device_{0};
     mutable std::mutex mutex_;
     std::map<std::string, std::vector<float>> clips_;
     std::vector<Voice> voices_;
