@@ -52,6 +52,17 @@ double peakMemoryMB() {
 
 namespace {
 constexpr std::chrono::milliseconds kPlacementQuiet{500};
+
+// The clear colour of the first camera that draws to the screen: what the first frame
+// shows before the renderer is there.
+Color backdropColour(const Runtime& rt) {
+    const Camera* first = nullptr;
+    for (SceneObject* o : rt.objects())
+        if (o->activeInHierarchy() && !o->destroyed())
+            if (auto* cam = o->get<Camera>(); cam && cam->enabled() && !cam->target && (!first || cam->depth < first->depth))
+                first = cam;
+    return first ? first->clearColour : Color{0, 0, 0, 1};
+}
 constexpr int kNoWindow = 3;  // the exit code for no window with a GL context
 }  // namespace
 
@@ -79,13 +90,13 @@ int runWindowed(Runtime& rt, const WindowOptions& opt, RunStats* stats) {
         std::fprintf(stderr, "tightspot: cannot open the game window: %s\n", why.c_str());
         return kNoWindow;
     }
+    // The renderer (its shaders) is made once the first frame shows the backdrop's colour,
+    // and it makes its pictures as it first draws them.
     std::optional<render::Renderer> renderer;
-    renderer.emplace(window->gles());
     ui::Interaction ui;
     media::AudioSystem audio;
     media::InputSystem input(ui, &audio);
     for (const auto& b : content::keyBindings()) input.bindKey(b.key, b.button);
-    renderer->setInteraction(&ui);
     // Placement changes are written once the window has been still for a moment.
     auto placementChanged = clock::time_point::max();
     auto notePlacement = [&] {
@@ -100,7 +111,7 @@ int runWindowed(Runtime& rt, const WindowOptions& opt, RunStats* stats) {
         int w = 0, h = 0, ww = 0, wh = 0;
         window->drawableSize(w, h);
         window->windowSize(ww, wh);
-        renderer->setScreen(0, w, h);
+        if (renderer) renderer->setScreen(0, w, h);
         input.setScreen(w, h, ww, wh);
     };
     resize();
@@ -127,23 +138,25 @@ int runWindowed(Runtime& rt, const WindowOptions& opt, RunStats* stats) {
     };
     rt.addSystem(&input);
     rt.addSystem(&audio);
-    rt.addSystem(&*renderer);
+    auto makeRenderer = [&] {
+        renderer.emplace(window->gles());
+        renderer->setInteraction(&ui);
+        resize();
+        rt.addSystem(&*renderer);
+    };
     // A lost context: the renderer goes with the old one (its GPU objects are gone) and a
     // new renderer on a new context makes everything again as it is drawn.
     bool contextLost = false;
     input.onDeviceReset = [&] { contextLost = true; };
     auto remakeGraphics = [&]() -> bool {
-        rt.removeSystem(&*renderer);
+        if (renderer) rt.removeSystem(&*renderer);
         renderer.reset();
         std::string error;
         if (!window->recreateContext(error)) {
             std::fprintf(stderr, "tightspot: %s\n", error.c_str());
             return false;
         }
-        renderer.emplace(window->gles());
-        renderer->setInteraction(&ui);
-        resize();
-        rt.addSystem(&*renderer);
+        makeRenderer();
         return true;
     };
 
@@ -163,11 +176,16 @@ int runWindowed(Runtime& rt, const WindowOptions& opt, RunStats* stats) {
         double dt = n == 0 ? 1.0 / 60.0 : std::chrono::duration<double>(now - last).count();
         last = now;
         rt.frame(std::clamp(dt, 0.0, 0.1));  // a long stall (a dragged window) is not a jump in game time
+        if (!renderer) {
+            Color bg = backdropColour(rt);
+            window->clear(bg.r, bg.g, bg.b);
+        }
         window->swap();
         if (firstFrameMs < 0) firstFrameMs = std::chrono::duration<double, std::milli>(clock::now() - start).count();
         collect.frame(std::chrono::duration<double, std::milli>(clock::now() - now).count(),
-                      renderer->lastFrame().drawCalls);
+                      renderer ? renderer->lastFrame().drawCalls : 0);
         if (opt.afterFrame) opt.afterFrame();
+        if (!renderer) makeRenderer();  // the backdrop is on screen meanwhile
         if (placementChanged != clock::time_point::max() && clock::now() - placementChanged > kPlacementQuiet) {
             placement.save(rt.prefs());
             placementChanged = clock::time_point::max();

@@ -18,7 +18,11 @@ void buildBootScene() {
     registerStorePictures();
 
     auto& cam = createObject("Main Camera");
-    cam.add<Camera>();
+    // The backdrop's own colour: the first frame of the window shows it alone while the
+    // renderer gets ready.
+    auto& view = cam.add<Camera>();
+    view.clear = Camera::Clear::Colour;
+    view.clearColour = {0.065f, 0.115f, 0.225f, 1};
 
     auto& canvas = createObject("Canvas");
     fill(canvas);

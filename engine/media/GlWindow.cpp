@@ -117,6 +117,14 @@ bool GlWindow::setFullscreen(bool on) {
     return false;
 }
 void GlWindow::makeCurrent() { SDL_GL_MakeCurrent(window_, context_); }
+void GlWindow::clear(float r, float g, float b) {
+    int w = 0, h = 0;
+    drawableSize(w, h);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, w, h);
+    glClearColor(r, g, b, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
 void GlWindow::swap() {
     SDL_GL_SwapWindow(window_);
     if (fences_[0]) {

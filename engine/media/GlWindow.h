@@ -35,6 +35,8 @@ public:
     bool gles() const { return gles_; }
     // "OpenGL 4.5 (Core Profile) Mesa ... on llvmpipe ..."
     const std::string& description() const { return description_; }
+    // Fills the whole drawable with one colour (a frame shown before the renderer exists).
+    void clear(float r, float g, float b);
     void drawableSize(int& w, int& h) const;
     // The window in desktop units (a HiDPI screen draws more pixels than these), and where it is.
     void windowSize(int& w, int& h) const;
