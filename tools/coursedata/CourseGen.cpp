@@ -668,6 +668,18 @@ GeneratedCourse generateAttempt(int level, int attempt, const FleetLimits& fleet
     g.attempt = attempt;
     g.text = Gen(level, seed, fleet).build();
     g.data = parseCourse(g.text, courseFileName(level));
+    // The bay is written out as the reader derives it from the end point, so the file
+    // says what the rating grades.
+    const BayData& b = g.data.bay;
+    json bay = {{"centre", json::array({r2(b.centre.x), r2(b.centre.y)})},
+                {"size", json::array({r2(b.size.x), r2(b.size.y)})},
+                {"yaw", r2(b.yaw)}};
+    const std::string tail = "\n]}\n";
+    if (g.text.size() < tail.size() || g.text.compare(g.text.size() - tail.size(), tail.size(), tail) != 0)
+        throw std::logic_error("a generated course ends in its prop list");
+    g.text.resize(g.text.size() - tail.size());
+    g.text += "\n],\n\"bay\": " + bay.dump() + "}\n";
+    g.data = parseCourse(g.text, courseFileName(level));
     g.report = checkCourse(g.data, fleet);
     return g;
 }
