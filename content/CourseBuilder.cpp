@@ -97,7 +97,8 @@ MaterialRef groundMaterial(Vec3 size) {
     return m;
 }
 
-void buildProp(SceneObject& parent, const PropData& p, SceneObject*& endPoint) {
+// `road`, when set, is the ground's own material (a dressed course's) in place of the shared one.
+void buildProp(SceneObject& parent, const PropData& p, SceneObject*& endPoint, const MaterialRef& road = {}) {
     SceneObject& o = createObject(p.name, &parent);
     o.setLocalPosition(p.pos);
     if (p.yaw != 0) o.setLocalRotation(quatFromEuler({0, p.yaw, 0}));
@@ -109,7 +110,12 @@ void buildProp(SceneObject& parent, const PropData& p, SceneObject*& endPoint) {
         auto& r = o.add<MeshRenderer>();
         r.mesh = meshFor(p.shape, p.size);
         bool ground = p.name == "Ground" && p.shape == Shape::Box;
-        r.setSharedMaterial(ground ? groundMaterial(p.size) : materialFor(p.colour));
+        if (ground && road) {
+            road->mainTextureScale = groundMaterial(p.size)->mainTextureScale;
+            r.setSharedMaterial(road);
+        } else {
+            r.setSharedMaterial(ground ? groundMaterial(p.size) : materialFor(p.colour));
+        }
     }
     if (p.collider == ColliderKind::Box) {
         auto& box = o.add<BoxCollider>();
@@ -126,7 +132,7 @@ void buildProp(SceneObject& parent, const PropData& p, SceneObject*& endPoint) {
     }
     if (p.plank) o.add<plank>();
     if (p.checkColliders) o.add<checkColliders>();
-    for (const auto& c : p.children) buildProp(o, c, endPoint);
+    for (const auto& c : p.children) buildProp(o, c, endPoint, road);
 }
 
 std::string fileOf(int level) { return courseDirectory() + "/" + courseFileName(level); }
@@ -297,24 +303,36 @@ const vehicle::AutopilotPath& autopilotPath(int level) {
     return c.paths.emplace(level, std::move(path)).first->second;
 }
 
-Pose startPose(int level) {
-    Pose pose;
-    if (level < 1 || level > kLevelCount) return pose;
+namespace {
+// Level n's entry of the start pose index (1..100), read on first use.
+const StartPose& indexEntry(int level) {
     Cache& c = cache();
     if (!c.indexRead) {
         const std::string index = courseDirectory() + "/" + kCourseIndexFile;
         c.index = parseCourseIndex(readData(index), index, kLevelCount);
         c.indexRead = true;
     }
-    const StartPose& s = c.index[size_t(level - 1)];
+    return c.index[size_t(level - 1)];
+}
+}  // namespace
+
+Pose startPose(int level) {
+    Pose pose;
+    if (level < 1 || level > kLevelCount) return pose;
+    const StartPose& s = indexEntry(level);
     pose.position = s.pos;
     pose.rotation = quatFromEuler({0, s.yaw, 0});
     return pose;
 }
 
-void buildCourse(SceneObject& parent, const CourseData& course) {
+std::optional<EName> levelEnvironment(int level) {
+    if (level < 1 || level > kLevelCount) return std::nullopt;
+    return indexEntry(level).environment;
+}
+
+void buildCourse(SceneObject& parent, const CourseData& course, const MaterialRef& road) {
     SceneObject* endPoint = nullptr;
-    for (const auto& p : course.props) buildProp(parent, p, endPoint);
+    for (const auto& p : course.props) buildProp(parent, p, endPoint, road);
     // The fence round the ground: a wall that collides everywhere, panels where it is drawn.
     for (const auto& wall : courseBoundary(course)) {
         SceneObject* none = nullptr;
@@ -353,8 +371,8 @@ void buildCourse(SceneObject& parent, const CourseData& course) {
     bay.bay.yaw = course.bay.yaw + yawOf(parent) - yawOf(*endPoint);
 }
 
-void attachCourse(SceneObject& course, int level) {
-    course.setDeferredContent([level](SceneObject& c) { buildCourse(c, courseData(level)); });
+void attachCourse(SceneObject& course, int level, MaterialRef road) {
+    course.setDeferredContent([level, road = std::move(road)](SceneObject& c) { buildCourse(c, courseData(level), road); });
 }
 
 }  // namespace ts::content

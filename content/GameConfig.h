@@ -6,7 +6,6 @@
 #include <string_view>
 #include <vector>
 
-#include "props/EName.h"
 
 namespace ts::content {
 
@@ -32,11 +31,11 @@ constexpr int kWorldSettingCount = 4;
 // Its name in game.json: "carpark", "cityblock", "harbour", "night".
 const char* worldSettingName(WorldSetting s);
 
-// Levels from..to (inclusive) are set in `setting` and dressed as `dressing`.
+// Levels from..to (inclusive) are set in `setting`. Snow and forest on top of it are
+// course data (CourseData::environment).
 struct WorldRange {
     int from = 1, to = 100;
     WorldSetting setting = WorldSetting::CarPark;
-    EName dressing = EName::Forest;
 };
 
 struct GameConfig {

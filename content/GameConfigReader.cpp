@@ -261,7 +261,10 @@ GameConfig parseGameConfig(std::string_view text, const std::string& fileName) {
     for (size_t i = 0; i < world.size(); ++i) {
         std::string p = "/world/" + std::to_string(i);
         const json& r = world[i];
-        c.checkObject(r, p, {"levels", "setting", "EName"});
+        if (r.is_object() && r.contains("EName"))
+            c.fail(p + "/EName", Checker::display(p + "/EName") +
+                                     " is not read here: snow and forest are the courses' own (their \"environment\")");
+        c.checkObject(r, p, {"levels", "setting"});
         WorldRange range;
         const json& levels = c.member(r, p, "levels");
         auto isLevel = [](const json& v) {
@@ -293,11 +296,6 @@ GameConfig parseGameConfig(std::string_view text, const std::string& fileName) {
             c.fail(p + "/setting", Checker::display(p + "/setting") +
                                        " must be \"carpark\", \"cityblock\", \"harbour\" or \"night\" (found \"" +
                                        setting + "\")");
-        std::string dressing = c.text(r, p, "EName", 1, 32);
-        if (dressing != "Snow" && dressing != "Forest")
-            c.fail(p + "/EName", Checker::display(p + "/EName") + " must be \"Snow\" or \"Forest\" (found \"" +
-                                     dressing + "\")");
-        range.dressing = dressing == "Snow" ? EName::Snow : EName::Forest;
         cfg.world.push_back(range);
     }
     if (cfg.world.back().to != kLevels)

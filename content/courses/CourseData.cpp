@@ -78,6 +78,13 @@ struct Reader {
             if (!(s[i] > 0)) fail(at + "/" + std::to_string(i), "size must be above 0");
         return s;
     }
+
+    EName environment(const json& v, const std::string& at) const {
+        const std::string name = text(v, at);
+        if (name == "Snow") return EName::Snow;
+        if (name == "Forest") return EName::Forest;
+        fail(at, "a dressing is \"Snow\" or \"Forest\", not \"" + name + "\"");
+    }
 };
 
 Shape shapeOf(const Reader& r, const json& v, const std::string& at) {
@@ -350,13 +357,14 @@ void meshBounds(const PropData& p, glm::vec3& lo, glm::vec3& hi) {
 CourseData parseCourse(std::string_view text, const std::string& file) {
     const Reader r{file};
     const json root = parseJson(text, file);
-    r.keys(root, "", {"level", "difficulty", "clearance", "start", "path", "protos", "props", "bay"});
+    r.keys(root, "", {"level", "difficulty", "clearance", "environment", "start", "path", "protos", "props", "bay"});
     CourseData c;
     c.file = file;
     c.level = r.integer(r.need(root, "", "level"), "/level");
     if (c.level < 1 || c.level > 100) r.fail("/level", "level " + std::to_string(c.level) + " is not 1..100");
     if (root.contains("difficulty")) c.difficulty = r.number(root["difficulty"], "/difficulty");
     if (root.contains("clearance")) c.clearance = r.number(root["clearance"], "/clearance");
+    if (root.contains("environment")) c.environment = r.environment(root["environment"], "/environment");
 
     const json& start = r.need(root, "", "start");
     r.keys(start, "/start", {"pos", "yaw"});
@@ -430,6 +438,8 @@ CourseData parseCourse(std::string_view text, const std::string& file) {
 
 CourseData loadCourseFile(const std::string& path) { return parseCourse(readFile(path), path); }
 
+const char* environmentName(EName e) { return e == EName::Snow ? "Snow" : "Forest"; }
+
 std::string courseFileName(int level) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "level%03d.json", level);
@@ -443,7 +453,7 @@ std::vector<StartPose> loadCourseIndex(const std::string& path, int levels) {
 std::vector<StartPose> parseCourseIndex(std::string_view text, const std::string& path, int levels) {
     const Reader r{path};
     const json root = parseJson(text, path);
-    r.keys(root, "", {"start"});
+    r.keys(root, "", {"start", "environment"});
     const json& list = r.need(root, "", "start");
     if (!list.is_array() || int(list.size()) != levels)
         r.fail("/start", "expected " + std::to_string(levels) + " start poses");
@@ -453,7 +463,28 @@ std::vector<StartPose> parseCourseIndex(std::string_view text, const std::string
         const json& e = list[i];
         if (!e.is_array() || e.size() != 4) r.fail(at, "expected [x, y, z, yaw]");
         out.push_back({{r.number(e[0], at + "/0"), r.number(e[1], at + "/1"), r.number(e[2], at + "/2")},
-                       r.number(e[3], at + "/3")});
+                       r.number(e[3], at + "/3"), std::nullopt});
+    }
+    // The dressed levels: {"Snow": [levels], "Forest": [levels]}, each level in one list at most.
+    if (root.contains("environment")) {
+        const json& env = root["environment"];
+        r.keys(env, "/environment", {"Snow", "Forest"});
+        for (auto it = env.begin(); it != env.end(); ++it) {
+            const std::string at = "/environment/" + it.key();
+            const EName dressing = r.environment(it.key(), at);
+            if (!it.value().is_array()) r.fail(at, "expected an array of levels");
+            for (size_t i = 0; i < it.value().size(); ++i) {
+                const std::string place = at + "/" + std::to_string(i);
+                const int level = r.integer(it.value()[i], place);
+                if (level < 1 || level > levels)
+                    r.fail(place, "level " + std::to_string(level) + " is not 1.." + std::to_string(levels));
+                auto& slot = out[size_t(level - 1)].environment;
+                if (slot)
+                    r.fail(place, "level " + std::to_string(level) + " is already dressed as " +
+                                      environmentName(*slot));
+                slot = dressing;
+            }
+        }
     }
     return out;
 }

@@ -2,12 +2,15 @@
 // A course as data: the props of one level, its start pose and the way through it.
 // Read from and written to JSON; no engine needed, so the generator, the validator
 // and the game share it.
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include <glm/glm.hpp>
+
+#include "props/EName.h"
 
 namespace ts::content {
 
@@ -92,7 +95,13 @@ struct CourseData {
     std::vector<PathPoint> path;
     BayData bay;
     bool bayAuthored = false;  // read from the file rather than derived
+    // The dressing the environment manager puts on this course (snow or forest); most
+    // courses have none and keep their world setting's own look.
+    std::optional<EName> environment;
 };
+
+// "Snow" or "Forest", as the files write them.
+const char* environmentName(EName e);
 
 // The fence round a course: a wall along each edge of its ground, just inside it, solid
 // and tagged "fail" like any obstacle ("Boundary (1)" .. "(4)", their length along their
@@ -132,8 +141,10 @@ constexpr const char* kCourseIndexFile = "index.json";
 struct StartPose {
     glm::vec3 pos{0.0f};
     float yaw = 0;
+    std::optional<EName> environment;  // the course's dressing, as its file says
 };
-// Reads the start pose index (level n at entry n-1); throws CourseError.
+// Reads the start pose index (level n at entry n-1) with the dressed levels; throws
+// CourseError.
 std::vector<StartPose> loadCourseIndex(const std::string& path, int levels);
 std::vector<StartPose> parseCourseIndex(std::string_view text, const std::string& path, int levels);
 

@@ -58,6 +58,7 @@ TEST(Courses, EveryCommittedCoursePassesTheCheck) {
         const CourseData c = loadCourseFile(std::string(TS_COURSE_DIR) + "/" + courseFileName(level));
         EXPECT_EQ(c.level, level);
         EXPECT_LT(glm::distance(index[size_t(level - 1)].pos, c.startPos), 0.01f);
+        EXPECT_EQ(index[size_t(level - 1)].environment, c.environment);
         const CheckReport r = checkCourse(c, f);
         for (const auto& e : r.errors) ADD_FAILURE() << e;
         EXPECT_GE(r.minClearance, f.clearance);
@@ -173,6 +174,10 @@ TEST(Courses, BadFilesSayWhereAndWhy) {
          "expected [x, z]"},
         {"bay with an unknown key", edit(f, "\"yaw\": 0}}", "\"yaw\": 0, \"lines\": 2}}"), "/bay/lines",
          "unknown key"},
+        {"unknown dressing", edit(f, "\"level\": 1,", "\"level\": 1, \"environment\": \"Desert\","), "/environment",
+         "a dressing is \"Snow\" or \"Forest\", not \"Desert\""},
+        {"dressing that is no name", edit(f, "\"level\": 1,", "\"level\": 1, \"environment\": 1,"), "/environment",
+         "expected a string"},
         {"pole in a collider group", edit(f, "\"pos\": [0, 1, 8], \"children\"", "\"pos\": [0, 1, 8], \"checkColliders\": true, \"children\""),
          "/props/2/children/0/moveup", "cannot sit in a checkColliders group"},
     };
@@ -199,6 +204,12 @@ TEST(Courses, BadStartPoseIndexSaysWhereAndWhy) {
         {edit(good, "[1, 2, 3, 0]", "[1, 2, 1e999, 0]"), "line 2, column 13", "number overflow"},
         {edit(good, "[1, 2, 3, 0]", std::string(70, '[')), "line 2, column 64", "nested deeper than 64 levels"},
         {edit(good, "[1, 2, 3, 0]", "[1, 2, 3]"), "/start/1", "expected [x, y, z, yaw]"},
+        {edit(good, "]]}", "]], \"environment\": {\"Desert\": [1]}}"), "/environment/Desert", "unknown key"},
+        {edit(good, "]]}", "]], \"environment\": {\"Snow\": 1}}"), "/environment/Snow", "expected an array"},
+        {edit(good, "]]}", "]], \"environment\": {\"Snow\": [3]}}"), "/environment/Snow/0", "level 3 is not 1..2"},
+        {edit(good, "]]}", "]], \"environment\": {\"Snow\": [\"2\"]}}"), "/environment/Snow/0", "expected an integer"},
+        {edit(good, "]]}", "]], \"environment\": {\"Snow\": [2], \"Forest\": [1, 2]}}"), "/environment/Snow/0",
+         "level 2 is already dressed as Forest"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -208,6 +219,55 @@ TEST(Courses, BadStartPoseIndexSaysWhereAndWhy) {
         } catch (const CourseError& e) {
             EXPECT_EQ(e.place(), c.place);
             EXPECT_NE(e.reason().find(c.reason), std::string::npos) << e.reason();
+        }
+    }
+}
+
+// Snow and forest are course data: the generator writes them, the file and the index
+// carry them, and the check holds each level to its own.
+TEST(Courses, DressingIsTheLevelsOwn) {
+    const std::string index = R"({"start": [[0, 0, 0, 90], [1, 2, 3, 0], [0, 0, 0, 0]],
+ "environment": {"Forest": [3], "Snow": [1]}})";
+    const auto poses = parseCourseIndex(index, "index.json", 3);
+    EXPECT_EQ(poses[0].environment, EName::Snow);
+    EXPECT_EQ(poses[1].environment, std::nullopt);
+    EXPECT_EQ(poses[2].environment, EName::Forest);
+
+    int snow = 0, forest = 0;
+    for (int level = 1; level <= 100; ++level) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        const CourseData c = loadCourseFile(std::string(TS_COURSE_DIR) + "/" + courseFileName(level));
+        EXPECT_EQ(c.environment, courseEnvironment(level));
+        snow += c.environment == EName::Snow;
+        forest += c.environment == EName::Forest;
+    }
+    EXPECT_GT(snow, 0);
+    EXPECT_GT(forest, 0);
+    EXPECT_LT(snow + forest, 100) << "most levels keep their world setting's own look";
+
+    // A dressing on a level that has none, the wrong one, and none where there is one.
+    auto dressed = [](int level, const char* environment) {
+        std::string text = edit(kFixture, "\"level\": 1,", "\"level\": " + std::to_string(level) + "," +
+                                                             (environment ? std::string(" \"environment\": \"") +
+                                                                                environment + "\","
+                                                                          : std::string()));
+        return checkCourse(parseCourse(text, "fixture.json"));
+    };
+    struct Case { int level; const char* environment; std::string error; };
+    const Case cases[] = {
+        {1, "Snow", "/environment: level 1 is dressed none, the file says Snow"},
+        {56, "Forest", "/environment: level 56 is dressed Snow, the file says Forest"},
+        {11, nullptr, "/: level 11 is dressed Forest, the file says none"},
+        {11, "Forest", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        const CheckReport r = dressed(c.level, c.environment);
+        bool found = c.error.empty();
+        for (const auto& e : r.errors) found = found || e == c.error;
+        EXPECT_TRUE(found) << (r.errors.empty() ? std::string("no error") : r.errors.front());
+        if (c.error.empty()) {
+            for (const auto& e : r.errors) EXPECT_EQ(e.find("dressed"), std::string::npos) << e;
         }
     }
 }

@@ -45,16 +45,13 @@ TEST(GameConfig, ShippedFileFollowsTheStoreRules) {
 TEST(GameConfig, WorldTableGivesEveryLevelOneSetting) {
     using ts::content::WorldSetting;
     const auto& cfg = ts::content::gameConfig();
-    struct Case { int level; WorldSetting setting; EName dressing; };
-    const Case cases[] = {{0, WorldSetting::CarPark, EName::Forest},    {1, WorldSetting::CarPark, EName::Forest},
-                          {20, WorldSetting::CarPark, EName::Forest},   {21, WorldSetting::CityBlock, EName::Forest},
-                          {41, WorldSetting::Harbour, EName::Snow},     {70, WorldSetting::Harbour, EName::Snow},
-                          {71, WorldSetting::Night, EName::Snow},       {100, WorldSetting::Night, EName::Snow},
-                          {101, WorldSetting::CarPark, EName::Forest}};
+    struct Case { int level; WorldSetting setting; };
+    const Case cases[] = {{0, WorldSetting::CarPark},    {1, WorldSetting::CarPark},   {20, WorldSetting::CarPark},
+                          {21, WorldSetting::CityBlock}, {41, WorldSetting::Harbour},  {70, WorldSetting::Harbour},
+                          {71, WorldSetting::Night},     {100, WorldSetting::Night},   {101, WorldSetting::CarPark}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.level);
         EXPECT_EQ(cfg.worldAt(c.level).setting, c.setting);
-        EXPECT_EQ(cfg.worldAt(c.level).dressing, c.dressing);
     }
 }
 
@@ -108,8 +105,8 @@ TEST(GameConfig, MalformedFilesNameTheFileLineAndReason) {
         {"world level out of range", replaced(base, "[71, 100]", "[71, 1e3]"), "[71, 1e3]", "two levels from 1 to 100"},
         {"world short of level 100", replaced(base, "[71, 100]", "[71, 99]"), "[71, 99]", "must reach level 100"},
         {"unknown setting", replaced(base, "\"harbour\"", "\"harbor\""), "\"harbor\"", "must be \"carpark\""},
-        {"unknown dressing", replaced(base, "\"EName\": \"Snow\"", "\"EName\": \"Desert\""), "\"Desert\"",
-         "must be \"Snow\" or \"Forest\""},
+        {"dressing in the world table", replaced(base, "\"setting\": \"harbour\"", "\"setting\": \"harbour\", \"EName\": \"Snow\""),
+         "\"EName\"", "snow and forest are the courses' own"},
         {"nested a hundred thousand levels deep", replaced(base, "\"price\": 1000}", "\"price\": " + std::string(100000, '{')),
          "\"price\": {{{", "nested deeper than 64 levels"},
     };

@@ -153,6 +153,13 @@ bool barriersLowered(int level) {
     return !((level >= 70 && level <= 76) || (level >= 84 && level <= 86));
 }
 
+std::optional<EName> courseEnvironment(int level) {
+    auto in = [level](int first, int last) { return level >= first && level <= last; };
+    if (in(11, 20) || in(81, 85)) return EName::Forest;
+    if (in(56, 65) || in(91, 100)) return EName::Snow;
+    return std::nullopt;
+}
+
 CourseData adjusted(const CourseData& c) {
     CourseData out = c;
     // Group colliders are rebuilt at start, before the fix-up pass.
@@ -164,6 +171,14 @@ CheckReport checkCourse(const CourseData& authored, const FleetLimits& fleet) {
     CheckReport rep;
     auto error = [&](const std::string& place, const std::string& reason) { rep.errors.push_back(place + ": " + reason); };
     const CourseData c = adjusted(authored);
+
+    // The dressing is the level's; a course of another setting never carries one.
+    if (c.environment != courseEnvironment(c.level)) {
+        auto name = [](std::optional<EName> e) { return e ? std::string(environmentName(*e)) : std::string("none"); };
+        error(c.environment ? "/environment" : "/", "level " + std::to_string(c.level) + " is dressed " +
+                                                       name(courseEnvironment(c.level)) + ", the file says " +
+                                                       name(c.environment));
+    }
 
     // The bay the rating grades: room for the biggest car, and the path ends in it.
     {

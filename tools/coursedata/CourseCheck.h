@@ -2,6 +2,7 @@
 // Static check of a course, without physics: props where they should stand once the
 // driving scene has adjusted them, and the path drivable by the biggest vehicle with
 // room to spare.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,11 @@ constexpr float kCourseReach = 2000.0f;
 
 // Levels whose barrier rods and stands the driving scene lowers (by 0.4 and 0.5).
 bool barriersLowered(int level);
+
+// The dressing the environment manager puts on level n, none for most levels: forest on
+// the car park's last ten levels and on five night ones, snow on ten harbour levels and
+// on the last ten nights. The generator writes it; the check holds each file to it.
+std::optional<EName> courseEnvironment(int level);
 
 // The course as it stands 0.2 s into its level: group colliders rebuilt, rods and
 // stands lowered where the level says so, the named cube and plank pivots lowered,

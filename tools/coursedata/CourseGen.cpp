@@ -627,7 +627,9 @@ private:
         dvec2 start = line_.front().p + shift;
 
         std::string out = "{\"level\": " + std::to_string(level_) + ", \"difficulty\": " + json(r2(d_)).dump() +
-                          ", \"clearance\": " + json(r2(clear_)).dump() + ",\n";
+                          ", \"clearance\": " + json(r2(clear_)).dump();
+        if (auto e = courseEnvironment(level_)) out += ", \"environment\": \"" + std::string(environmentName(*e)) + "\"";
+        out += ",\n";
         out += "\"start\": " + json({{"pos", v3(start.x, 0, start.y)}, {"yaw", 0.0}}).dump() + ",\n";
         out += "\"protos\": {\n";
         for (auto it = protos().begin(); it != protos().end(); ++it)
@@ -696,12 +698,16 @@ GeneratedCourse generateCourse(int level, const FleetLimits& fleet) {
 
 std::string courseIndexText(const std::vector<CourseData>& courses) {
     std::string out = "{\"start\": [\n";
+    json dressed = json::object();
     for (size_t i = 0; i < courses.size(); ++i) {
         const CourseData& c = courses[i];
         json e = json::array({r2(c.startPos.x), r2(c.startPos.y), r2(c.startPos.z), r2(c.startYaw)});
         out += e.dump() + (i + 1 < courses.size() ? ",\n" : "\n");
+        if (c.environment) dressed[environmentName(*c.environment)].push_back(c.level);
     }
-    out += "]}\n";
+    out += "]";
+    if (!dressed.empty()) out += ",\n\"environment\": " + dressed.dump();
+    out += "}\n";
     return out;
 }
 

@@ -20,7 +20,7 @@ GeneratedCourse generateCourse(int level, const FleetLimits& fleet = {});
 // One seed's attempt at level n, checked but not retried.
 GeneratedCourse generateAttempt(int level, int attempt, const FleetLimits& fleet = {});
 
-// The start pose index of the given courses (level 1 first).
+// The start pose index of the given courses (level 1 first), with the dressed levels.
 std::string courseIndexText(const std::vector<CourseData>& courses);
 
 }  // namespace ts::content

@@ -68,6 +68,8 @@ int check(const fs::path& dir) {
             if (!index.empty() && (glm::distance(index[size_t(level - 1)].pos, c.startPos) > 0.01f ||
                                    std::abs(index[size_t(level - 1)].yaw - c.startYaw) > 0.01f))
                 throw CourseError(file, "/start", "differs from the start pose in " + std::string(kCourseIndexFile));
+            if (!index.empty() && index[size_t(level - 1)].environment != c.environment)
+                throw CourseError(file, "/environment", "differs from the dressing in " + std::string(kCourseIndexFile));
             CheckReport r = checkCourse(c);
             for (const auto& e : r.errors) std::cerr << file << ": " << e << "\n";
             if (!r.ok()) ++bad;
