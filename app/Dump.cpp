@@ -65,7 +65,7 @@ void addObjects(SceneObject& o, const std::string& parentPath, Json& out, std::m
     if (k > 1) path += "#" + std::to_string(k);
     out[path] = objectEntry(o, canvas);
     for (SceneObject* c : o.children())
-        if (!c->destroyed()) addObjects(*c, path, out, seen, canvas);
+        if (!c->destroyed() && !c->hiddenInHierarchy()) addObjects(*c, path, out, seen, canvas);
 }
 }  // namespace
 
@@ -92,7 +92,7 @@ Json dumpState(Runtime& rt) {
     Json objects = Json::object();
     std::map<std::string, int> seen;
     for (SceneObject* o : rt.objects())
-        if (!o->parent() && !o->destroyed()) addObjects(*o, "", objects, seen, canvas);
+        if (!o->parent() && !o->destroyed() && !o->hiddenInHierarchy()) addObjects(*o, "", objects, seen, canvas);
     d["objects"] = objects;
     Json log = Json::array();
     for (auto& l : LogCapture::take()) log.push_back({{"level", l.level}, {"text", l.text}});

@@ -1,11 +1,12 @@
-// Dump keys of the driving parts: the live vehicle, the chase camera, physics state on
-// object entries, and the Android bridge's calls.
+// Dump keys of the driving parts: the live vehicle, the chase camera, physics state and
+// mirrors on object entries, and the Android bridge's calls.
 #include "app/Dump.h"
 
 #include <nlohmann/json.hpp>
 
 #include "app/GameSetup.h"
 #include "gameplay/GameManager.h"
+#include "props/MirrorReflection.h"
 #include "engine/core/Runtime.h"
 #include "platform/Physics.h"
 #include "platform/Vehicle.h"
@@ -63,6 +64,15 @@ void physicsFields(SceneObject& o, Json& e) {
     if (body) e["kinematic"] = body->kinematic();
 }
 
+// A planar mirror: the size of its reflection texture (0 while it has none) and how
+// many reflection cameras it keeps.
+void mirrorFields(SceneObject& o, Json& e) {
+    auto* m = o.get<MirrorReflection>();
+    if (!m) return;
+    const RenderTextureRef& tex = m->reflectionTexture();
+    e["mirror"] = {{"textureSize", tex ? tex->width : 0}, {"reflectionCameras", m->reflectionCameras().size()}};
+}
+
 }  // namespace
 
 // Registered once per process, before the first dump.
@@ -79,6 +89,7 @@ void addGameDumpSections() {
         d["bridge"] = bridge;
     });
     addObjectFields(physicsFields);
+    addObjectFields(mirrorFields);
     addAdsDumpSection();
 }
 

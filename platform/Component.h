@@ -41,6 +41,8 @@ public:
     bool activeAndEnabled() const { return enabled_ && object_->activeInHierarchy(); }
     bool woken() const { return woken_; }
     bool started() const { return started_; }
+    // A number no other component of the run has (0 until attached to an object).
+    uint64_t instanceId() const { return attachSeq_; }
 
     // Hooks.
     virtual void wake() {}

@@ -85,6 +85,13 @@ struct WorldSnapshot {
 struct RenderTexture {
     std::string name;
     int width = 256, height = 256;
+    // Frees what the renderer keeps for the texture now, instead of at its next sweep
+    // after the last reference went, and drops the reference (no renderer: only that).
+    static void release(std::shared_ptr<RenderTexture>& t) {
+        if (t && releaseHook) releaseHook(*t);
+        t.reset();
+    }
+    static inline std::function<void(const RenderTexture&)> releaseHook;  // set by the renderer
 };
 using RenderTextureRef = std::shared_ptr<RenderTexture>;
 
@@ -148,10 +155,15 @@ public:
     }
     int renders() const { return renders_; }
     static inline std::function<void(Camera&)> renderHook;
+    // Width over height of what the camera is drawing into: set by the renderer before
+    // the render hooks of a pass run (16:9 until a renderer has drawn the camera).
+    float targetAspect() const { return targetAspect_; }
+    void setTargetAspect(float a) { targetAspect_ = a; }
 
 private:
     std::optional<Mat4> view_, projection_;
     int renders_ = 0;
+    float targetAspect_ = 16.0f / 9.0f;
 };
 
 // A camera's own sky, drawn when it clears to the sky.

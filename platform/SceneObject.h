@@ -154,6 +154,10 @@ public:
     int sceneIndex() const { return sceneIndex_; }
     // Creation order, unique for the run.
     uint64_t id() const { return id_; }
+    // Helpers a component makes for its own use (a mirror's cameras) are left out of the
+    // object tree that the dump shows, with everything below them.
+    bool hiddenInHierarchy() const { return hidden_; }
+    void setHiddenInHierarchy(bool on) { hidden_ = on; }
 
     // Content built the first time the object becomes active in the hierarchy,
     // before any of its components wake. Lets a scene carry many inactive
@@ -177,6 +181,7 @@ private:
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;
     bool surviveLoads_ = false;
+    bool hidden_ = false;
     bool destroyed_ = false;
     bool freeing_ = false;  // goes at this end of frame
     bool pruning_ = false;  // its children list is being pruned

@@ -99,13 +99,19 @@ int GpuCache::textureWidth(const std::string& name) {
     return it != textures_.end() ? it->second.width : 0;
 }
 
+namespace {
+void freeTarget(const Target& t) {
+    glDeleteFramebuffers(1, &t.fbo);
+    glDeleteTextures(1, &t.colour);
+    glDeleteRenderbuffers(1, &t.depth);
+}
+}  // namespace
+
 Target* GpuCache::target(const RenderTextureRef& rt) {
     auto it = targets_.find(rt.get());
     if (it != targets_.end() && (it->second.source.expired() || it->second.width != rt->width ||
                                 it->second.height != rt->height)) {
-        glDeleteFramebuffers(1, &it->second.fbo);
-        glDeleteTextures(1, &it->second.colour);
-        glDeleteRenderbuffers(1, &it->second.depth);
+        freeTarget(it->second);
         targets_.erase(it);
         it = targets_.end();
     }
@@ -135,6 +141,13 @@ Target* GpuCache::target(const RenderTextureRef& rt) {
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
         warnOnce("render texture \"" + rt->name + "\" is incomplete");
     return &(targets_[rt.get()] = t);
+}
+
+void GpuCache::release(const RenderTexture& rt) {
+    auto it = targets_.find(&rt);
+    if (it == targets_.end()) return;
+    freeTarget(it->second);
+    targets_.erase(it);
 }
 
 Target* GpuCache::targetByName(const std::string& name) {
@@ -174,9 +187,7 @@ void GpuCache::sweep() {
             ++it;
             continue;
         }
-        glDeleteFramebuffers(1, &it->second.fbo);
-        glDeleteTextures(1, &it->second.colour);
-        glDeleteRenderbuffers(1, &it->second.depth);
+        freeTarget(it->second);
         it = targets_.erase(it);
     }
 }

@@ -54,6 +54,8 @@ public:
     // The framebuffer of a render texture, remade when its size changed.
     Target* target(const RenderTextureRef& rt);
     Target* targetByName(const std::string& name);
+    // Frees the render texture's framebuffer now, if it has one.
+    void release(const RenderTexture& rt);
     // Whether the render texture has a framebuffer of its current size already.
     bool hasTarget(const RenderTexture& rt) const;
     // The render texture a planar-mirror material shows, or nullptr.

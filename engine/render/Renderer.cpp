@@ -122,12 +122,16 @@ Renderer::Renderer(bool gles) : impl_(std::make_unique<Impl>(gles)) {
         if (impl_->frame.empty()) impl_->collect();
         impl_->scene.renderCamera(c);
     };
+    RenderTexture::releaseHook = [this](const RenderTexture& t) {
+        if (gActive == this) impl_->gpu.release(t);
+    };
 }
 
 Renderer::~Renderer() {
     if (gActive == this) {
         gActive = nullptr;
         Camera::renderHook = nullptr;
+        RenderTexture::releaseHook = nullptr;
         WorldSnapshot::take = nullptr;
     }
 }

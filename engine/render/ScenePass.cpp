@@ -311,6 +311,7 @@ void ScenePass::renderCamera(Camera& cam) {
             continue;
         visible.push_back(mr);
     }
+    cam.setTargetAspect(aspect);
     ++depthOfNesting_;
     for (auto* mr : visible) {
         if (!mr->activeAndEnabled()) continue;
