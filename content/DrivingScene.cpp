@@ -9,6 +9,7 @@
 #include "content/GameConfig.h"
 #include "content/Scenes.h"
 #include "content/GameConfig.h"
+#include "content/VehicleLamps.h"
 #include "content/ui/Widgets.h"
 #include "content/world/Scenery.h"
 #include "content/world/WorldLook.h"
@@ -135,6 +136,7 @@ void buildVehicles(GameManager& gm, const CarRefs& refs, bool night) {
         SceneObject& car = vehicle::buildVehicle(cars, i);
         car.setTag("Player");
         car.get<VehicleController>()->headlights = night;
+        brakeLampsByLightscript(car);
         auto& rules = car.add<PlayerControlM>();
         rules.totalCrashes = refs.totalCrashes;
         rules.crashImgs = {refs.crashImg};

@@ -7,6 +7,7 @@
 #include "content/ui/Widgets.h"
 #include "content/Scenes.h"
 #include "content/StorePictures.h"
+#include "content/VehicleLamps.h"
 #include "content/world/WorldLook.h"
 #include "frontend/MenuManager.h"
 #include "frontend/RotateSample.h"
@@ -72,6 +73,7 @@ SceneObject& buildTurntable(SceneObject& root, StoreManager& store, const GameCo
     for (int i = 0; i < int(cfg.vehicles.size()); ++i) {
         auto& mount = createObject("Mount" + std::to_string(i), &table);
         SceneObject& car = vehicle::buildVehicle(mount, i);
+        brakeLampsByLightscript(car);
         auto& seat = mount.add<TurntableMount>();
         seat.car = &car;
         seat.shadow = shadow;

@@ -25,6 +25,7 @@
 #include "platform/Rendering.h"
 #include "platform/Vehicle.h"
 #include "platform/Widgets.h"
+#include "props/lightscript.h"
 #include "tests/support/SceneObjects.h"
 #include "tests/support/TempDir.h"
 #include "tools/modelgen/Models.h"
@@ -318,16 +319,30 @@ TEST(HeadlessWorld, TheCarSwitchesItsLampsAsItDrives) {
         };
         EXPECT_EQ(lit(vc->headLamps), c.night);
         EXPECT_EQ(dark(vc->headLamps), !c.night);
-        EXPECT_TRUE(dark(vc->brakeLamps));
+        // The brake lenses are their lights' lightscripts' to switch, not the car's.
+        std::vector<MeshRenderer*> brakeLamps;
+        for (const char* name : {"BrakeLightL", "BrakeLightR"})
+            if (auto* s = vc->object().findChild(name)->get<lightscript>()) brakeLamps.push_back(s->brakelight);
+        ASSERT_EQ(brakeLamps.size(), 2u);
+        EXPECT_TRUE(vc->brakeLamps.empty());
+        EXPECT_TRUE(dark(brakeLamps));
         auto frames = [&](int n) {  // physics steps every 0.02 s: a frame may have none
             for (int i = 0; i < n; ++i) rt.frame(1.0 / 60);
         };
         OnScreenControls::setPedals(0, 1);
         frames(3);
-        EXPECT_TRUE(lit(vc->brakeLamps));
+        EXPECT_TRUE(lit(brakeLamps));
+        // A light turned down to nothing shows no lamp, braking or not.
+        vc->lightIntensity = 0;
+        frames(1);
+        EXPECT_TRUE(dark(brakeLamps));
+        vc->lightIntensity = 0.01f;
+        frames(1);
+        EXPECT_TRUE(lit(brakeLamps));
+        vc->lightIntensity = 1;
         OnScreenControls::setPedals(0, 0);
         frames(3);
-        EXPECT_TRUE(dark(vc->brakeLamps));
+        EXPECT_TRUE(dark(brakeLamps));
         EXPECT_TRUE(dark(vc->reverseLamps));
         findObject("gearbar")->get<ScrollBar>()->setValue(1);
         frames(3);
