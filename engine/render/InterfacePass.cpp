@@ -95,30 +95,25 @@ void InterfacePass::addQuad(const ui::Rect& r, Vec4 uv, Color c, float mode, GLu
     if (batches_.empty() || batches_.back().external != external || batches_.back().clipped != clipped ||
         (clipped && !(batches_.back().clip == cr)))
         batches_.push_back({verts_.size(), 0, external, cr, clipped});
-    // Canvas (y up) to pixels (y down).
-    float x0 = r.x * cv.scale, x1 = (r.x + r.w) * cv.scale;
-    float y0 = (cv.height - r.y - r.h) * cv.scale, y1 = (cv.height - r.y) * cv.scale;
     auto b = [](float v) { return uint8_t(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
     uint8_t col[4] = {b(c.r), b(c.g), b(c.b), b(c.a)};
-    // Pixels run y down, so a positive angle there turns the picture clockwise as seen.
-    const float rad = glm::radians(degrees), cs = std::cos(rad), sn = std::sin(rad);
-    const float cx = (x0 + x1) * 0.5f, cy = (y0 + y1) * 0.5f;
+    // A picture's own spin is clockwise as seen, about the rect's centre (the canvas runs
+    // y up); then the widget's turn; then canvas units (y up) to pixels (y down).
+    const ui::Turn spin = turn_.then(-degrees, r.centre());
     auto vtx = [&](float x, float y, float u, float v) {
-        if (degrees != 0) {
-            float dx = x - cx, dy = y - cy;
-            x = cx + dx * cs - dy * sn;
-            y = cy + dx * sn + dy * cs;
-        }
-        Vertex q{x, y, u, v, {col[0], col[1], col[2], col[3]}, mode};
+        Vec2 p{x, y};
+        if (!spin.identity()) p = spin.apply(p);
+        Vertex q{p.x * cv.scale, (cv.height - p.y) * cv.scale, u, v, {col[0], col[1], col[2], col[3]}, mode};
         verts_.push_back(q);
     };
+    const float x0 = r.x, x1 = r.x + r.w, top = r.y + r.h, bottom = r.y;
     // uv: (u0, v0) at the top left, (u1, v1) at the bottom right.
-    vtx(x0, y0, uv.x, uv.y);
-    vtx(x1, y0, uv.z, uv.y);
-    vtx(x1, y1, uv.z, uv.w);
-    vtx(x0, y0, uv.x, uv.y);
-    vtx(x1, y1, uv.z, uv.w);
-    vtx(x0, y1, uv.x, uv.w);
+    vtx(x0, top, uv.x, uv.y);
+    vtx(x1, top, uv.z, uv.y);
+    vtx(x1, bottom, uv.z, uv.w);
+    vtx(x0, top, uv.x, uv.y);
+    vtx(x1, bottom, uv.z, uv.w);
+    vtx(x0, bottom, uv.x, uv.w);
     batches_.back().count += 6;
 }
 
@@ -174,6 +169,8 @@ void InterfacePass::addText(const ui::Rect& r, const std::string& text, float si
             lines.push_back(std::string_view(text).substr(start, i - start));
             start = i + 1;
         }
+    // Glyphs grow and shrink with the widgets' scale, as their rects do.
+    size *= textScale_;
     float k = size / font_.pixelHeight();
     float lineH = size * 1.15f;
     float top = r.y + r.h * 0.5f + lineH * float(lines.size()) * 0.5f;
@@ -198,10 +195,16 @@ void InterfacePass::widgets(SceneObject& o, const ui::Rect& parent, const ui::Ca
     if (!o.activeSelf() || o.destroyed()) return;
     auto* rect = o.get<UiRect>();
     ui::Rect r = parent;
+    const ui::Turn parentTurn = turn_;
+    const float parentTextScale = textScale_;
     if (rect) {
         r = ui::placed(o, *rect, parent);
         if (SceneObject* p = o.parent())
             if (auto* view = p->get<ScrollView>(); view && view->content == &o) r = ui::scrolledContent(*view, parent, r);
+        if (const float z = ui::zDegrees(o); z != 0)
+            turn_ = turn_.then(z, {r.x + rect->pivot.x * r.w, r.y + rect->pivot.y * r.h});
+        const Vec3 k = o.localScale();
+        textScale_ *= std::max(0.0f, std::min(k.x, k.y));
         Button* button = o.get<Button>();
         auto* dropdown = o.get<Dropdown>();
         auto* bar = o.get<ScrollBar>();
@@ -249,6 +252,8 @@ void InterfacePass::widgets(SceneObject& o, const ui::Rect& parent, const ui::Ca
         cclip = &childClip;
     }
     for (SceneObject* ch : o.children()) widgets(*ch, r, cv, cclip);
+    turn_ = parentTurn;
+    textScale_ = parentTextScale;
 }
 
 void InterfacePass::flush(const ui::Canvas& cv) {
@@ -301,6 +306,8 @@ void InterfacePass::draw(const ui::Interaction* interaction) {
     ui::Canvas cv = ui::Canvas::forScreen(screen_.width, screen_.height);
     ui::Rect whole{0, 0, cv.width, cv.height};
     ui::rootsInDrawOrder(Runtime::current().objects(), roots_);
+    turn_ = {};
+    textScale_ = 1;
     for (SceneObject* o : roots_) widgets(*o, whole, cv, nullptr);
     // The open drop-down list goes over everything.
     if (interaction_)

@@ -48,7 +48,7 @@ private:
     void widgets(SceneObject& o, const ui::Rect& parent, const ui::Canvas& canvas, const ui::Rect* clip);
     // Appends to the vertex list: a rect in canvas units with atlas (or, with
     // `external`, render texture) coordinates; clip: a scroll view's rect, or null.
-    // degrees: turned clockwise about the rect's centre.
+    // degrees: turned clockwise about the rect's centre, then by the widget's turn.
     void addQuad(const ui::Rect& r, Vec4 uv, Color c, float mode, GLuint external, const ui::Canvas& canvas,
                  const ui::Rect* clip, float degrees = 0);
     // crop: the part of the picture shown (left, top, right, bottom in 0..1, top 0).
@@ -66,6 +66,9 @@ private:
     const Screen& screen_;
     FrameStats& stats_;
     const ui::Interaction* interaction_ = nullptr;
+    // The turn and the text scale of the widget being drawn (its own and its parents').
+    ui::Turn turn_;
+    float textScale_ = 1;
 
     GLuint atlasTex_ = 0, vao_ = 0, vbo_ = 0;
     std::map<std::string, Vec4> atlasRects_;  // uv0.xy, uv1.xy

@@ -66,6 +66,44 @@ Rect rectOf(const SceneObject& obj, const Canvas& canvas) {
     return out;
 }
 
+Turn Turn::then(float degrees, Vec2 centre) const {
+    if (degrees == 0) return *this;
+    const float a = glm::radians(degrees), c = std::cos(a), s = std::sin(a);
+    // Own: q = Ro (p - centre) + centre; then this: R q + t.
+    const Vec2 to = centre - Vec2(c * centre.x - s * centre.y, s * centre.x + c * centre.y);
+    Turn out;
+    out.cs = cs * c - sn * s;
+    out.sn = sn * c + cs * s;
+    out.t = Vec2(cs * to.x - sn * to.y, sn * to.x + cs * to.y) + t;
+    return out;
+}
+
+float zDegrees(const SceneObject& obj) {
+    const Quat q = obj.localRotation();
+    if (q.x == 0 && q.y == 0 && q.z == 0) return 0;
+    const Vec3 x = q * Vec3(1, 0, 0);
+    return glm::degrees(std::atan2(x.y, x.x));
+}
+
+Turn turnOf(const SceneObject& obj, const Canvas& canvas) {
+    // Most widgets and their parents are not turned: no rects to work out then.
+    bool turned = false;
+    for (const SceneObject* a = &obj; a && a->get<UiRect>(); a = a->parent())
+        if (zDegrees(*a) != 0) turned = true;
+    if (!turned) return {};
+    const SceneObject* parent = obj.parent();
+    Turn base = parent && parent->get<UiRect>() ? turnOf(*parent, canvas) : Turn{};
+    const float own = zDegrees(obj);
+    if (own == 0) return base;
+    const Rect r = rectOf(obj, canvas);
+    const UiRect& u = *obj.get<UiRect>();
+    return base.then(own, {r.x + u.pivot.x * r.w, r.y + u.pivot.y * r.h});
+}
+
+bool hits(const SceneObject& obj, Vec2 p, const Canvas& canvas) {
+    return rectOf(obj, canvas).contains(turnOf(obj, canvas).undo(p));
+}
+
 namespace {
 void collect(SceneObject* o, std::vector<SceneObject*>& out) {
     if (!o->activeInHierarchy() || o->destroyed()) return;
@@ -76,7 +114,7 @@ void collect(SceneObject* o, std::vector<SceneObject*>& out) {
 // False when a scroll view above the object clips the point away.
 bool insideClips(const SceneObject& obj, Vec2 p, const Canvas& c) {
     for (SceneObject* a = obj.parent(); a; a = a->parent())
-        if (a->get<ScrollView>() && a->get<UiRect>() && !rectOf(*a, c).contains(p)) return false;
+        if (a->get<ScrollView>() && a->get<UiRect>() && !hits(*a, p, c)) return false;
     return true;
 }
 
@@ -138,7 +176,7 @@ Interaction::Hit Interaction::hitTest(Vec2 p) const {
     SceneObject* modal = modalOverlay();
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
         SceneObject* o = *it;
-        if (!blocks(*o) || !rectOf(*o, canvas_).contains(p) || !insideClips(*o, p, canvas_)) continue;
+        if (!blocks(*o) || !hits(*o, p, canvas_) || !insideClips(*o, p, canvas_)) continue;
         if (modal && !reachable(*o)) return hit;  // the modal overlay takes every point
         hit.object = o;
         for (SceneObject* a = o; a; a = a->parent()) {

@@ -43,6 +43,28 @@ Rect layout(const UiRect& r, const Rect& parent);
 // layout() scaled by the object's own x and y scale about the pivot.
 Rect placed(const SceneObject& obj, const UiRect& r, const Rect& parent);
 
+// How a widget is turned on the canvas, p -> R p + t: its object's rotation about the
+// z axis (positive: counter-clockwise as seen) about its pivot, after its parents' turns,
+// so children turn with their parent. Layout ignores it; drawing and hit-testing follow it.
+struct Turn {
+    float cs = 1, sn = 0;
+    Vec2 t{0.0f, 0.0f};
+    bool identity() const { return cs == 1 && sn == 0 && t.x == 0 && t.y == 0; }
+    Vec2 apply(Vec2 p) const { return {cs * p.x - sn * p.y + t.x, sn * p.x + cs * p.y + t.y}; }
+    Vec2 undo(Vec2 p) const {
+        const Vec2 q = p - t;
+        return {cs * q.x + sn * q.y, -sn * q.x + cs * q.y};
+    }
+    // `degrees` about `centre` (in this turn's own frame) first, then this turn.
+    Turn then(float degrees, Vec2 centre) const;
+};
+// The object's own turn in degrees: its local rotation seen along the z axis.
+float zDegrees(const SceneObject& obj);
+// Where the object's widgets are drawn: its turn and those of its widget parents.
+Turn turnOf(const SceneObject& obj, const Canvas& canvas);
+// Whether a canvas point falls on the object's rect as drawn (turned).
+bool hits(const SceneObject& obj, Vec2 p, const Canvas& canvas);
+
 // The roots in drawing order: those without an Overlay by creation, then the overlays
 // by their order (creation order among equals). Fills `out` (its room is kept, so a
 // caller that keeps it draws without allocating).

@@ -148,6 +148,42 @@ TEST_F(RenderScene, SceneAndInterfaceLandWhereExpected) {
     EXPECT_FALSE(corner.r > 200 && corner.g > 170 && corner.b < 80);
 }
 
+TEST_F(RenderScene, TurnedAndScaledWidgetsDrawTurnedWithTheirChildren) {
+    // A yellow bar of 600x120 units about the canvas centre with a magenta end cap, turned
+    // a quarter (counter-clockwise): it stands up, the cap on top.
+    auto widget = [](const std::string& name, SceneObject* parent, Vec2 anchor, Vec2 size, Color c) -> SceneObject& {
+        auto& o = createObject(name, parent);
+        auto& r = o.add<UiRect>();
+        r.anchorMin = r.anchorMax = r.pivot = anchor;
+        r.size = size;
+        auto& img = o.add<Image>();
+        img.picture = "white";
+        img.colour = c;
+        return o;
+    };
+    auto& bar = widget("Bar", nullptr, {0.5f, 0.5f}, {600, 120}, {1, 0.85f, 0, 1});
+    widget("Cap", &bar, {1, 0.5f}, {60, 120}, {1, 0, 1, 1});
+    auto magenta = [](Px p) { return p.r > 200 && p.b > 200 && p.g < 60; };
+    auto yellow = [](Px p) { return p.r > 200 && p.g > 170 && p.b < 80; };
+    // Canvas units to pixels of the 320x180 picture: a sixth, y down.
+    auto atCanvas = [&](float x, float y) { return at(int(x / 6), int((1080 - y) / 6)); };
+    frame();
+    EXPECT_TRUE(yellow(atCanvas(1150, 540)));
+    EXPECT_TRUE(magenta(atCanvas(1240, 540)));
+    bar.setLocalRotation(glm::angleAxis(glm::radians(90.0f), Vec3(0, 0, 1)));
+    frame();
+    EXPECT_FALSE(yellow(atCanvas(1150, 540)));
+    EXPECT_FALSE(magenta(atCanvas(1240, 540)));
+    EXPECT_TRUE(yellow(atCanvas(960, 730)));
+    EXPECT_TRUE(magenta(atCanvas(960, 820)));
+    EXPECT_TRUE(yellow(atCanvas(960, 300)));
+    // Halved about its pivot: the cap (of fixed size) comes in to the bar's new end.
+    bar.setLocalScale({0.5f, 0.5f, 0});
+    frame();
+    EXPECT_TRUE(magenta(atCanvas(960, 660)));
+    EXPECT_FALSE(yellow(atCanvas(960, 300)));
+}
+
 TEST_F(RenderScene, ShadowDarkensTheGroundBesideABox) {
     // Sun from the left, 45 degrees up: the red box shades the ground on its right.
     findObject("Sun")->setEulerAngles({45, 90, 0});

@@ -119,6 +119,47 @@ TEST_F(Ui, ButtonPressedOnlyWhenActiveInteractableAndReleasedInside) {
     }
 }
 
+TEST_F(Ui, TurnedAndScaledWidgetsAreHitWhereTheyAreDrawn) {
+    // A bar 400 wide and 60 high about its centre (500, 500) with a 30x40 button at its
+    // right end; the bar turns and scales about its pivot, the tip with it.
+    int bar = 0, tip = 0;
+    Button& b = button("Bar", {0, 0, 400, 60}, bar);
+    auto& br = *b.object().get<UiRect>();
+    br.pivot = {0.5f, 0.5f};
+    br.anchoredPosition = {500, 500};
+    auto& tr = *button("Tip", {0, 0, 30, 40}, tip, &b.object()).object().get<UiRect>();
+    tr.anchorMin = tr.anchorMax = tr.pivot = {1, 0.5f};
+    const float d45 = 120 * 0.70710678f;
+    struct Case {
+        const char* what;
+        float degrees, scale;
+        Vec2 at;
+        int bar, tip;
+    } cases[] = {
+        {"flat: along the bar", 0, 1, {600, 500}, 1, 0},
+        {"flat: the tip", 0, 1, {685, 500}, 0, 1},
+        {"a quarter turn: off the bar now", 90, 1, {600, 500}, 0, 0},
+        {"a quarter turn: up the bar", 90, 1, {500, 600}, 1, 0},
+        {"a quarter turn: the tip on top", 90, 1, {500, 685}, 0, 1},
+        {"a quarter turn the other way: the tip below", -90, 1, {500, 315}, 0, 1},
+        {"half a turn: the tip on the left", 180, 1, {315, 500}, 0, 1},
+        {"45 degrees: along the bar", 45, 1, {500 + d45, 500 + d45}, 1, 0},
+        {"45 degrees: the flat bar's corner is off it", 45, 1, {690, 520}, 0, 0},
+        {"halved: the tip comes in", 0, 0.5f, {585, 500}, 0, 1},
+        {"halved: where the tip was is off", 0, 0.5f, {685, 500}, 0, 0},
+        {"halved and a quarter turn", 90, 0.5f, {500, 585}, 0, 1},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        bar = tip = 0;
+        b.object().setLocalRotation(glm::angleAxis(glm::radians(c.degrees), Vec3(0, 0, 1)));
+        b.object().setLocalScale({c.scale, c.scale, 0});
+        tap(c.at);
+        EXPECT_EQ(bar, c.bar);
+        EXPECT_EQ(tip, c.tip);
+    }
+}
+
 TEST_F(Ui, TopmostWidgetTakesThePressAndImagesBlock) {
     int under = 0, over = 0, child = 0;
     button("Under", {0, 0, 400, 400}, under);
