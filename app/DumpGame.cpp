@@ -29,6 +29,10 @@ Json vehicleJson() {
     v["scheme"] = int(OnScreenControls::scheme);
     HandbrakeButton* hb = HandbrakeButton::active();
     v["handbrake"] = OnScreenControls::input().handbrake || (hb && (hb->pressed || hb->held()));
+    const auto& in = OnScreenControls::input();
+    v["pedals"] = {{"gas", in.gas}, {"brake", in.brake}};
+    const float lock = car->tuning.maxSteerDegrees;
+    v["steer"] = lock > 0 ? car->steerAngle() / lock : 0.0f;
     return v;
 }
 

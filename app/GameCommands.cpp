@@ -4,10 +4,12 @@
 #include <memory>
 #include <set>
 
+#include "app/DriveInputs.h"
 #include "app/ScriptCommands.h"
 #include "app/ScriptFingers.h"
 #include "app/ScriptPlayer.h"
 #include "content/KeyBindings.h"
+#include "engine/media/Gamepads.h"
 #include "engine/media/InputSystem.h"
 #include "engine/core/Runtime.h"
 #include "engine/render/UiLayout.h"
@@ -34,6 +36,15 @@ SceneObject* activeNamed(ScriptPlayer& p, const Line& l, Runtime& rt, const std:
     }
     if (!any) p.fail(l, "no object named '" + name + "'");
     return found;
+}
+
+// Presses the button on the active object of that name, as a bound key does; false when
+// there is none or it is not interactable.
+bool pressActive(Runtime& rt, const std::string& name) {
+    for (SceneObject* o : rt.objects())
+        if (!o->destroyed() && o->name() == name && o->activeInHierarchy())
+            if (auto* button = o->get<Button>()) return button->press();
+    return false;
 }
 
 }  // namespace
@@ -108,34 +119,55 @@ std::shared_ptr<ScriptFingers> addGameCommands(ScriptPlayer& player, Runtime& rt
             OnScreenControls::setSteer(0);
         });
     }});
-    // Keys as the keyboard gives them: a bound key presses its button as it goes down, the
-    // driving keys drive while they are held, as in the window.
-    auto held = std::make_shared<std::set<int>>();
-    auto driveKeys = std::make_shared<media::DriveKeys>();
-    player.addCommand("key", {"key NAME down|up", 2, 2, [held, driveKeys](ScriptPlayer& p, Runtime& rt, const Line& l) {
+    // Keys and a gamepad as the window gets them: a bound key or pad button presses its
+    // button as it goes down, the driving keys drive while they are held, the pad's sticks
+    // and triggers drive and its d-pad, stick, A and B move a menu's focus.
+    struct Held {
+        std::set<int> keys;
+        media::Gamepads pad;
+        DriveInputs drive;
+    };
+    auto held = std::make_shared<Held>();
+    held->pad.onNavigate = [](Input::NavAction a) { Input::navigate(a); };
+    held->pad.onPress = [&rt](int b) {
+        for (const auto& binding : content::padBindings())
+            if (media::padButtonNamed(binding.key) == b && pressActive(rt, binding.button)) return;
+    };
+    auto downOrUp = [](ScriptPlayer& p, const Line& l, const std::string& word) {
+        if (word != "down" && word != "up") p.fail(l, "expected down or up, not '" + word + "'");
+        return word == "down";
+    };
+    player.addCommand("key", {"key NAME down|up", 2, 2, [held, downOrUp](ScriptPlayer& p, Runtime& rt, const Line& l) {
         const int code = media::scancodeNamed(l.words[1]);
         if (code == 0) p.fail(l, "no key is named '" + l.words[1] + "'");
-        bool down = false;
-        if (l.words[2] == "down") down = true;
-        else if (l.words[2] != "up") p.fail(l, "expected down or up, not '" + l.words[2] + "'");
-        const bool was = held->count(code) > 0;
-        if (down) held->insert(code);
-        else held->erase(code);
+        const bool down = downOrUp(p, l, l.words[2]);
+        const bool was = held->keys.count(code) > 0;
+        if (down) held->keys.insert(code);
+        else held->keys.erase(code);
         if (down && !was)
             for (const auto& b : content::keyBindings())
-                if (media::scancodeNamed(b.key) == code)
-                    for (SceneObject* o : rt.objects())
-                        if (!o->destroyed() && o->name() == b.button && o->activeInHierarchy())
-                            if (auto* button = o->get<Button>()) {
-                                button->press();
-                                break;
-                            }
-        const media::DriveKeys d = media::driveKeysOf([&](int c) { return held->count(c) > 0; });
-        if (d == *driveKeys) return;
-        *driveKeys = d;
-        OnScreenControls::setPedals(d.gas, d.brake);
-        OnScreenControls::setSteer(d.steer);
-        OnScreenControls::setHandbrake(d.handbrake);
+                if (media::scancodeNamed(b.key) == code && pressActive(rt, b.button)) break;
+        held->drive.setKeys(media::driveKeysOf([&](int c) { return held->keys.count(c) > 0; }));
+    }});
+    player.addCommand("pad", {"pad button NAME down|up | pad axis NAME VALUE | pad unplug", 1, 3,
+                              [held, downOrUp](ScriptPlayer& p, Runtime&, const Line& l) {
+        constexpr int kScriptPad = 0;
+        const auto& w = l.words;
+        if (w[1] == "unplug" && w.size() == 2) {
+            held->pad.remove(kScriptPad);
+        } else if (w[1] == "button" && w.size() == 4) {
+            const int b = media::padButtonNamed(w[2]);
+            if (b < 0) p.fail(l, "no gamepad button is named '" + w[2] + "'");
+            held->pad.button(kScriptPad, b, downOrUp(p, l, w[3]));
+        } else if (w[1] == "axis" && w.size() == 4) {
+            const int a = media::padAxisNamed(w[2]);
+            if (a < 0) p.fail(l, "no gamepad axis is named '" + w[2] + "'");
+            const bool trigger = media::padAxisIsTrigger(a);
+            held->pad.axis(kScriptPad, a, float(p.number(l, w[3], "VALUE", trigger ? 0 : -1, 1)));
+        } else {
+            p.usage(l);
+        }
+        held->drive.setPads(held->pad.drive());
     }});
     player.addCommand("handbrake", {"handbrake on|off", 1, 1, [](ScriptPlayer& p, Runtime&, const Line& l) {
         OnScreenControls::setHandbrake(p.onOff(l, l.words[1]));

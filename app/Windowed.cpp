@@ -7,8 +7,9 @@
 #include <cstdio>
 #include <sys/resource.h>
 
-#include "content/KeyBindings.h"
+#include "app/DriveInputs.h"
 #include "app/WindowPlacement.h"
+#include "content/KeyBindings.h"
 #include "engine/media/AudioSystem.h"
 #include "engine/media/GlWindow.h"
 #include "engine/media/InputSystem.h"
@@ -97,6 +98,7 @@ int runWindowed(Runtime& rt, const WindowOptions& opt, RunStats* stats) {
     media::AudioSystem audio;
     media::InputSystem input(ui, &audio);
     for (const auto& b : content::keyBindings()) input.bindKey(b.key, b.button);
+    for (const auto& b : content::padBindings()) input.bindPadButton(b.key, b.button);
     // Placement changes are written once the window has been still for a moment.
     auto placementChanged = clock::time_point::max();
     auto notePlacement = [&] {
@@ -127,11 +129,9 @@ int runWindowed(Runtime& rt, const WindowOptions& opt, RunStats* stats) {
         if (opt.remember) placement.save(rt.prefs());
     };
     ui.onClick = [&](Button&) { audio.playClip("click"); };
-    input.onDriveKeys = [](const media::DriveKeys& k) {
-        OnScreenControls::setPedals(k.gas, k.brake);
-        OnScreenControls::setSteer(k.steer);
-        OnScreenControls::setHandbrake(k.handbrake);
-    };
+    DriveInputs drive;
+    input.onDriveKeys = [&drive](const media::DriveKeys& k) { drive.setKeys(k); };
+    input.onPadDrive = [&drive](const media::DriveKeys& p) { drive.setPads(p); };
     input.onTilt = [](float roll) { OnScreenControls::input().tilt = roll; };
     rt.urlOpener = [](const std::string& url) {
         if (SDL_OpenURL(url.c_str()) != 0) std::fprintf(stderr, "tightspot: cannot open %s: %s\n", url.c_str(), SDL_GetError());

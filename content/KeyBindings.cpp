@@ -12,4 +12,15 @@ const std::vector<KeyBinding>& keyBindings() {
     return bindings;
 }
 
+const std::vector<KeyBinding>& padBindings() {
+    static const std::vector<KeyBinding> bindings = {
+        {"b", "OnBackPressed"},
+        {"start", "OnClickPause"},
+        {"start", "OnClickResume"},
+        {"y", "gearbtn"},
+        {"rightshoulder", "OnClickCam"},
+    };
+    return bindings;
+}
+
 }  // namespace ts::content

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ts {
 
@@ -56,6 +57,15 @@ float groupVolume(std::string_view group);
 namespace Input {
 void setMultiTouch(bool on);
 bool multiTouch();
+
+// Moves of a menu focus: a gamepad's d-pad or left stick, A (press) and B (back), or
+// whatever else posts them. B also presses the bound back button ("OnBackPressed"), as
+// Esc does; `Back` here is for a focus ring that must know (to drop a capture, say).
+enum class NavAction { Up, Down, Left, Right, Press, Back };
+void navigate(NavAction action);
+// The moves posted since the last frame ended, oldest first: during this frame's input
+// step or between frames (scripts). A focus ring reads them in its update.
+const std::vector<NavAction>& navigation();
 }  // namespace Input
 
 // The application's life: whether the player is with it.

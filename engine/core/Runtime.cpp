@@ -503,6 +503,7 @@ void Runtime::compactSchedules() {
 }
 
 void Runtime::endOfFrame() {
+    navigation.clear();
     removeDestroyedComponents();
     removeDestroyed();
     if (pendingLoad_ >= 0) {

@@ -98,6 +98,7 @@ public:
     bool audioPaused = false;
     std::map<std::string, float, std::less<>> audioGroupVolumes;  // Audio::groupVolume
     bool multiTouch = false;
+    std::vector<Input::NavAction> navigation;  // Input::navigation, cleared at the end of each frame
     // Pixel size of the screen the interface is laid out on: the window, or headless
     // rendering (screenshots).
     int screenWidth = 1280, screenHeight = 720;

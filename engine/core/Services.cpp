@@ -81,6 +81,8 @@ float groupVolume(std::string_view group) {
 namespace Input {
 void setMultiTouch(bool on) { rt().multiTouch = on; }
 bool multiTouch() { return rt().multiTouch; }
+void navigate(NavAction action) { rt().navigation.push_back(action); }
+const std::vector<NavAction>& navigation() { return rt().navigation; }
 }  // namespace Input
 
 namespace Application {

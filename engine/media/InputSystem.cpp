@@ -16,6 +16,16 @@ namespace ts::media {
 InputSystem::InputSystem(ui::Interaction& ui, AudioSystem* audio) : ui_(ui), audio_(audio) {
     if (SDL_InitSubSystem(SDL_INIT_EVENTS | SDL_INIT_SENSOR | SDL_INIT_HAPTIC) != 0)
         SDL_InitSubSystem(SDL_INIT_EVENTS);
+    // Pads already plugged in arrive as added events, like those plugged in later.
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+        Log::warning(std::string("no gamepads: ") + SDL_GetError());
+    pads_.onPress = [this](int b) {
+        auto it = padButtons_.find(b);
+        if (it != padButtons_.end()) pressBound(it->second);
+    };
+    pads_.onNavigate = [](Input::NavAction a) {
+        if (Runtime::exists()) Input::navigate(a);
+    };
     for (int i = 0; i < SDL_NumSensors(); ++i)
         if (SDL_SensorGetDeviceType(i) == SDL_SENSOR_ACCEL) {
             accel_ = SDL_SensorOpen(i);
@@ -32,6 +42,8 @@ InputSystem::InputSystem(ui::Interaction& ui, AudioSystem* audio) : ui_(ui), aud
 }
 
 InputSystem::~InputSystem() {
+    for (auto& [id, c] : controllers_) SDL_GameControllerClose(c);
+    if (SDL_WasInit(SDL_INIT_GAMECONTROLLER)) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     if (accel_) SDL_SensorClose(accel_);
     if (haptic_) SDL_HapticClose(haptic_);
     Touches::current().clear();
@@ -59,11 +71,60 @@ bool InputSystem::bindKey(std::string_view keyName, std::string button) {
     return true;
 }
 
+bool InputSystem::bindPadButton(std::string_view name, std::string button) {
+    const int b = padButtonNamed(name);
+    if (b < 0) {
+        Log::warning("no gamepad button is named \"" + std::string(name) + "\"; the button \"" + button +
+                     "\" stays unbound");
+        return false;
+    }
+    padButtons_[b].push_back(std::move(button));
+    return true;
+}
+
+void InputSystem::pressBound(const std::vector<std::string>& buttons) {
+    for (const std::string& name : buttons)
+        if (SceneObject* o = findObject(name))
+            if (auto* b = o->get<Button>(); b && b->press()) {
+                if (audio_) audio_->playClip("click");
+                return;
+            }
+}
+
+void InputSystem::openPad(int deviceIndex) {
+    if (!SDL_IsGameController(deviceIndex)) return;  // a joystick SDL has no layout for
+    SDL_GameController* c = SDL_GameControllerOpen(deviceIndex);
+    if (!c) {
+        Log::warning(std::string("cannot open gamepad: ") + SDL_GetError());
+        return;
+    }
+    const int id = int(SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c)));
+    if (controllers_.count(id)) {
+        SDL_GameControllerClose(c);  // SDL counts opens; one is kept
+        return;
+    }
+    controllers_[id] = c;
+    const char* name = SDL_GameControllerName(c);
+    Log::info(std::string("gamepad connected: ") + (name ? name : "unnamed"));
+}
+
+void InputSystem::closePad(int id) {
+    pads_.remove(id);  // whatever it held is let go
+    auto it = controllers_.find(id);
+    if (it == controllers_.end()) return;
+    SDL_GameControllerClose(it->second);
+    controllers_.erase(it);
+    Log::info("gamepad disconnected");
+}
+
 void InputSystem::objectDestroyed(SceneObject& obj) { fingers_.forget(obj); }
 
 void InputSystem::setFocused(bool focused) {
     focused_ = focused;
-    if (!focused) fingers_.liftAll();  // their lifts go to whatever has the focus now
+    if (!focused) {
+        fingers_.liftAll();  // their lifts go to whatever has the focus now
+        pads_.clear();       // so do the pads' releases
+    }
     if (audio_) audio_->setFocusMuted(!focused);
     if (Runtime::exists()) Runtime::current().focused = focused;
 }
@@ -118,6 +179,19 @@ void InputSystem::handle(const SDL_Event& e) {
         else fingers_.up(id, p);
         break;
     }
+    case SDL_CONTROLLERDEVICEADDED:
+        openPad(e.cdevice.which);  // a device index
+        break;
+    case SDL_CONTROLLERDEVICEREMOVED:
+        closePad(e.cdevice.which);  // an instance id
+        break;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+        pads_.button(int(e.cbutton.which), e.cbutton.button, e.type == SDL_CONTROLLERBUTTONDOWN);
+        break;
+    case SDL_CONTROLLERAXISMOTION:
+        pads_.axis(int(e.caxis.which), e.caxis.axis, std::max(-1.0f, float(e.caxis.value) / 32767.0f));
+        break;
     case SDL_KEYDOWN:
         if (!e.key.repeat && e.key.keysym.sym == SDLK_F11) {
             if (onFullscreenKey) onFullscreenKey();
@@ -174,10 +248,16 @@ void InputSystem::input() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) handle(e);
     pollKeys();
+    pads_.tick(Runtime::exists() ? Runtime::current().unscaledDeltaTime() : 0);
+    if (const DriveKeys d = pads_.drive(); !(d == padDrive_)) {
+        padDrive_ = d;
+        if (onPadDrive) onPadDrive(d);
+    }
     // Requests from the game to the device.
     if (Device::vibrationCount() != vibrations_) {
         vibrations_ = Device::vibrationCount();
         if (haptic_) SDL_HapticRumblePlay(haptic_, 0.6f, 150);
+        for (auto& [id, c] : controllers_) SDL_GameControllerRumble(c, 0x9000, 0xc000, 200);  // those without motors say no
     }
     int never = Device::screenNeverSleep() ? 1 : 0;
     if (never != screenSaver_) {

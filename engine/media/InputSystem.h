@@ -1,31 +1,29 @@
 #pragma once
 // Devices to the game, at step 1 of each frame: window events, mouse and touch as
-// pointers on the interface, keys as presses of the on-screen buttons bound to them,
-// the accelerometer (or a keyboard stand-in), haptics and the screen-sleep switch.
+// pointers on the interface, keys and gamepad buttons as presses of the on-screen
+// buttons bound to them, gamepads (plugged in and out at any time) for driving and
+// menu navigation, the accelerometer (or a keyboard stand-in), haptics and rumble, and
+// the screen-sleep switch.
 #include <functional>
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/Runtime.h"
+#include "engine/media/Gamepads.h"
 #include "engine/render/UiLayout.h"
 
 union SDL_Event;
 struct _SDL_Sensor;
 struct _SDL_Haptic;
+struct _SDL_GameController;
 
 namespace ts::media {
 
 class AudioSystem;
 
-// Driving keys: arrows or WASD, space for the handbrake.
-struct DriveKeys {
-    float gas = 0, brake = 0, steer = 0;  // pedals 0..1, steer -1..1 (+ right)
-    bool handbrake = false;
-    bool operator==(const DriveKeys&) const = default;
-};
-
-// The driving keys as held keys give them; `held` answers for an SDL scancode.
+// The driving keys (arrows or WASD, space for the handbrake) as held keys give them; `held` answers for an SDL scancode.
 DriveKeys driveKeysOf(const std::function<bool(int scancode)>& held);
 // The key of an SDL key name ("Escape", "Up", "g"; any case) as an SDL scancode, or 0
 // when no key has that name. Needs no keyboard, so headless runs use it too.
@@ -47,18 +45,26 @@ public:
     // interactable, as a tap would. Keys by their names ("Escape", "G"); false, with a
     // warning, for a name no key has. Binding a key again replaces its button.
     bool bindKey(std::string_view keyName, std::string button);
+    // The same for a gamepad button by SDL's name ("start", "y"). A pad button may press
+    // one of several buttons: the first of them that is active and interactable.
+    bool bindPadButton(std::string_view padButtonName, std::string button);
 
     std::function<void(int, int)> onResize;             // new drawable size
     std::function<void()> onMoved;                      // the window moved on the desktop
     std::function<void()> onFullscreenKey;              // F11
     std::function<void()> onDeviceReset;                // the GPU's objects were lost (SDL_RENDER_DEVICE_RESET)
     std::function<void(const DriveKeys&)> onDriveKeys;  // when the driving keys change
+    std::function<void(const DriveKeys&)> onPadDrive;   // when the gamepads' driving changes
     std::function<void(float)> onTilt;                  // device roll -1..1, each frame a sensor or the keys give one
 
     bool focused() const { return focused_; }
+    const Gamepads& gamepads() const { return pads_; }
 
 private:
     void pollKeys();
+    void openPad(int deviceIndex);
+    void closePad(int instanceId);
+    void pressBound(const std::vector<std::string>& buttons);
     // Focus lost or the app in the background (false), or back: sound and the runtime follow.
     void setFocused(bool focused);
 
@@ -75,6 +81,10 @@ private:
     int vibrations_ = 0;
     int screenSaver_ = -1;
     std::map<int, std::string> keyButtons_;  // key code to button name
+    Gamepads pads_;
+    DriveKeys padDrive_;
+    std::map<int, _SDL_GameController*> controllers_;       // by instance id
+    std::map<int, std::vector<std::string>> padButtons_;  // pad button to button names
 };
 
 }  // namespace ts::media

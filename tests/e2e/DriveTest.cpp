@@ -151,6 +151,58 @@ dump
     EXPECT_EQ(r.dumps[2]["timeScale"], 0);
 }
 
+TEST(Drive, APadDrivesPressesItsButtonsAndLetsGoWhenUnplugged) {
+    // The right trigger drives, the stick steers, X holds the handbrake, Start pauses and
+    // resumes, B goes back; pulled out mid-drive, the pad lets go of all it held. (No ads
+    // fill, so no interstitial over the pause panel takes the presses.)
+    DataDir dir;
+    auto r = run(dir, R"(
+device ad-fill 0
+level 1
+load 2
+frames 1
+wait 2.5
+pad axis righttrigger 1
+pad axis leftx -0.8
+wait 1.5
+dump
+pad button x down
+wait 0.5
+dump
+pad button start down
+frames 2
+dump
+pad button start up
+pad button start down
+frames 2
+dump
+pad button b down
+frames 2
+dump
+pad button b up
+pad button b down
+frames 2
+pad unplug
+frames 2
+dump
+)");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_EQ(r.dumps.size(), 6u);
+    const auto& driving = r.dumps[0]["vehicle"];
+    EXPECT_GT(driving["speed"].get<double>(), 5.0);
+    EXPECT_FALSE(driving["handbrake"].get<bool>());
+    EXPECT_LT(driving["steer"].get<double>(), -0.5) << "the stick steers left";
+    EXPECT_TRUE(r.dumps[1]["vehicle"]["handbrake"].get<bool>());
+    EXPECT_TRUE(active(r.dumps[2], "PausePanel"));
+    EXPECT_FALSE(active(r.dumps[3], "PausePanel")) << "Start again resumes";
+    EXPECT_EQ(r.dumps[3]["timeScale"], 1);
+    EXPECT_TRUE(active(r.dumps[4], "PausePanel")) << "B pauses during play";
+    const auto& after = r.dumps[5];
+    EXPECT_FALSE(active(after, "PausePanel")) << "B resumes from the pause";
+    EXPECT_FALSE(after["vehicle"]["handbrake"].get<bool>());
+    EXPECT_EQ(after["vehicle"]["pedals"]["gas"], 0);
+}
+
 // Two fingers on the open road zoom the chase camera in; a finger on a driving control is
 // not half of a pinch, so steering with one thumb and pinching with the other does nothing.
 TEST(Drive, TwoFingersOffTheControlsZoomTheChaseCamera) {

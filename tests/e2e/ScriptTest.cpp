@@ -57,6 +57,13 @@ TEST(Script, BadLinesStopWithFileLineAndReason) {
         {"load 7\n", ":1: no scene with build index 7"},
         {"wait 1\nkey Hyper7 down\n", ":2: no key is named 'Hyper7'"},
         {"key G sideways\n", ":1: expected down or up, not 'sideways'"},
+        {"pad button turbo down\n", ":1: no gamepad button is named 'turbo'"},
+        {"pad button a sideways\n", ":1: expected down or up, not 'sideways'"},
+        {"pad axis lefttrigger -0.5\n", ":1: VALUE must be between 0.000 and 1.000"},
+        {"pad axis leftx 1.5\n", ":1: VALUE must be between -1.00 and 1.000"},
+        {"pad axis leftz 0\n", ":1: no gamepad axis is named 'leftz'"},
+        {"pad axis leftx\n", ":1: usage: pad button NAME down|up"},
+        {"pad wiggle\n", ":1: usage: pad button NAME down|up"},
     };
     for (auto& c : cases) {
         DataDir dir;
