@@ -20,6 +20,7 @@
 #include "looks/StoreLooks.h"
 #include "looks/ThemeBackdrop.h"
 #include "looks/TurntableMount.h"
+#include "props/MirrorReflection.h"
 #include "props/TouchRotation.h"
 #include "platform/Meshes.h"
 #include "platform/Physics.h"
@@ -60,6 +61,19 @@ SceneObject& buildTurntable(SceneObject& root, StoreManager& store, const GameCo
     auto& r = disc.add<MeshRenderer>();
     r.mesh = std::make_shared<const Mesh>(meshes::cylinder(3.2f, 0.1f, 48));
     r.setSharedMaterial(material("turntable", {0.26f, 0.31f, 0.42f, 1}));
+    // The polished top of the platform: a planar mirror, the car standing on its reflection.
+    // On layer 4, so no reflection ever draws it.
+    auto& floor = createObject("ShowroomFloor", &table);
+    floor.setLayer(4);
+    auto& fr = floor.add<MeshRenderer>();
+    fr.mesh = std::make_shared<const Mesh>(meshes::cylinder(3.2f, 0.004f, 48));
+    fr.castShadows = false;
+    auto polish = material("showroom_floor", {0.22f, 0.27f, 0.38f, 1});
+    polish->textures["_ReflectionTex"] = "";
+    polish->reflectivity = 0.45f;
+    fr.setSharedMaterial(polish);
+    // The menu draws little else: a sharper reflection than the courses' patches.
+    floor.add<MirrorReflection>().m_TextureSize = 512;
     // Turns 30 degrees a second and stops while the player holds the car or the disc.
     auto& hold = table.add<BoxCollider>();
     hold.setSize({6.4f, 2.4f, 6.4f});

@@ -23,6 +23,10 @@ struct Material {
     // lenses, lit windows. Black: none.
     Color emission{0, 0, 0, 1};
     float shine = 0;  // 0 matte .. 1 glossy (a highlight of the sun)
+    // Planar mirrors (a "_ReflectionTex" texture): how much of the reflection shows when
+    // seen head-on, 0..1, rising to all of it at grazing angles; the rest is the surface's
+    // own look. 1: a plain mirror.
+    float reflectivity = 1;
     // Auto: opaque, or see-through when colour.a < 1. Light: adds its colour (times its
     // texture and its light) to what lies beneath, a pool of lamplight on the ground.
     enum class Blend { Auto, Light };

@@ -127,6 +127,7 @@ void ScenePass::drawItems(std::vector<DrawItem>& items, const ProgramFor& progra
             glUniform4f(prog->colour, m.colour.r, m.colour.g, m.colour.b, m.colour.a);
             glUniform3f(prog->emission, m.emission.r, m.emission.g, m.emission.b);
             glUniform1f(prog->shine, m.shine);
+            if (prog->reflectivity >= 0) glUniform1f(prog->reflectivity, m.reflectivity);
             // Light added to what lies beneath fades to nothing in the fog.
             const Atmosphere& air = RenderSettings::atmosphere;
             bool light = m.blend == Material::Blend::Light;
@@ -411,8 +412,8 @@ void ScenePass::renderCamera(Camera& cam) {
         vcol[i] = used ? Vec4(local[k].colour, 1) : Vec4(0);
         vdir[i] = used ? Vec4(local[k].dir, local[k].cosHalf) : Vec4(0, 0, 1, -2);
     }
-    auto useLit = [&](bool textured, bool shiny) -> const LitProgram& {
-        const LitProgram& lit = shaders_.lit(n, sunShadows, textured, false, shiny);
+    // Binds a lit program (or the mirror's) with this camera's view and lights.
+    auto useProgram = [&](const LitProgram& lit) -> const LitProgram& {
         glUseProgram(lit.id);
         glUniformMatrix4fv(lit.viewProj, 1, GL_FALSE, &viewProj[0][0]);
         glUniformMatrix4fv(lit.lightViewProj, 1, GL_FALSE, &lightViewProj_[0][0]);
@@ -435,6 +436,9 @@ void ScenePass::renderCamera(Camera& cam) {
         glUniform4fv(lit.vertexLightDir, kMaxVertexLights, &vdir[0][0]);
         return lit;
     };
+    auto useLit = [&](bool textured, bool shiny) -> const LitProgram& {
+        return useProgram(shaders_.lit(n, sunShadows, textured, false, shiny));
+    };
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadowTex_);
     // Near plain things first (the car, cones), then textured ones, grounds last.
@@ -443,9 +447,7 @@ void ScenePass::renderCamera(Camera& cam) {
     if (!plainItems.empty()) drawItems(plainItems, plain, Order::FrontToBack);
     if (!items.empty()) drawItems(items, textured, Order::FrontToBack);
     if (!mirrorItems.empty()) {
-        const LitProgram& mirror = shaders_.lit(0, false, true, true);
-        glUseProgram(mirror.id);
-        glUniformMatrix4fv(mirror.viewProj, 1, GL_FALSE, &viewProj[0][0]);
+        const LitProgram& mirror = useProgram(shaders_.lit(0, false, true, true));
         drawItems(mirrorItems, [&](bool) -> const LitProgram& { return mirror; }, Order::FrontToBack);
     }
     // The sky on the far plane, only where nothing was drawn: no shading of hidden sky.

@@ -7,14 +7,13 @@ namespace ts::render {
 
 namespace {
 
-// Lit surfaces. Every variant but the mirror lights up to VERTEX_LIGHTS point/spot lights
-// per vertex (the ones beyond the per-pixel count; unused slots have no colour). Built in
-// variants: LIGHTS point/spot lights per pixel (0..8), SHADOWS
-// sun shadows on or off, TEXTURED a main texture (plain colours skip the sampling),
-// REFLECTION a planar mirror (the render texture projected from
-// the viewing camera, unlit), SHINY the sun's highlight (glossy materials only). Every
-// variant but the mirror has sky light, a material's own light and fog. Constant loop counts and no uniform branches keep the
-// software rasteriser fast.
+// Lit surfaces. Every variant lights up to VERTEX_LIGHTS point/spot lights per vertex
+// (the ones beyond the per-pixel count; unused slots have no colour). Built in variants:
+// LIGHTS point/spot lights per pixel (0..8), SHADOWS sun shadows on or off, TEXTURED a
+// main texture (plain colours skip the sampling), SHINY the sun's highlight (glossy
+// materials only), REFLECTION the planar mirror's inputs (for its own fragment stage).
+// Every variant has sky light, a material's own light and fog. Constant loop counts and no
+// uniform branches keep the software rasteriser fast.
 const char* kLitVs = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -28,20 +27,19 @@ uniform mat4 uLightViewProj;
 uniform vec4 uUvST;
 uniform float uShadowTexel;  // world size of a shadow map texel
 out vec2 vUv;
-#if REFLECTION
-out vec4 vClip;
-#else
 uniform vec4 uVertexLightPos[VERTEX_LIGHTS];     // xyz, range
 uniform vec4 uVertexLightColour[VERTEX_LIGHTS];  // black: an unused slot
 uniform vec4 uVertexLightDir[VERTEX_LIGHTS];     // xyz, cosine of the half angle (-2: all round)
 out vec3 vNormal;
 out vec3 vVertexLight;
-#if LIGHTS > 0 || SHINY
+#if LIGHTS > 0 || SHINY || REFLECTION
 out vec3 vWorld;
 #endif
 #if SHADOWS
 out vec3 vShadow;
 #endif
+#if REFLECTION
+out vec4 vClip;
 #endif
 void main() {
     mat4 model = mat4(aM0, aM1, aM2, aM3);
@@ -50,7 +48,7 @@ void main() {
     gl_Position = uViewProj * w;
 #if REFLECTION
     vClip = gl_Position;
-#else
+#endif
     vNormal = mat3(model) * aNormal;
     vec3 vn = normalize(vNormal);
     vVertexLight = vec3(0.0);
@@ -62,7 +60,7 @@ void main() {
         fall *= fall * smoothstep(uVertexLightDir[i].w, uVertexLightDir[i].w + 0.05, dot(-l, uVertexLightDir[i].xyz));
         vVertexLight += uVertexLightColour[i].rgb * max(dot(vn, l), 0.0) * fall;
     }
-#if LIGHTS > 0 || SHINY
+#if LIGHTS > 0 || SHINY || REFLECTION
     vWorld = w.xyz;
 #endif
 #if SHADOWS
@@ -70,7 +68,6 @@ void main() {
     vec3 off = normalize(vNormal) * (uShadowTexel * 1.5);
     // The sun's view is orthographic: no divide, straight to texture space.
     vShadow = (uLightViewProj * vec4(w.xyz + off, 1.0)).xyz * 0.5 + 0.5;
-#endif
 #endif
 }
 )";
@@ -80,14 +77,6 @@ in vec2 vUv;
 uniform sampler2D uTex;
 uniform vec4 uColour;
 out vec4 fragColour;
-#if REFLECTION
-in vec4 vClip;
-uniform sampler2D uReflection;
-void main() {
-    vec2 s = vClip.xy / vClip.w * 0.5 + 0.5;
-    fragColour = texture(uReflection, s) * uColour;
-}
-#else
 in vec3 vNormal;
 in vec3 vVertexLight;
 #if LIGHTS > 0 || SHINY
@@ -164,7 +153,51 @@ void main() {
     colour = mix(uFog.rgb, colour, exp2(-f * f));
     fragColour = vec4(colour, albedo.a);
 }
-#endif
+)";
+
+// A planar mirror: the reflection, drawn into a texture from the mirrored viewpoint with
+// the viewing camera's projection, is looked up where the surface lands on the screen.
+// The surface's own look (its texture and colour under the sun and the sky light) shows
+// through where the material reflects less than all: the share of the reflection is
+// uReflectivity seen head-on, rising towards all of it at grazing angles (Schlick's
+// approximation), so a wet road shines more the flatter it is seen. Fog as on any surface.
+// Its vertex stage is the lit one with REFLECTION set.
+const char* kMirrorFs = R"(
+in vec2 vUv;
+in vec3 vNormal;
+in vec3 vWorld;
+in vec4 vClip;
+uniform sampler2D uTex;
+uniform sampler2D uReflection;
+uniform vec4 uColour;
+uniform vec3 uAmbient;
+uniform vec3 uSunDir;
+uniform vec3 uSunColour;
+uniform vec3 uEye;
+uniform vec3 uEmission;
+uniform float uReflectivity;  // share of the reflection seen head-on, 0..1
+uniform vec4 uFog;            // colour, density per metre
+uniform vec2 uFogShadow;      // fog start, shadow distance
+out vec4 fragColour;
+void main() {
+    vec2 s = vClip.xy / vClip.w * 0.5 + 0.5;
+    vec3 reflected = texture(uReflection, s).rgb;
+    vec4 albedo = texture(uTex, vUv) * uColour;
+    vec3 n = normalize(vNormal);
+    if (!gl_FrontFacing) n = -n;
+    vec3 light = uAmbient * (0.8 + 0.2 * n.y) + uSunColour * max(dot(n, -uSunDir), 0.0) + uEmission;
+    vec3 surface = albedo.rgb * light;
+    float facing = clamp(dot(n, normalize(uEye - vWorld)), 0.0, 1.0);
+    float k = 1.0 - facing;
+    float k2 = k * k;
+    float r = clamp(uReflectivity, 0.0, 1.0);
+    r += (1.0 - r) * (k2 * k2 * k);
+    vec3 colour = mix(surface, reflected, r);
+    float depth = 1.0 / gl_FragCoord.w;
+    float f = max(depth - uFogShadow.x, 0.0) * uFog.a;
+    colour = mix(uFog.rgb, colour, exp2(-f * f));
+    fragColour = vec4(colour, albedo.a);
+}
 )";
 
 const char* kShadowVs = R"(
@@ -272,14 +305,14 @@ std::string head(bool gles, const std::string& defines) {
     return (gles ? "#version 300 es\nprecision highp float;\nprecision highp int;\n" : "#version 330 core\n") + defines;
 }
 
-std::string litDefines(int lights, bool shadows, bool textured, bool reflection, bool shiny) {
+std::string litDefines(int lights, bool shadows, bool textured, bool shiny, bool reflection = false) {
     return "#define VERTEX_LIGHTS " + std::to_string(kMaxVertexLights) + "\n#define LIGHTS " +
-           std::to_string(reflection ? 0 : lights) + "\n#define SHADOWS " +
-           std::to_string(shadows && !reflection ? 1 : 0) + "\n#define TEXTURED " +
-           std::to_string(textured || reflection ? 1 : 0) + "\n#define REFLECTION " +
-           std::to_string(reflection ? 1 : 0) + "\n#define SHINY " + std::to_string(shiny && !reflection ? 1 : 0) +
-           "\n";
+           std::to_string(lights) + "\n#define SHADOWS " + std::to_string(shadows ? 1 : 0) +
+           "\n#define TEXTURED " + std::to_string(textured ? 1 : 0) + "\n#define SHINY " +
+           std::to_string(shiny ? 1 : 0) + "\n#define REFLECTION " + std::to_string(reflection ? 1 : 0) + "\n";
 }
+// The mirror: the lit vertex stage with its inputs, no lights of its own.
+const std::string kMirrorDefines = litDefines(0, false, true, false, true);
 
 }  // namespace
 
@@ -294,8 +327,8 @@ std::vector<ProgramSource> programSources(bool gles) {
                 for (bool shiny : {false, true})
                     add("lit lights=" + std::to_string(lights) + " shadows=" + std::to_string(shadows) +
                             " textured=" + std::to_string(textured) + " shiny=" + std::to_string(shiny),
-                        kLitVs, kLitFs, litDefines(lights, shadows, textured, false, shiny));
-    add("lit reflection", kLitVs, kLitFs, litDefines(0, false, true, true, false));
+                        kLitVs, kLitFs, litDefines(lights, shadows, textured, shiny));
+    add("mirror", kLitVs, kMirrorFs, kMirrorDefines);
     add("shadow", kShadowVs, kShadowFs, {});
     add("sky", kSkyVs, kSkyFs, {});
     add("ui", kUiVs, kUiFs, "#define EXTERNAL 0\n");
@@ -343,7 +376,8 @@ LitProgram& Shaders::lit(int lights, bool shadows, bool textured, bool reflectio
                               : size_t(((lights * 2 + (shadows ? 1 : 0)) * 2 + (textured ? 1 : 0)) * 2 + (shiny ? 1 : 0));
     LitProgram& p = litVariants_[index];
     if (p.id) return p;
-    p.id = compile(kLitVs, kLitFs, "lit", litDefines(lights, shadows, textured, reflection, shiny));
+    p.id = reflection ? compile(kLitVs, kMirrorFs, "mirror", kMirrorDefines)
+                      : compile(kLitVs, kLitFs, "lit", litDefines(lights, shadows, textured, shiny));
     auto at = [&](const char* name) { return glGetUniformLocation(p.id, name); };
     p.viewProj = at("uViewProj");
     p.lightViewProj = at("uLightViewProj");
@@ -364,6 +398,7 @@ LitProgram& Shaders::lit(int lights, bool shadows, bool textured, bool reflectio
     p.eye = at("uEye");
     p.emission = at("uEmission");
     p.shine = at("uShine");
+    p.reflectivity = at("uReflectivity");
     p.fog = at("uFog");
     p.fogShadow = at("uFogShadow");
     p.shadowTexel = at("uShadowTexel");

@@ -1,6 +1,6 @@
 #pragma once
 // The renderer's shader programs: the lit surface in its variants (point/spot lights,
-// sun shadows, textured, planar mirror), the shadow pass, the sky and the interface.
+// sun shadows, textured), the planar mirror, the shadow pass, the sky and the interface.
 // One source for OpenGL 3.3 core and OpenGL ES 3.0: only the version line differs.
 #include <epoxy/gl.h>
 
@@ -33,7 +33,7 @@ struct LitProgram {
     GLuint id = 0;
     GLint viewProj = -1, lightViewProj = -1, uvST = -1, colour = -1, tex = -1, shadowMap = -1, reflection = -1,
           ambient = -1, sunDir = -1, sunColour = -1, lightPos = -1, lightColour = -1, lightDir = -1, eye = -1,
-          emission = -1, shine = -1, fog = -1, fogShadow = -1, shadowTexel = -1, shadowStep = -1,
+          emission = -1, shine = -1, reflectivity = -1, fog = -1, fogShadow = -1, shadowTexel = -1, shadowStep = -1,
           vertexLightPos = -1, vertexLightColour = -1, vertexLightDir = -1;
 };
 
@@ -53,7 +53,8 @@ public:
 
     // The lit variant, compiled on first use. Texture units: 0 the main texture, 1 the
     // shadow map, 2 a mirror's reflection.
-    // shiny: with the sun's highlight, for materials with some shine.
+    // shiny: with the sun's highlight, for materials with some shine. reflection: the
+    // planar mirror's own program instead (the other choices do not apply to it).
     LitProgram& lit(int lights, bool shadows, bool textured, bool reflection, bool shiny = false);
 
     Program shadow, sky, ui, uiExternal;  // uiExternal: a render texture drawn opaque
