@@ -10,7 +10,7 @@
 #include "app/ScriptPlayer.h"
 #include "content/KeyBindings.h"
 #include "engine/media/Gamepads.h"
-#include "engine/media/InputSystem.h"
+#include "engine/media/KeyNames.h"
 #include "engine/core/Runtime.h"
 #include "engine/render/UiLayout.h"
 #include "platform/Pointer.h"

@@ -3,10 +3,10 @@
 #include "app/AutopilotRun.h"
 #include "app/FingerDriver.h"
 #include "app/GameSetup.h"
+#include "app/MediaSide.h"
 #include "app/ScriptCommands.h"
 #include "app/ScriptFingers.h"
 #include "app/ScriptPlayer.h"
-#include "engine/media/Offscreen.h"
 
 namespace ts {
 
@@ -20,8 +20,8 @@ void addHeadlessCommands(ScriptPlayer& player, std::shared_ptr<ScriptFingers> fi
     }});
     player.addCommand("screenshot", {"screenshot FILE", 1, 1, [](ScriptPlayer& p, Runtime& rt, const Line& l) {
         std::string error;
-        if (!render::Offscreen::capture(rt, ScriptPlayer::unquoted(l.words[1]), rt.screenWidth, rt.screenHeight,
-                                        &error))
+        const MediaSide* media = mediaSide(&error);
+        if (!media || !media->capture(rt, ScriptPlayer::unquoted(l.words[1]), rt.screenWidth, rt.screenHeight, &error))
             p.fail(l, "cannot take a screenshot: " + error);
     }});
     player.addCommand("autopilot", {"autopilot on|off | autopilot touch [FILE]", 1, 2,

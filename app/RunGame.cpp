@@ -4,11 +4,11 @@
 #include <stdexcept>
 
 #include "app/CommandLine.h"
+#include "app/MediaSide.h"
 #include "app/Runners.h"
 #include "platform/FileSystem.h"
 #include "content/Scenes.h"
 #include "engine/core/LogCapture.h"
-#include "engine/media/GlWindow.h"
 #include "engine/store/PreferenceStore.h"
 #include "gameplay/PrefKeys.h"
 
@@ -64,9 +64,15 @@ int runGame(const RunOptions& opt) {
     if (opt.verbose) std::fprintf(stderr, "tightspot: data folder %s\n", data.c_str());
     if (opt.allLevels) return runAllLevels(opt);
     if (opt.headless) return runHeadless(opt);
-    if (media::displayAvailable()) {
+    std::string why;
+    const MediaSide* media = mediaSide(&why);
+    if (!media) {
+        std::fprintf(stderr, "tightspot: %s\n", why.c_str());
+        return kExitNoWindow;
+    }
+    if (media->displayAvailable()) {
         // The window opens at the boot scene, or at the driving scene with --level.
-        int rc = runWindowedGame(opt);
+        int rc = media->runWindowedGame(opt, false);
         if (rc != kExitNoWindow) return rc;
     }
     // No window. What was asked for runs offscreen; with nothing asked, the demo plays.
@@ -78,9 +84,9 @@ int runGame(const RunOptions& opt) {
         } else {
             std::fprintf(stderr, "tightspot: no display; running offscreen\n");
         }
-        return runWindowedGame(o, true);
+        return media->runWindowedGame(o, true);
     }
-    return runOffscreenDemo(opt);
+    return media->runOffscreenDemo(opt);
 }
 
 }  // namespace ts

@@ -1,5 +1,7 @@
 // The windowed run: the game in a window on real time, a script (when given)
 // playing between frames.
+#include <SDL2/SDL.h>
+
 #include <chrono>
 #include <cstdio>
 #include <optional>
@@ -10,12 +12,25 @@
 #include "app/ScriptPlayer.h"
 #include "app/Windowed.h"
 #include "engine/media/SdlFileSystem.h"
+#include "platform/Log.h"
+#include "services/AndroidBridge.h"
 
 namespace ts {
+
+namespace {
+// Where the share intent's text goes on the desktop.
+void toClipboard(const services::SharedText& s) {
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return;
+    std::string all = s.subject + "\n" + s.text;
+    if (SDL_SetClipboardText(all.c_str()) != 0)
+        Log::warning(std::string("could not put the shared text on the clipboard: ") + SDL_GetError());
+}
+}  // namespace
 
 int runWindowedGame(const RunOptions& opt, bool offscreen) {
     // The window's file system: SDL's folders and streams, as on a phone.
     installFileSystem(media::sdlFileSystem());
+    services::AndroidBridgeStandIn::setShareSink(toClipboard);
     std::optional<ScriptPlayer> script;
     if (!opt.script.empty()) script = ScriptPlayer::fromFile(opt.script);
     game::Session session(sessionSetup(opt));

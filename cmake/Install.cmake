@@ -1,5 +1,6 @@
 # What `cmake --install` puts where, and the Debian package made from it (cpack -G DEB).
 #   bin/tightspot
+#   lib/tightspot/tightspot-media.so              the window, GL and sound side, loaded when drawing
 #   share/tightspot/{config,courses,models,fonts}  the game's data, found from the program's folder
 #   share/applications, share/metainfo, share/icons/hicolor/NxN/apps   the desktop's view of it
 #   share/doc/tightspot/copyright               the licence
@@ -24,6 +25,10 @@ configure_file(${CMAKE_SOURCE_DIR}/packaging/${TS_APP_ID}.metainfo.xml.in
 
 # The data folder's place is fixed (share/tightspot next to bin/): the program looks there.
 install(TARGETS tightspot RUNTIME DESTINATION bin)
+if(TARGET tightspot_media)
+  # bin/../lib/tightspot is where the program looks for it.
+  install(TARGETS tightspot_media LIBRARY DESTINATION lib/tightspot)
+endif()
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/content/config ${CMAKE_SOURCE_DIR}/content/courses
                   ${CMAKE_SOURCE_DIR}/content/fonts
         DESTINATION share/tightspot

@@ -1,10 +1,7 @@
 #include "services/AndroidBridge.h"
 
-#include <SDL.h>
-
 #include <map>
 
-#include "platform/Log.h"
 
 namespace ts::services {
 
@@ -27,15 +24,8 @@ struct State {
     std::function<void(const SharedText&)> sink;
 };
 
-void clipboardSink(const SharedText& s) {
-    if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return;
-    std::string all = s.subject + "\n" + s.text;
-    if (SDL_SetClipboardText(all.c_str()) != 0)
-        Log::warning(std::string("could not put the shared text on the clipboard: ") + SDL_GetError());
-}
-
 State& st() {
-    static State s{{}, {}, {}, clipboardSink};
+    static State s;
     return s;
 }
 

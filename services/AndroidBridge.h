@@ -30,8 +30,8 @@ public:
     static const std::vector<SharedText>& shared();
     // Forgets calls, objects and shares (a new run in the same process).
     static void reset();
-    // Where shared texts go on the desktop; by default the clipboard when SDL's
-    // video subsystem is running, otherwise nowhere.
+    // Where shared texts go on the desktop: nowhere until a window run puts them on the
+    // clipboard.
     static void setShareSink(std::function<void(const SharedText&)> sink);
 };
 

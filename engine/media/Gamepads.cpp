@@ -12,25 +12,6 @@ namespace ts::media {
 static_assert(Gamepads::kButtons == SDL_CONTROLLER_BUTTON_MAX);
 static_assert(Gamepads::kAxes == SDL_CONTROLLER_AXIS_MAX);
 
-namespace {
-std::string lower(std::string_view s) {
-    std::string r(s);
-    for (char& c : r) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return r;
-}
-}  // namespace
-
-// SDL's own tables; they need no initialised subsystem.
-int padButtonNamed(std::string_view name) {
-    if (name.empty()) return -1;
-    return int(SDL_GameControllerGetButtonFromString(lower(name).c_str()));
-}
-
-int padAxisNamed(std::string_view name) {
-    if (name.empty()) return -1;
-    return int(SDL_GameControllerGetAxisFromString(lower(name).c_str()));
-}
-
 bool padAxisIsTrigger(int axis) {
     return axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT || axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT;
 }

@@ -23,10 +23,7 @@ struct DriveKeys {
     bool operator==(const DriveKeys&) const = default;
 };
 
-// SDL's game-controller names ("a", "start", "dpup"; "leftx", "righttrigger"), any case,
-// as SDL_GameControllerButton / SDL_GameControllerAxis numbers, or -1 for none.
-int padButtonNamed(std::string_view name);
-int padAxisNamed(std::string_view name);
+// The controls by name: padButtonNamed, padAxisNamed (KeyNames.h).
 bool padAxisIsTrigger(int axis);  // triggers read 0..1, sticks -1..1
 
 class Gamepads {

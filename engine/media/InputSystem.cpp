@@ -207,22 +207,6 @@ void InputSystem::handle(const SDL_Event& e) {
     }
 }
 
-DriveKeys driveKeysOf(const std::function<bool(int)>& held) {
-    auto k = [&](SDL_Scancode c) { return held(int(c)); };
-    DriveKeys d;
-    d.gas = (k(SDL_SCANCODE_UP) || k(SDL_SCANCODE_W)) ? 1.0f : 0.0f;
-    d.brake = (k(SDL_SCANCODE_DOWN) || k(SDL_SCANCODE_S)) ? 1.0f : 0.0f;
-    d.steer = float((k(SDL_SCANCODE_RIGHT) || k(SDL_SCANCODE_D)) ? 1 : 0) -
-              float((k(SDL_SCANCODE_LEFT) || k(SDL_SCANCODE_A)) ? 1 : 0);
-    d.handbrake = k(SDL_SCANCODE_SPACE);
-    return d;
-}
-
-int scancodeNamed(std::string_view keyName) {
-    if (keyName.empty()) return 0;
-    return int(SDL_GetScancodeFromName(std::string(keyName).c_str()));
-}
-
 void InputSystem::pollKeys() {
     const Uint8* k = SDL_GetKeyboardState(nullptr);
     if (!k) return;

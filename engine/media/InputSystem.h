@@ -12,6 +12,7 @@
 
 #include "engine/core/Runtime.h"
 #include "engine/media/Gamepads.h"
+#include "engine/media/KeyNames.h"
 #include "engine/render/UiLayout.h"
 
 union SDL_Event;
@@ -22,12 +23,6 @@ struct _SDL_GameController;
 namespace ts::media {
 
 class AudioSystem;
-
-// The driving keys (arrows or WASD, space for the handbrake) as held keys give them; `held` answers for an SDL scancode.
-DriveKeys driveKeysOf(const std::function<bool(int scancode)>& held);
-// The key of an SDL key name ("Escape", "Up", "g"; any case) as an SDL scancode, or 0
-// when no key has that name. Needs no keyboard, so headless runs use it too.
-int scancodeNamed(std::string_view keyName);
 
 class InputSystem : public System {
 public:

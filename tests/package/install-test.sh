@@ -15,7 +15,7 @@ dpkg-deb -x "$deb" "$work/root"
 usr=$work/root/usr
 id=org.tightspot.TightSpot
 
-for f in bin/tightspot share/tightspot/config/game.json share/tightspot/courses/index.json \
+for f in bin/tightspot lib/tightspot/tightspot-media.so share/tightspot/config/game.json share/tightspot/courses/index.json \
          share/tightspot/courses/level001.json share/tightspot/courses/level100.json \
          share/tightspot/fonts/DejaVuSans.ttf share/tightspot/fonts/DejaVuSans-LICENSE.txt \
          share/applications/$id.desktop share/metainfo/$id.metainfo.xml share/doc/tightspot/copyright; do
@@ -43,4 +43,12 @@ out=$("$usr/bin/tightspot" --headless --autopilot --level 1 --verbose --data-dir
   { cat "$work/err.txt"; fail "level 1 did not end in a win (exit $?): $out"; }
 case $out in "level 1: won"*) ;; *) fail "level 1: $out" ;; esac
 grep -qx "tightspot: data folder $usr/share/tightspot" "$work/err.txt" || { cat "$work/err.txt"; fail "the data came from elsewhere"; }
+# A screenshot from there: the program finds its media module in the unpacked tree (where
+# no GL context can be made the shot fails, but never for want of the module).
+printf 'screen 64 48\nscreenshot "%s"\n' "$work/shot.png" >"$work/shot.txt"
+if ! SDL_VIDEODRIVER=offscreen "$usr/bin/tightspot" --headless --script "$work/shot.txt" --data-dir "$work/data" \
+       2>"$work/err.txt"; then
+  if grep -q "media module" "$work/err.txt"; then cat "$work/err.txt"; fail "the media module did not load"; fi
+  echo "install test: no screenshot here ($(tail -1 "$work/err.txt"))" >&2
+fi
 echo "package $(basename "$deb"): $(du -sk "$work/root" | cut -f1) KB unpacked; $out"

@@ -8,6 +8,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/media/AudioSystem.h"
 #include "engine/media/InputSystem.h"
+#include "engine/media/KeyNames.h"
 #include "platform/Engine.h"
 #include "platform/Pointer.h"
 #include "platform/Widgets.h"
@@ -332,4 +333,34 @@ TEST_F(Media, EachGroupFollowsItsOwnVolume) {
     for (int i = 0; i < 8; ++i) loudness(audio);  // the limiter has let go
     float half = loudness(audio);
     EXPECT_NEAR(half, full * 0.5f, full * 0.15f);
+}
+
+// Headless runs name keys and pad controls without the SDL library: the game's table must answer as SDL does.
+TEST(KeyNames, AnswerAsSdlForEveryNamedKey) {
+    int named = 0;
+    for (int code = 0; code < SDL_NUM_SCANCODES; ++code) {
+        std::string name = SDL_GetScancodeName(SDL_Scancode(code));
+        if (name.empty()) continue;
+        ++named;
+        std::string lower = name, upper = name;
+        for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+        for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
+        for (const std::string& n : {name, lower, upper})
+            EXPECT_EQ(media::scancodeNamed(n), int(SDL_GetScancodeFromName(n.c_str()))) << "'" << n << "'";
+    }
+    EXPECT_GT(named, 200);
+    for (const char* none : {"", "NoSuchKey", "Escap", "Escapee", "Left"})
+        EXPECT_EQ(media::scancodeNamed(none), int(SDL_GetScancodeFromName(none))) << "'" << none << "'";
+    for (int b = 0; b < SDL_CONTROLLER_BUTTON_MAX; ++b) {
+        const std::string name = SDL_GameControllerGetStringForButton(SDL_GameControllerButton(b));
+        EXPECT_EQ(media::padButtonNamed(name), b) << name;
+    }
+    for (int a = 0; a < SDL_CONTROLLER_AXIS_MAX; ++a) {
+        const std::string name = SDL_GameControllerGetStringForAxis(SDL_GameControllerAxis(a));
+        for (const std::string& n : {name, "+" + name, "-" + name}) EXPECT_EQ(media::padAxisNamed(n), a) << n;
+    }
+    for (const char* odd : {"", "+", "DpUp", "LEFTX", "+-leftx", "lefttriggers", "paddle5", "x", "leftx"}) {
+        EXPECT_EQ(media::padButtonNamed(odd), int(SDL_GameControllerGetButtonFromString(odd))) << odd;
+        EXPECT_EQ(media::padAxisNamed(odd), int(SDL_GameControllerGetAxisFromString(odd))) << odd;
+    }
 }

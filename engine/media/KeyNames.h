@@ -1,0 +1,23 @@
+#pragma once
+// Keys and gamepad controls by name, and the driving keys, without the SDL library:
+// headless runs use these and load no media library. Codes are SDL's (SDL_scancode.h,
+// SDL_gamecontroller.h); the names are SDL's own, checked against SDL by the tests.
+#include <functional>
+#include <string_view>
+
+#include "engine/media/Gamepads.h"
+
+namespace ts::media {
+
+// The driving keys (arrows or WASD, space for the handbrake) as held keys give them;
+// `held` answers for an SDL scancode.
+DriveKeys driveKeysOf(const std::function<bool(int scancode)>& held);
+// The key of an SDL key name ("Escape", "Up", "g"; any case) as an SDL scancode, or 0
+// when no key has that name: what SDL_GetScancodeFromName answers, from SDL's own table.
+int scancodeNamed(std::string_view keyName);
+// SDL's game-controller names ("a", "start", "dpup"; "leftx", "righttrigger"), any case,
+// as SDL_GameControllerButton / SDL_GameControllerAxis numbers, or -1 for none.
+int padButtonNamed(std::string_view name);
+int padAxisNamed(std::string_view name);
+
+}  // namespace ts::media
