@@ -46,7 +46,8 @@ std::string named(const std::set<std::string>& libs, bool media) {
 
 TEST(MediaModule, HeadlessRunsLoadNoMediaLibrary) {
     DataDir dir;
-    std::ofstream(dir.path() / "keys.txt") << "key Up down\nwait 0.1\nkey Up up\nkey Escape down\nkey Escape up\nwait 0.1\n";
+    std::ofstream(dir.path() / "keys.txt") << "key Up down\nwait 0.1\nkey Up up\nkey Escape down\nkey Escape up\n"
+                                           "pad axis righttrigger 1\nwait 0.1\npad button a down\npad unplug\nwait 0.1\n";
     const std::string runs[] = {"--headless --frames 1",
                                 "--headless --script '" + (dir.path() / "keys.txt").string() + "'",
                                 "--headless --level 1 --seconds 2"};
