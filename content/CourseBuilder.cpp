@@ -5,6 +5,7 @@
 #include <memory>
 #include <tuple>
 
+#include "content/CourseSigns.h"
 #include "gameplay/ParkingBay.h"
 #include "platform/FileSystem.h"
 #include "platform/Meshes.h"
@@ -357,6 +358,7 @@ void buildCourse(SceneObject& parent, const CourseData& course, const MaterialRe
             outline.props.back().children.clear();
         }
     paint.prepare = [outline = std::move(outline)](MeshRenderer& mr) { paintMarkings(mr, outline); };
+    buildSigns(parent, course);
     if (!endPoint) return;
     // The bay in the end point's own frame, so it follows wherever the course stands.
     auto yawOf = [](const SceneObject& o) {

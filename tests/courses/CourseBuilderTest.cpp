@@ -11,9 +11,11 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/store/PreferenceStore.h"
 #include "gameplay/LevelSelection.h"
+#include "looks/SignArrow.h"
 #include "platform/Physics.h"
 #include "platform/Rendering.h"
 #include "props/finditem.h"
+#include "props/lookatcamera.h"
 #include "props/moveup.h"
 #include "props/plank.h"
 #include "tests/support/TempDir.h"
@@ -178,6 +180,15 @@ void expectAdjustedAsModelled(Builder& b, int level) {
     PropData paint;
     paint.name = "Markings";
     model.props.push_back(paint);
+    // Then the signs over it (placed by their own test): drawn only, so none collides.
+    std::function<PropData(const SceneObject&)> drawnOnly = [&](const SceneObject& o) {
+        PropData p;
+        p.name = o.name();
+        p.pos = o.localPosition();
+        for (const SceneObject* c : o.children()) p.children.push_back(drawnOnly(*c));
+        return p;
+    };
+    if (const SceneObject* signs = course.findChild("Signs")) model.props.push_back(drawnOnly(*signs));
     int compared = 0;
     std::function<void(const std::vector<PropData>&, const SceneObject&, Mat4)> walk =
         [&](const std::vector<PropData>& props, const SceneObject& parent, Mat4 m) {
@@ -243,3 +254,89 @@ TEST_F(Builder, FixupsLandPropsWhereTheCheckExpects) {
 }
 
 }  // namespace
+
+TEST(SignArrow, PointsAsARoadSignFromTheEyesHeading) {
+    const Quat ahead{1, 0, 0, 0};  // looking along +Z
+    const Quat east = quatFromEuler({0, 90, 0}), down = quatFromEuler({90, 0, 0}), tilted = quatFromEuler({25, 0, 0});
+    struct Case {
+        const char* what;
+        Quat eye;
+        Vec3 to;
+        float degrees;
+    } cases[] = {
+        {"on ahead", ahead, {0, 0, 10}, 90},
+        {"to the right", ahead, {5, 0, 0}, 0},
+        {"to the left", ahead, {-5, 0, 0}, 180},
+        {"back behind", ahead, {0, 0, -10}, -90},
+        {"below", ahead, {0, -4, 0}, -90},
+        {"ahead and right", ahead, {3, 0, 3}, 45},
+        {"ahead of an eye looking along +X", east, {10, 0, 0}, 90},
+        {"+Z is on the left of that eye", east, {0, 0, 10}, 180},
+        {"a pitched eye keeps ahead up", tilted, {0, 0, 10}, 90},
+        {"an eye looking straight down: the view's top is ahead", down, {0, 0, 10}, 90},
+        {"the same place keeps the last angle", ahead, {0, 0, 0}, 33},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_NEAR(SignArrow::signAngle(c.eye, {0, 0, 0}, c.to, 33), c.degrees, 1e-3f);
+    }
+}
+
+TEST_F(Builder, SignsFaceTheCameraAndPointOnWithoutCollidingOrBeingBuiltHeadless) {
+    auto& eye = createObject("cameracar");
+    eye.setTag("MainCamera");
+    eye.add<Camera>();
+    auto& course = createObject("Course12");
+    course.setActive(false);
+    attachCourse(course, 12);
+    course.setActive(true);
+    SceneObject* signs = course.findChild("Signs");
+    ASSERT_NE(signs, nullptr);
+    SceneObject* level = signs->findChild("LevelSign");
+    SceneObject* bay = signs->findChild("BaySign");
+    ASSERT_NE(level, nullptr);
+    ASSERT_NE(bay, nullptr);
+    ASSERT_NE(signs->findChild("WaySign0"), nullptr);
+    // Over the way out of the start, high over the car, and over the bay.
+    const CourseData& data = courseData(12);
+    const float yaw = glm::radians(data.startYaw);
+    const Vec3 ahead = level->position() - data.startPos;
+    EXPECT_GT(glm::dot(Vec2(ahead.x, ahead.z), Vec2(std::sin(yaw), std::cos(yaw))), 5.0f);
+    EXPECT_GT(level->position().y, 3.5f);
+    EXPECT_NEAR(glm::distance(Vec2(bay->position().x, bay->position().z), data.bay.centre), 0, 1e-3f);
+    for (SceneObject* s : signs->children()) {
+        SCOPED_TRACE(s->name());
+        EXPECT_NE(s->get<lookatcamera>(), nullptr);
+        // Drawn only: nothing to hit, no geometry until drawn.
+        EXPECT_TRUE(s->getAll<Collider>().empty());
+        for (SceneObject* part : {s, s->childCount() ? s->child(0) : s}) {
+            EXPECT_TRUE(part->getAll<Collider>().empty());
+            auto* r = part->get<MeshRenderer>();
+            ASSERT_NE(r, nullptr);
+            EXPECT_EQ(r->mesh, nullptr);
+            EXPECT_TRUE(bool(r->prepare));
+        }
+    }
+
+    // The camera turns; the signs turn with it and each arrow points on at its target.
+    for (float turn : {0.0f, 70.0f, 200.0f}) {
+        SCOPED_TRACE(turn);
+        eye.setPosition(level->position() + Vec3(0, -2, -12));
+        eye.setRotation(quatFromEuler({12, turn, 0}));
+        rt.frame(kDt);
+        for (SceneObject* s : signs->children()) {
+            EXPECT_NEAR(std::abs(glm::dot(s->rotation(), eye.rotation())), 1, 1e-4f) << s->name();
+            if (SceneObject* head = s->findChild("Arrow")) {
+                const auto* arrow = head->get<SignArrow>();
+                const Vec3 pointing = head->rotation() * Vec3(1, 0, 0);
+                const float want = SignArrow::signAngle(eye.rotation(), head->position(), arrow->target, 0);
+                const Vec3 expect = eye.rotation() * Vec3(std::cos(glm::radians(want)), std::sin(glm::radians(want)), 0);
+                EXPECT_NEAR(glm::distance(pointing, expect), 0, 1e-3f) << s->name();
+            }
+        }
+    }
+    // The bay's arrow points down into it from any heading.
+    const auto* down = bay->findChild("Arrow")->get<SignArrow>();
+    EXPECT_LT(down->target.y, bay->position().y - 3);
+    EXPECT_NEAR(SignArrow::signAngle(eye.rotation(), bay->position(), down->target, 0), -90, 1e-3f);
+}
