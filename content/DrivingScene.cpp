@@ -2,13 +2,13 @@
 // cameras and the in-play interface, wired to the scene's controller.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "ads/AllAdsSettings.h"
 #include "content/CourseBuilder.h"
 #include "content/GameConfig.h"
 #include "content/Scenes.h"
-#include "content/GameConfig.h"
 #include "content/VehicleLamps.h"
 #include "content/ui/Widgets.h"
 #include "content/world/Scenery.h"
@@ -30,6 +30,7 @@
 #include "platform/Vehicle.h"
 #include "platform/Widgets.h"
 #include "props/CameraPinch.h"
+#include "props/EnvironmentManager.h"
 #include "props/fadeout.h"
 #include "props/finditem.h"
 #include "props/mirrorcolcheck.h"
@@ -60,9 +61,45 @@ using namespace ui;
 
 // ---- the world ----
 
-void buildEnvironment(GameManager& gm) {
-    const WorldSetting setting = gameConfig().worldAt(LevelSelection::Level_No).setting;
-    const WorldLook& look = worldLook(setting);
+// A dressed level's environment manager with everything it switches: the course's own
+// road and the verges' material (the yard's, made for this scene), the two skies, the
+// four textures, and the snow and forest scenery and the falling snow, drawn only.
+// Returns the road, for the course's ground.
+MaterialRef buildDressing(int level, WorldSetting setting, const WorldLook& look, EName dressing, MaterialRef verges) {
+    auto& holder = createObject("EnvironmentManager");
+    auto& env = holder.add<EnvironmentManager>();
+    env.EnvirementName = dressing;
+    env.Road = material("Road", {1, 1, 1, 1}, "tarmac");
+    env.RoadSides = std::move(verges);
+    env.SnowSkyBox = material("SnowSkyBox", snowSky(look));
+    env.ForestSkyBox = material("ForestSkyBox", forestSky(look));
+    env.SnowTexture = "snow_verge";
+    env.SnowRoadTexture = "snow_road";
+    env.ForestRoadTexture = "forest_road";
+    env.ForestSideTexture = "forest_floor";
+    auto& snow = createObject("SnowEnvirementEelemets", &holder);
+    fillDressingScenery(snow, level, setting, EName::Snow);
+    env.SnowEnvirementEelemets = &snow;
+    auto& forest = createObject("ForestEnvirementElements", &holder);
+    fillDressingScenery(forest, level, setting, EName::Forest);
+    env.ForestEnvirementElements = &forest;
+    auto& fall = createObject("SnowFall", &holder);
+    auto& flakes = fall.add<ParticleField>();
+    flakes.count = 3000;
+    flakes.extent = {32, 14, 32};
+    flakes.above = 3.5f;
+    flakes.size = 0.11f;
+    env.SnowFall = &fall;
+    return env.Road;
+}
+
+// The world round the courses; returns the chosen course's own road when its level is
+// dressed (null otherwise).
+MaterialRef buildEnvironment(GameManager& gm) {
+    const int level = LevelSelection::Level_No;
+    const WorldSetting setting = gameConfig().worldAt(level).setting;
+    const std::optional<EName> dressing = levelEnvironment(level);
+    const WorldLook look = dressing ? dressedLook(worldLook(setting), *dressing) : worldLook(setting);
     applyWorldLook(look);
 
     // The yard around the courses, far past the fog; each course brings its own ground
@@ -82,7 +119,7 @@ void buildEnvironment(GameManager& gm) {
         fillHorizonSet(piece, i);
         gm.envExtraobjects.push_back(&piece);
     }
-    buildScenery(LevelSelection::Level_No, setting);
+    buildScenery(level, setting);
 
     auto& sun = createObject("Directional Light");
     sun.setEulerAngles(look.sunAngles);
@@ -91,9 +128,11 @@ void buildEnvironment(GameManager& gm) {
     light.colour = look.sunColour;
     light.intensity = look.sunIntensity;
     light.shadows = true;
+
+    return dressing ? buildDressing(level, setting, look, *dressing, yard) : nullptr;
 }
 
-void buildCourses(GameManager& gm) {
+void buildCourses(GameManager& gm, const MaterialRef& road) {
     auto& root = createObject("LevelsData");
     createObject("Placeholder", &root);  // child 0: removed at start
     auto& container = createObject("Courses", &root);
@@ -101,7 +140,8 @@ void buildCourses(GameManager& gm) {
     for (int n = 1; n <= kLevelCount; ++n) {
         auto& course = createObject("Course" + std::to_string(n), &container);
         course.setActive(false);
-        if (courseFilter() < 0 || courseFilter() == n) attachCourse(course, n);
+        if (courseFilter() < 0 || courseFilter() == n)
+            attachCourse(course, n, n == LevelSelection::Level_No ? road : nullptr);
     }
     container.setActive(false);
     gm.LevelsData = &root;
@@ -384,8 +424,7 @@ void buildDrivingScene() {
     controller.add<PauseWhenAway>().manager = &gm;
     controller.add<SoundVolumes>();  // the stored effects and engine volumes
 
-    buildEnvironment(gm);
-    buildCourses(gm);
+    buildCourses(gm, buildEnvironment(gm));
 
     CarRefs refs;
     auto& chase = createObject("cameracar");

@@ -77,6 +77,24 @@ private:
     MaterialRef own_;
 };
 
+// Particles drifting down through a box that goes with the viewing camera: falling snow.
+// Drawn only, all of them in one draw: each one's place comes from its number and the
+// game time on the GPU, so nothing per particle is kept, stepped or sent, and headless
+// runs pay nothing. A particle stays where it is in the world as the camera moves, until
+// it leaves the box and comes in again at the other side; it fades out towards the box's
+// edges and close to the eye. The object's place is not used; its layer is.
+class ParticleField : public Component {
+public:
+    int count = 2000;
+    Vec3 extent{40, 16, 40};     // the box round the eye, metres
+    float above = 4;             // how far the box's centre is above the eye, metres
+    Vec3 fall{0.3f, -1.2f, 0.15f};  // drift, metres per second (each particle 0.7 to 1.3 times it)
+    float sway = 0.4f;           // side to side, metres
+    float size = 0.08f;          // across, metres (each particle 0.6 to 1.4 times it)
+    Color colour{1, 1, 1, 0.9f};
+    std::string texture = "flake";  // a surface texture, its alpha the particle's shape
+};
+
 // The world as the screen shows it now (every screen camera, not the interface), at an
 // eighth of the screen's size and so soft, kept as the picture kWorldSnapshot until the
 // next one: a backdrop for a panel that hides the world. Black until one is taken; with

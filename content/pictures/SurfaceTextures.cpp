@@ -150,6 +150,66 @@ void drawSurface(std::string_view name, Pixels& out) {
             float v = 0.86f + 0.12f * n;
             put(p, v, v, std::min(1.0f, v + 0.04f));
         });
+    } else if (name == "snow_verge") {
+        // Wind-packed snow beside the road: long soft ripples with blue shade in their
+        // hollows, and a glint here and there.
+        constexpr int T = 256;
+        fill(out, [](int x, int y, uint8_t* p) {
+            float ripple = octaves(x / 2, y * 2, T, 111, 64, 3);
+            float n = octaves(x, y, T, 113, 32, 4);
+            float v = 0.84f + 0.1f * n + 0.06f * ripple;
+            float shade = std::clamp((0.45f - ripple) * 2.0f, 0.0f, 1.0f) * 0.08f;
+            if (hash(x, y, 117) > 0.997f) v = 1.0f;
+            put(p, v - shade, v - shade * 0.5f, std::min(1.0f, v + 0.03f));
+        }, T);
+    } else if (name == "snow_road") {
+        // Packed snow on the lot, bright (the road's colour greys it down), worn thin in
+        // soft patches where the grey of the tarmac shows through.
+        constexpr int T = 512;
+        fill(out, [](int x, int y, uint8_t* p) {
+            float n = octaves(x, y, T, 121, 128, 5);
+            float worn = octaves(x, y, T, 123, 128, 4);
+            float grit = hash(x, y, 127);
+            float bare = std::clamp((worn - 0.58f) * 3.0f, 0.0f, 0.75f);
+            float snow = 0.9f + 0.08f * n + 0.03f * grit;
+            float tar = 0.55f + 0.08f * grit;
+            float v = snow + (tar - snow) * bare;
+            put(p, v, v, std::min(1.0f, v * 1.04f));
+        }, T);
+    } else if (name == "forest_road") {
+        // A forest track of packed earth and gravel, bright (the road's colour darkens
+        // it), with pale stones and darker ruts of mud.
+        constexpr int T = 512;
+        fill(out, [](int x, int y, uint8_t* p) {
+            float n = octaves(x, y, T, 131, 128, 5);
+            float stones = hash(x / 3, y / 3, 133);
+            float mud = octaves(x, y, T, 137, 64, 3);
+            float v = 0.85f + 0.25f * n;
+            if (stones > 0.93f) v += 0.35f;
+            v *= 1.0f - 0.3f * std::clamp((mud - 0.6f) * 5.0f, 0.0f, 1.0f);
+            put(p, 0.95f * v, 0.78f * v, 0.56f * v);
+        }, T);
+    } else if (name == "forest_floor") {
+        // The woods' floor: moss in patches among fallen needles and leaves, with twigs.
+        constexpr int T = 256;
+        fill(out, [](int x, int y, uint8_t* p) {
+            float moss = octaves(x, y, T, 141, 64, 3);
+            float n = fractal(x, y, 143);
+            float k = std::clamp((moss - 0.45f) * 4.0f, 0.0f, 1.0f);
+            float v = 0.8f + 0.35f * n;
+            float r = (0.34f + (0.2f - 0.34f) * k) * v, g = (0.26f + (0.36f - 0.26f) * k) * v,
+                  b = (0.16f + (0.12f - 0.16f) * k) * v;
+            if (hash(x / 2, y, 147) > 0.985f) r = 0.42f, g = 0.3f, b = 0.18f;
+            put(p, r, g, b);
+        }, T);
+    } else if (name == "flake") {
+        // A snowflake seen from afar: a soft white disc.
+        constexpr int T = 64;
+        fill(out, [](int x, int y, uint8_t* p) {
+            float u = (float(x) + 0.5f) / float(T) * 2 - 1, v = (float(y) + 0.5f) / float(T) * 2 - 1;
+            float a = std::clamp(1.0f - std::hypot(u, v), 0.0f, 1.0f);
+            put(p, 1, 1, 1, std::min(1.0f, a * a * 2.5f));
+        }, T);
     } else if (name == "stripes") {
         fill(out, [S](int x, int y, uint8_t* p) {
             bool red = ((x + y) % (S / 2)) < S / 4;
@@ -259,6 +319,7 @@ void drawSurface(std::string_view name, Pixels& out) {
 
 void registerSurfaceTextures() {
     for (const char* name : {"asphalt", "tarmac", "clouds", "paving", "quay", "water", "lanes", "bays", "grass", "snow",
+                             "snow_verge", "snow_road", "forest_road", "forest_floor", "flake",
                              "stripes", "concrete", "building", "building_night", "glass", "glass_night", "cladding",
                              "container", "glow", "beam", "tree", "lamp", "checker", "contact_shadow"})
         pictures::addSurface(name, [name](Pixels& out) { drawSurface(name, out); });

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -103,11 +104,17 @@ float sideYaw(int side) { return side == 0 ? 180.0f : side == 1 ? 0.0f : side ==
 
 // Stands `model` at random places in a band outside the fence, keeping `spacing` from
 // the places already taken.
+// `openSide`, when 0..3, is a side kept clear past `openBeyond` metres (the harbour's water).
 void scatter(Layout& l, Rng& rng, std::vector<Vec3>& taken, const std::string& key, int count, float d0, float d1,
-             float spacing, Vec3 scaleLo = Vec3(1.0f), Vec3 scaleHi = Vec3(1.0f), bool faceLot = false) {
+             float spacing, Vec3 scaleLo = Vec3(1.0f), Vec3 scaleHi = Vec3(1.0f), bool faceLot = false,
+             int openSide = -1, float openBeyond = 0) {
     for (int i = 0, tries = 0; i < count && tries < count * 20; ++tries) {
         int side = 0;
         Vec3 p = l.outside(rng, d0, d1, side);
+        if (side == openSide) {
+            Vec2 d = glm::abs(Vec2(p.x, p.z) - l.lot.centre) - l.lot.half;
+            if (std::max(d.x, d.y) > openBeyond) continue;
+        }
         bool clear = true;
         for (const Vec3& q : taken)
             if (glm::distance(Vec2(p.x, p.z), Vec2(q.x, q.z)) < spacing) clear = false;
@@ -219,6 +226,53 @@ Layout layoutFor(int level, WorldSetting setting) {
     return l;
 }
 
+// Every place the world's own scenery takes, so a dressing stands its pieces between them.
+std::vector<Vec3> placesTaken(const Layout& l) {
+    std::vector<Vec3> taken;
+    for (const auto& [key, places] : l.places)
+        if (key != "water" && key != "quayedge" && key != "pool")
+            for (const Mat4& m : places) taken.push_back(Vec3(m[3]));
+    return taken;
+}
+
+// Snow on top of a setting: drifts against the fence, pines under snow, two snowmen.
+Layout snowLayout(int level, WorldSetting setting) {
+    const Layout world = layoutFor(level, setting);
+    Layout l;
+    l.lot = world.lot;
+    l.night = world.night;
+    std::vector<Vec3> taken = placesTaken(world);
+    Rng rng{0x5a0fu + uint64_t(std::max(level, 0)) * 104729u};
+    const int open = setting == WorldSetting::Harbour ? 0 : -1;  // the quay's side
+    l.alongSides(1.3f, 3.2f, [&](Vec3 p, float yaw, int side) {
+        if (side == open || rng.next() < 0.3f) return;
+        for (const Vec3& q : taken)
+            if (glm::distance(Vec2(p.x, p.z), Vec2(q.x, q.z)) < 1.6f) return;
+        Vec3 scale(rng.range(0.8f, 1.3f), rng.range(0.7f, 1.2f), rng.range(0.75f, 0.9f));
+        l.of("snowdrift").push_back(at(p + Vec3(0, l.lot.top, 0), yaw + rng.range(-8, 8), scale));
+    });
+    scatter(l, rng, taken, "snowpine", 34, 4, 40, 5, Vec3(0.85f), Vec3(1.5f), false, open, 9);
+    scatter(l, rng, taken, "snowman", 2, 3, 6, 6, Vec3(1.0f), Vec3(1.15f), true, open, 9);
+    return l;
+}
+
+// Forest on top of a setting: woods all round, close behind the fence, with logs and rocks.
+Layout forestLayout(int level, WorldSetting setting) {
+    const Layout world = layoutFor(level, setting);
+    Layout l;
+    l.lot = world.lot;
+    l.night = world.night;
+    std::vector<Vec3> taken = placesTaken(world);
+    Rng rng{0xf02e57u + uint64_t(std::max(level, 0)) * 15485863u};
+    const int open = setting == WorldSetting::Harbour ? 0 : -1;
+    scatter(l, rng, taken, "pine", 110, 4, 60, 4.2f, Vec3(0.85f), Vec3(1.35f), false, open, 9);
+    scatter(l, rng, taken, "conifer", 40, 4, 45, 4, Vec3(0.9f), Vec3(1.6f), false, open, 9);
+    scatter(l, rng, taken, "tree", 18, 4, 30, 5, Vec3(0.9f), Vec3(1.3f), false, open, 9);
+    scatter(l, rng, taken, "log", 12, 3, 20, 3, Vec3(0.8f), Vec3(1.2f), false, open, 9);
+    scatter(l, rng, taken, "rock", 16, 3, 26, 2.5f, Vec3(0.5f), Vec3(1.4f), false, open, 9);
+    return l;
+}
+
 // A copy of `m` with light of its own.
 MaterialRef lit(const MaterialRef& m, Color emission, std::string texture = {}) {
     auto out = std::make_shared<Material>(*m);
@@ -306,6 +360,25 @@ SceneObject& buildScenery(int level, WorldSetting setting) {
         };
     }
     return root;
+}
+
+void fillDressingScenery(SceneObject& group, int level, WorldSetting setting, EName dressing) {
+    auto layout = std::make_shared<Layout>();
+    auto ready = std::make_shared<bool>(false);
+    static const char* const kSnow[] = {"snowdrift", "snowpine", "snowman"};
+    static const char* const kForest[] = {"pine", "conifer", "tree", "log", "rock"};
+    const bool snow = dressing == EName::Snow;
+    const size_t count = snow ? std::size(kSnow) : std::size(kForest);
+    for (size_t i = 0; i < count; ++i) {
+        auto& r = group.add<MeshRenderer>();
+        r.prepare = [layout, ready, level, setting, snow, key = std::string(snow ? kSnow[i] : kForest[i])](MeshRenderer& mr) {
+            if (!*ready) {
+                *layout = snow ? snowLayout(level, setting) : forestLayout(level, setting);
+                *ready = true;
+            }
+            fillFrom(mr, layout, key);
+        };
+    }
 }
 
 void fillHorizonSet(SceneObject& set, int index) {

@@ -7,12 +7,18 @@
 #include "content/GameConfig.h"
 #include "content/world/WorldLook.h"
 #include "platform/SceneObject.h"
+#include "props/EName.h"
 
 namespace ts::content {
 
 // The scenery of `level` (its course's ground decides where things stand; no level:
 // around the origin) in `setting`.
 SceneObject& buildScenery(int level, WorldSetting setting);
+
+// Gives `group` the scenery a dressing adds on top of `setting` round level's lot (snow:
+// drifts against the fence, pines under snow, snowmen; forest: woods of pines, conifers and
+// trees with logs and rocks), clear of the setting's own, filled in when first drawn.
+void fillDressingScenery(SceneObject& group, int level, WorldSetting setting, EName dressing);
 
 // The far horizon's four sets of the driving scene (envExtraobjects 0..3: towers, woods,
 // hills and flats on a ring 150 to 400 m out), each filled in when first drawn.

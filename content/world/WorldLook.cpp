@@ -1,5 +1,6 @@
 #include "content/world/WorldLook.h"
 
+#include <algorithm>
 #include <array>
 #include <memory>
 
@@ -75,6 +76,37 @@ const std::array<WorldLook, kWorldSettingCount>& looks() {
 }  // namespace
 
 const WorldLook& worldLook(WorldSetting setting) { return looks()[size_t(setting)]; }
+
+namespace {
+Color mixed(Color a, Color b, float t) {
+    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
+}
+}  // namespace
+
+WorldLook dressedLook(const WorldLook& look, EName dressing) {
+    WorldLook d = look;
+    const bool snow = dressing == EName::Snow;
+    const float k = look.night ? 0.3f : 1.0f;  // how far the air moves towards the dressing's
+    const Color haze = snow ? Color{0.86f, 0.89f, 0.93f, 1} : Color{0.66f, 0.72f, 0.68f, 1};
+    const Color nightHaze = snow ? Color{0.16f, 0.18f, 0.24f, 1} : Color{0.07f, 0.1f, 0.1f, 1};
+    d.air.horizon = mixed(look.air.horizon, look.night ? nightHaze : haze, k);
+    d.air.fogColour = d.air.horizon;
+    d.air.cloudCover = std::max(look.air.cloudCover, snow ? 0.85f : 0.7f);
+    d.air.cloudColour = mixed(look.air.cloudColour, snow ? Color{0.9f, 0.92f, 0.95f, 1} : Color{0.8f, 0.83f, 0.82f, 1}, k);
+    d.air.fogDensity = look.air.fogDensity * (snow ? 1.5f : 1.3f);
+    d.air.sunGlow = look.air.sunGlow * 0.5f;
+    if (!look.night) {
+        d.sunIntensity = look.sunIntensity * (snow ? 0.85f : 0.9f);
+        d.ambient = snow ? mixed(look.ambient, {0.6f, 0.63f, 0.7f, 1}, 0.5f) : mixed(look.ambient, {0.36f, 0.42f, 0.36f, 1}, 0.5f);
+    }
+    return d;
+}
+
+Color snowSky(const WorldLook& look) {
+    return look.night ? Color{0.03f, 0.04f, 0.075f, 1} : Color{0.56f, 0.64f, 0.76f, 1};
+}
+
+Color forestSky(const WorldLook& look) { return mixed(look.zenith, {0.3f, 0.5f, 0.45f, 1}, 0.25f); }
 
 void applyWorldLook(const WorldLook& look) {
     auto sky = std::make_shared<Material>();

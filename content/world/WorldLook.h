@@ -7,6 +7,7 @@
 #include "content/GameConfig.h"
 #include "platform/Math.h"
 #include "platform/Rendering.h"
+#include "props/EName.h"
 
 namespace ts::content {
 
@@ -24,6 +25,16 @@ struct WorldLook {
 };
 
 const WorldLook& worldLook(WorldSetting setting);
+
+// `look` under a dressing: snow brings a white haze, heavy cloud and light thrown back
+// from the ground; forest a grey-green mist under cloud, the sun through the trees. At
+// night only the haze and mist are tinted.
+WorldLook dressedLook(const WorldLook& look, EName dressing);
+// The sky (zenith) the environment manager sets at start-up, in either dressing: a pale
+// winter sky by day, a dark one at night. The forest's own sky is the setting's, a little
+// greener; it is held but never applied.
+Color snowSky(const WorldLook& look);
+Color forestSky(const WorldLook& look);
 
 // Makes `look` the scene's: sky material, ambient light and atmosphere (the quality
 // settings of the ads manager are left as they are).

@@ -1,7 +1,7 @@
 #pragma once
 // What the passes of one frame share: where "the screen" is, and what the renderer
 // collected from the scene (enabled mesh renderers with a mesh, cameras in depth
-// order, lights).
+// order, lights, particle fields).
 #include <epoxy/gl.h>
 
 #include <vector>
@@ -19,11 +19,13 @@ struct Frame {
     std::vector<MeshRenderer*> renderers;
     std::vector<Camera*> cameras;
     std::vector<const Light*> lights;
+    std::vector<const ParticleField*> particles;
     bool empty() const { return renderers.empty() && cameras.empty(); }
     void clear() {
         renderers.clear();
         cameras.clear();
         lights.clear();
+        particles.clear();
     }
 };
 

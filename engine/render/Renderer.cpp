@@ -48,6 +48,8 @@ void Renderer::Impl::collect() {
                 frame.cameras.push_back(cam);
             } else if (auto* l = dynamic_cast<const ts::Light*>(comp)) {
                 frame.lights.push_back(l);
+            } else if (auto* pf = dynamic_cast<const ParticleField*>(comp)) {
+                if (pf->count > 0) frame.particles.push_back(pf);
             }
         }
     }

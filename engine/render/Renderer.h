@@ -14,6 +14,7 @@ namespace ts::render {
 
 struct FrameStats {
     int drawCalls = 0;      // this frame (cameras, shadow pass and interface)
+    int particleDraws = 0;  // of those, particle fields' (one per field and camera)
     int cameras = 0;        // camera passes, nested ones included
     int objectsDrawn = 0;   // mesh renderers that passed culling, summed over passes
     double submitMs = 0;    // CPU time of the calling thread spent in render()

@@ -276,6 +276,56 @@ void ScenePass::drawSky(Camera& cam, const Mat4& viewProj, Vec3 sunDir, Vec3 sun
     glDepthMask(GL_TRUE);
 }
 
+void ScenePass::drawParticles(Camera& cam, const Mat4& viewProj, const Mat4& view, Vec3 sunColour) {
+    const Mat4 inv = glm::inverse(view);
+    const Vec3 eye(inv[3]), right = glm::normalize(Vec3(inv[0])), up = glm::normalize(Vec3(inv[1]));
+    const Atmosphere& air = RenderSettings::atmosphere;
+    const Color amb = RenderSettings::ambient;
+    // Light falls on a flake from every side: the sky's and about half the sun's; at night
+    // the lamps and headlights catch them, so they never go quite dark.
+    const Vec3 light = glm::clamp(Vec3(amb.r, amb.g, amb.b) + sunColour * 0.5f, Vec3(0.45f), Vec3(1.2f));
+    const float t = Runtime::exists() ? float(std::fmod(Runtime::current().time(), 3600.0)) : 0.0f;
+    bool bound = false;
+    for (const ParticleField* pf : frame_.particles) {
+        if (!(cam.cullingMask & (1u << (uint32_t(pf->object().layer()) & 31u)))) continue;
+        if (!(pf->extent.x > 0 && pf->extent.y > 0 && pf->extent.z > 0)) continue;
+        Program& prog = shaders_.particles();
+        if (!bound) {
+            glUseProgram(prog.id);
+            glUniformMatrix4fv(prog.loc("uViewProj"), 1, GL_FALSE, &viewProj[0][0]);
+            glUniform3f(prog.loc("uEye"), eye.x, eye.y, eye.z);
+            glUniform3f(prog.loc("uRight"), right.x, right.y, right.z);
+            glUniform3f(prog.loc("uUp"), up.x, up.y, up.z);
+            glUniform2f(prog.loc("uFog"), air.fogStart, air.fogDensity);
+            glUniform3f(prog.loc("uFogColour"), air.fogColour.r, air.fogColour.g, air.fogColour.b);
+            glUniform3f(prog.loc("uLight"), light.x, light.y, light.z);
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            glEnable(GL_DEPTH_TEST);
+            glDepthMask(GL_FALSE);
+            glDisable(GL_CULL_FACE);
+            glBindVertexArray(skyVao_);  // no attributes: corners and places come from the ids
+            bound = true;
+        }
+        const Vec3 centre = eye + Vec3(0, pf->above, 0);
+        glUniform3f(prog.loc("uCentre"), centre.x, centre.y, centre.z);
+        glUniform3f(prog.loc("uExtent"), pf->extent.x, pf->extent.y, pf->extent.z);
+        glUniform3f(prog.loc("uFall"), pf->fall.x, pf->fall.y, pf->fall.z);
+        glUniform3f(prog.loc("uTimeSway"), t, pf->sway, pf->size);
+        glUniform4f(prog.loc("uColour"), pf->colour.r, pf->colour.g, pf->colour.b, pf->colour.a);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, gpu_.texture(pf->texture));
+        glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, GLsizei(pf->count));
+        ++stats_.drawCalls;
+        ++stats_.particleDraws;
+    }
+    if (!bound) return;
+    glBindVertexArray(0);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glEnable(GL_CULL_FACE);
+}
+
 void ScenePass::renderCamera(Camera& cam) {
     ++stats_.cameras;
     Target* tgt = cam.target ? gpu_.target(cam.target) : nullptr;
@@ -460,6 +510,7 @@ void ScenePass::renderCamera(Camera& cam) {
         drawItems(blendItems, textured, Order::BackToFront);
         glDepthMask(GL_TRUE);
     }
+    if (!frame_.particles.empty()) drawParticles(cam, viewProj, view, sunColour);
     glFrontFace(GL_CW);
     glActiveTexture(GL_TEXTURE0);
 }

@@ -4,7 +4,8 @@
 // culling (place by place for renderers drawn at several), the objects' render hooks (which
 // may draw another camera first: a mirror), then plain colours, textured surfaces and
 // planar mirrors front to back, the sky where nothing was drawn, and see-through
-// surfaces back to front. Draws are instanced, one per mesh and material.
+// surfaces back to front, then particle fields. Draws are instanced, one per mesh and
+// material, one per particle field.
 #include <deque>
 #include <functional>
 #include <vector>
@@ -62,6 +63,8 @@ private:
     using ProgramFor = std::function<const LitProgram&(bool shiny)>;
     void drawItems(std::vector<DrawItem>& items, const ProgramFor& programFor, Order order = Order::Any);
     void drawSky(Camera& cam, const Mat4& viewProj, Vec3 sunDir, Vec3 sunColour);
+    // The particle fields the camera sees, one draw each, over everything else.
+    void drawParticles(Camera& cam, const Mat4& viewProj, const Mat4& view, Vec3 sunColour);
 
     Shaders& shaders_;
     GpuCache& gpu_;

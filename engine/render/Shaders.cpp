@@ -257,6 +257,65 @@ void main() {
 }
 )";
 
+// Particle fields: quads facing the camera, one instance each, placed from the instance's
+// number alone (a hash gives its spot in the box, its speed, size and phase), wrapped
+// into the box round the eye, faded near the box's edges and the eye, and fogged.
+const char* kParticlesVs = R"(
+uniform mat4 uViewProj;
+uniform vec3 uEye;
+uniform vec3 uCentre;   // the box's centre
+uniform vec3 uExtent;
+uniform vec3 uRight;    // the camera's axes in the world
+uniform vec3 uUp;
+uniform vec3 uFall;     // drift per second
+uniform vec3 uTimeSway; // game time, sway in metres, size in metres
+uniform vec2 uFog;      // start, density per metre
+out vec2 vUv;
+out float vAlpha;
+out float vFog;
+vec3 hash3(uint n) {
+    uvec3 v = uvec3(n) * uvec3(1597334677u, 3812015801u, 2798796415u);
+    v = (v.yzx ^ (v >> 16u)) * uvec3(2246822519u, 3266489917u, 668265263u);
+    v ^= v >> 15u;
+    return vec3(v) * (1.0 / 4294967296.0);
+}
+void main() {
+    vec3 r = hash3(uint(gl_InstanceID) + 1u);
+    vec3 q = hash3(uint(gl_InstanceID) + 7919u);
+    float t = uTimeSway.x;
+    vec3 p = r * uExtent + uFall * (t * (0.7 + 0.6 * q.x));
+    p.x += uTimeSway.y * sin(t * (0.9 + 0.6 * q.y) + q.z * 6.2832);
+    p.z += uTimeSway.y * cos(t * (0.7 + 0.5 * q.z) + q.y * 6.2832);
+    vec3 local = (fract((p - uCentre) / uExtent + 0.5) - 0.5) * uExtent;
+    vec3 edge = abs(local) / (uExtent * 0.5);
+    vec3 at = uCentre + local;
+    float eye = length(at - uEye);
+    vAlpha = (1.0 - smoothstep(0.7, 1.0, max(max(edge.x, edge.y), edge.z))) * smoothstep(0.4, 1.2, eye);
+    vec2 corner = vec2(float(gl_VertexID & 1), float(gl_VertexID >> 1)) * 2.0 - 1.0;
+    vUv = corner * 0.5 + 0.5;
+    float size = uTimeSway.z * (0.6 + 0.8 * q.x) * 0.5;
+    at += (uRight * corner.x + uUp * corner.y) * size;
+    float f = max(eye - uFog.x, 0.0) * uFog.y;
+    vFog = exp2(-f * f);
+    gl_Position = uViewProj * vec4(at, 1.0);
+}
+)";
+
+const char* kParticlesFs = R"(
+in vec2 vUv;
+in float vAlpha;
+in float vFog;
+uniform sampler2D uTex;
+uniform vec4 uColour;
+uniform vec3 uLight;     // sky and sun light on the particles
+uniform vec3 uFogColour;
+out vec4 fragColour;
+void main() {
+    vec4 c = texture(uTex, vUv) * uColour;
+    fragColour = vec4(mix(uFogColour, c.rgb * uLight, vFog), c.a * vAlpha);
+}
+)";
+
 const char* kUiVs = R"(
 layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUv;
@@ -331,6 +390,7 @@ std::vector<ProgramSource> programSources(bool gles) {
     add("mirror", kLitVs, kMirrorFs, kMirrorDefines);
     add("shadow", kShadowVs, kShadowFs, {});
     add("sky", kSkyVs, kSkyFs, {});
+    add("particles", kParticlesVs, kParticlesFs, {});
     add("ui", kUiVs, kUiFs, "#define EXTERNAL 0\n");
     add("ui external", kUiVs, kUiFs, "#define EXTERNAL 1\n");
     return out;
@@ -368,6 +428,15 @@ GLuint Shaders::compile(const char* vs, const char* fs, const char* what, const 
         throw std::runtime_error(std::string("program ") + what + ": " + buf);
     }
     return p;
+}
+
+Program& Shaders::particles() {
+    if (!particles_.id) {
+        particles_.id = compile(kParticlesVs, kParticlesFs, "particles");
+        glUseProgram(particles_.id);
+        glUniform1i(particles_.loc("uTex"), 0);
+    }
+    return particles_;
 }
 
 LitProgram& Shaders::lit(int lights, bool shadows, bool textured, bool reflection, bool shiny) {

@@ -1,6 +1,7 @@
 #pragma once
 // The renderer's shader programs: the lit surface in its variants (point/spot lights,
-// sun shadows, textured), the planar mirror, the shadow pass, the sky and the interface.
+// sun shadows, textured), the planar mirror, the shadow pass, the sky, particle fields
+// and the interface.
 // One source for OpenGL 3.3 core and OpenGL ES 3.0: only the version line differs.
 #include <epoxy/gl.h>
 
@@ -58,10 +59,13 @@ public:
     LitProgram& lit(int lights, bool shadows, bool textured, bool reflection, bool shiny = false);
 
     Program shadow, sky, ui, uiExternal;  // uiExternal: a render texture drawn opaque
+    // Particle fields, compiled on first use (most scenes have none).
+    Program& particles();
 
 private:
     GLuint compile(const char* vs, const char* fs, const char* what, const std::string& defines = {});
     bool gles_;
+    Program particles_;
     // [((lights * 2 + shadows) * 2 + textured) * 2 + shiny], the last one for planar mirrors.
     LitProgram litVariants_[8 * (kMaxLights + 1) + 1];
 };

@@ -1,5 +1,6 @@
 // The world's scenery: trees, hedges, lamp posts, fences, buildings, warehouses,
-// containers, a harbour crane, bollards and far hills.
+// containers, a harbour crane, bollards and far hills; the snow setting's pines, drifts
+// and snowman, the forest setting's pines, logs and rocks.
 #include "tools/modelgen/Models.h"
 #include "tools/modelgen/Shapes.h"
 
@@ -173,6 +174,64 @@ GltfModel hill() {
     return single("Hill", {mat("HillGrass", {0.3f, 0.45f, 0.25f, 1}, 0.95f, "grass", 8)}, {earth});
 }
 
+// The snow setting's own: a conifer under snow, a drift, a snowman.
+GltfModel snowPine() {
+    Mesh trunk = frustum(0.18f, 0.1f, 1.6f, 6), crown, snow;
+    struct Tier { float radius, height, base; } tiers[] = {{1.7f, 2.6f, 1.1f}, {1.35f, 2.4f, 2.4f}, {0.95f, 2.2f, 3.7f}};
+    for (const Tier& t : tiers) {
+        add(crown, placed(cone(t.radius, t.height, 9), {0, t.base, 0}));
+        // A cap of snow on the top of each tier, hanging a little over it.
+        add(snow, placed(cone(t.radius * 0.8f, t.height * 0.56f, 9), {0, t.base + t.height * 0.44f + 0.01f, 0}));
+    }
+    return single("SnowPine",
+                  {mat("Bark", {0.33f, 0.24f, 0.17f, 1}), mat("Needles", {0.16f, 0.27f, 0.19f, 1}, 0.95f, "tree", 2),
+                   mat("Snow", {0.93f, 0.95f, 1, 1}, 0.8f, "snow_verge", 1)},
+                  {trunk, crown, snow});
+}
+
+GltfModel snowDrift() {
+    // Half under the ground: a long low mound.
+    Mesh drift = placed(sphere(1.0f, 14, 7), {0, 0, 0}, 0, {2.4f, 0.6f, 1.1f});
+    return single("SnowDrift", {mat("Snow", {0.93f, 0.95f, 1, 1}, 0.8f, "snow_verge", 1)}, {drift});
+}
+
+GltfModel snowman() {
+    Mesh snow, coal, carrot;
+    add(snow, placed(sphere(0.5f, 12, 8), {0, 0.45f, 0}));
+    add(snow, placed(sphere(0.36f, 12, 8), {0, 1.12f, 0}));
+    add(snow, placed(sphere(0.25f, 10, 7), {0, 1.62f, 0}));
+    for (float x : {-0.09f, 0.09f}) add(coal, placed(sphere(0.035f, 6, 4), {x, 1.7f, 0.22f}));
+    for (float y : {0.95f, 1.12f, 1.29f}) add(coal, placed(sphere(0.04f, 6, 4), {0, y, 0.35f}));
+    add(carrot, meshes::transformed(cone(0.05f, 0.28f, 8), glm::translate(Mat4(1.0f), Vec3(0, 1.62f, 0.22f)) *
+                                                            glm::rotate(Mat4(1.0f), glm::radians(90.0f), Vec3(1, 0, 0))));
+    return single("Snowman",
+                  {mat("Snow", {0.93f, 0.95f, 1, 1}, 0.8f, "snow_verge", 1), mat("Coal", {0.05f, 0.05f, 0.06f, 1}, 0.6f),
+                   mat("Carrot", {0.95f, 0.45f, 0.1f, 1}, 0.7f)},
+                  {snow, coal, carrot});
+}
+
+// The forest setting's own: a tall pine, a fallen log, a rock.
+GltfModel pine() {
+    Mesh trunk = frustum(0.26f, 0.12f, 8.5f, 7), crown;
+    add(crown, placed(cone(1.9f, 3.2f, 9), {0, 4.2f, 0}));
+    add(crown, placed(cone(1.5f, 2.9f, 9), {0, 5.9f, 0}));
+    add(crown, placed(cone(1.05f, 2.6f, 9), {0, 7.5f, 0}));
+    return single("Pine",
+                  {mat("PineBark", {0.4f, 0.27f, 0.18f, 1}), mat("PineNeedles", {0.14f, 0.3f, 0.17f, 1}, 0.95f, "tree", 2)},
+                  {trunk, crown});
+}
+
+GltfModel fallenLog() {
+    Mesh bark = meshes::transformed(cylinder(0.3f, 4.2f, 9), glm::translate(Mat4(1.0f), Vec3(0, 0.28f, 0)) *
+                                                             glm::rotate(Mat4(1.0f), glm::radians(90.0f), Vec3(0, 0, 1)));
+    return single("Log", {mat("LogBark", {0.36f, 0.27f, 0.19f, 1})}, {bark});
+}
+
+GltfModel rock() {
+    Mesh stone = placed(sphere(1.0f, 7, 5), {0, 0.15f, 0}, 20, {1.2f, 0.7f, 0.9f});
+    return single("Rock", {mat("Stone", {0.55f, 0.55f, 0.52f, 1}, 0.9f, "concrete", 1)}, {stone});
+}
+
 }  // namespace
 
 std::vector<NamedModel> sceneryModels() {
@@ -190,6 +249,12 @@ std::vector<NamedModel> sceneryModels() {
         {"containers", containers()},
         {"crane", crane()},
         {"hill", hill()},
+        {"snowpine", snowPine()},
+        {"snowdrift", snowDrift()},
+        {"snowman", snowman()},
+        {"pine", pine()},
+        {"log", fallenLog()},
+        {"rock", rock()},
     };
 }
 
