@@ -103,7 +103,7 @@ WorldLook dressedLook(const WorldLook& look, EName dressing) {
 }
 
 Color snowSky(const WorldLook& look) {
-    return look.night ? Color{0.03f, 0.04f, 0.075f, 1} : Color{0.56f, 0.64f, 0.76f, 1};
+    return look.night ? Color{0.03f, 0.04f, 0.075f, 1} : Color{0.62f, 0.67f, 0.74f, 1};
 }
 
 Color forestSky(const WorldLook& look) { return mixed(look.zenith, {0.3f, 0.5f, 0.45f, 1}, 0.25f); }

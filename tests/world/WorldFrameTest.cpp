@@ -3,11 +3,13 @@
 // keeps the frames as PNGs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "content/CourseBuilder.h"
 #include "content/Scenes.h"
 #include "content/pictures/Pictures.h"
 #include "engine/core/Runtime.h"
@@ -17,6 +19,7 @@
 #include "gameplay/LevelSelection.h"
 #include "platform/Models.h"
 #include "platform/Rendering.h"
+#include "platform/SceneObject.h"
 #include "tween/TweenSystem.h"
 
 using namespace ts;
@@ -81,6 +84,117 @@ TEST(WorldFrame, EachSettingLooksItsPart) {
                 }
             EXPECT_LT(sum / all, 60);
             EXPECT_GT(lit, 20);
+        }
+        rt.reset();
+    }
+}
+
+namespace {
+
+// The median colour of a picture, channel by channel.
+Rgb median(const std::vector<uint8_t>& px) {
+    std::vector<int> c[3];
+    for (size_t i = 0; i + 3 < px.size(); i += 4)
+        for (int k = 0; k < 3; ++k) c[k].push_back(px[i + size_t(k)]);
+    int out[3];
+    for (int k = 0; k < 3; ++k) {
+        std::nth_element(c[k].begin(), c[k].begin() + std::ptrdiff_t(c[k].size() / 2), c[k].end());
+        out[k] = c[k][c[k].size() / 2];
+    }
+    return {out[0], out[1], out[2]};
+}
+
+}  // namespace
+
+// Snow and forest levels, told from the others by what the screen shows: the course's
+// ground and the verges seen from above, the sky straight up, and the flakes falling
+// (drawn, in one draw) in front of the chase camera.
+TEST(WorldFrame, SnowAndForestLevelsShowTheirGroundSkyAndFlakes) {
+    std::string why;
+    if (!render::Offscreen::renderer(W, H, &why)) GTEST_SKIP() << "no GL context can be made: " << why;
+    enum class Look { Plain, Snow, Forest };
+    struct Case {
+        int level;
+        const char* name;
+        Look look;
+    } cases[] = {{5, "carpark", Look::Plain}, {55, "harbour", Look::Plain}, {15, "forest", Look::Forest},
+                 {56, "snow", Look::Snow}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto rt = std::make_unique<Runtime>();
+        rt->setPrefs(std::make_unique<PreferenceStore>());
+        auto physics = PhysicsWorld::install(*rt);
+        TweenSystem::install(*rt);
+        content::registerScenes();
+        content::registerPictures();
+        LevelSelection::Level_No = c.level;
+        rt->loadSceneNow(content::kDrivingScene);
+        for (int i = 0; i < 150; ++i) rt->frame(1.0 / 60);
+        auto shot = [&](const std::string& what) {
+            std::vector<uint8_t> px;
+            EXPECT_TRUE(render::Offscreen::renderPixels(*rt, W, H, px, &why)) << why;
+            if (const char* dir = std::getenv("TS_TEST_PICTURES"))
+                render::writePng(std::string(dir) + "/dressed-" + c.name + "-" + what + ".png", W, H, px);
+            return px;
+        };
+        // The flakes: the chase camera's view with and without them, nothing else changed.
+        SceneObject* fall = findObject("SnowFall");
+        EXPECT_EQ(fall != nullptr, c.look == Look::Snow);
+        if (fall) {
+            auto* field = fall->get<ParticleField>();
+            ASSERT_NE(field, nullptr);
+            const std::vector<uint8_t> with = shot("flakes");
+            EXPECT_EQ(render::Renderer::active()->lastFrame().particleDraws, 1) << "all flakes in one draw";
+            field->setEnabled(false);
+            const std::vector<uint8_t> without = shot("noflakes");
+            EXPECT_EQ(render::Renderer::active()->lastFrame().particleDraws, 0);
+            field->setEnabled(true);
+            int brighter = 0;
+            for (size_t i = 0; i < with.size(); i += 4)
+                brighter += (with[i] + with[i + 1] + with[i + 2]) > (without[i] + without[i + 1] + without[i + 2]) + 45;
+            EXPECT_GT(brighter, 40) << "white flakes over the picture";
+        }
+        // Cameras of our own over the lot, over the verges and looking straight up.
+        findObject("Canvas")->setActive(false);
+        auto& probe = createObject("Probe");
+        auto& cam = probe.add<Camera>();
+        cam.depth = 10;
+        cam.fieldOfView = 40;
+        Vec3 centre(0.0f), size(20.0f);
+        for (const auto& p : content::courseData(c.level).props)
+            if (p.name == "Ground") centre = p.pos, size = p.size;
+        auto look = [&](const std::string& what, Vec3 at, float pitch) {
+            probe.setPosition(at);
+            probe.setEulerAngles({pitch, 0, 0});
+            return median(shot(what));
+        };
+        const Rgb ground = look("ground", centre + Vec3(0, 25, 0), 90);
+        const Rgb verge = look("verge", centre + Vec3(-size.x * 0.5f - 90, 25, 0), 90);
+        const Rgb sky = look("sky", centre + Vec3(0, 2, 0), -89);
+        SCOPED_TRACE(::testing::Message() << "ground " << ground.r << "," << ground.g << "," << ground.b << " verge "
+                                          << verge.r << "," << verge.g << "," << verge.b << " sky " << sky.r << ","
+                                          << sky.g << "," << sky.b);
+        // Clouds hide part of every sky; what is left of the zenith tells them apart.
+        switch (c.look) {
+        case Look::Plain:  // dark tarmac, grass or quay round it, a blue sky
+            EXPECT_LT(ground.lum(), 100);
+            EXPECT_LT(std::abs(ground.r - ground.b), 15);
+            EXPECT_LT(verge.lum(), 190);
+            EXPECT_GT(sky.b - sky.r, 30);
+            break;
+        case Look::Snow:  // white road and verges, the pale winter sky
+            EXPECT_GT(ground.lum(), 115);
+            EXPECT_LT(std::abs(ground.r - ground.b), 25);
+            EXPECT_GT(verge.lum(), 200);
+            EXPECT_LT(sky.b - sky.r, 26);
+            break;
+        case Look::Forest:  // a brown earth track, the woods' floor, the snow sky as start-up sets it
+            EXPECT_GT(ground.r - ground.b, 25);
+            EXPECT_LT(ground.lum(), 140);
+            EXPECT_GT(verge.r, verge.b + 20);
+            EXPECT_LT(verge.lum(), 120);
+            EXPECT_LT(sky.b - sky.r, 26);
+            break;
         }
         rt.reset();
     }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 #include <set>
 #include <tuple>
 #include <sstream>
@@ -25,6 +26,7 @@
 #include "platform/Rendering.h"
 #include "platform/Vehicle.h"
 #include "platform/Widgets.h"
+#include "props/EnvironmentManager.h"
 #include "props/lightscript.h"
 #include "tests/support/SceneObjects.h"
 #include "tests/support/TempDir.h"
@@ -167,6 +169,64 @@ TEST(HeadlessWorld, ReadsNoModelAndKeepsTheFence) {
                 EXPECT_GT(box->size().x, 20);
             }
         EXPECT_EQ(walls, 4);
+    }
+}
+
+// Snow and forest are worn only by the courses of those levels, on materials of their
+// own: the forest setting's flags and road colour, the snow's, and a plain level after a
+// snow one still on the shared tarmac. Headless, none of it reads a model.
+TEST(HeadlessWorld, DressedLevelsWearTheirSettingOnMaterialsOfTheirOwn) {
+    Runtime rt;
+    rt.setPrefs(std::make_unique<PreferenceStore>());
+    PhysicsWorld physics(rt);
+    TweenSystem::install(rt);
+    content::registerScenes();
+    struct Case {
+        int level;
+        std::optional<EName> dressing;
+        Color road;
+        const char *roadTexture, *vergeTexture;
+    } cases[] = {{15, EName::Forest, {0.4f, 0.4f, 0.4f, 1}, "forest_road", "forest_floor"},
+                 {56, EName::Snow, {0.55f, 0.55f, 0.55f, 1}, "snow_road", "snow_verge"},
+                 {55, std::nullopt, {1, 1, 1, 1}, "tarmac", "quay"},
+                 {5, std::nullopt, {1, 1, 1, 1}, "tarmac", "grass"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        models::setModelFolder({});
+        LevelSelection::Level_No = c.level;
+        rt.loadSceneNow(content::kDrivingScene);
+        for (int i = 0; i < 120; ++i) rt.frame(1.0 / 60);
+        EXPECT_EQ(models::modelsRead(), 0);
+        const MaterialRef road = test::objectAt("Course" + std::to_string(c.level) + "/Ground").get<MeshRenderer>()->sharedMaterial();
+        const MaterialRef verges = test::objectAt("Yard").get<MeshRenderer>()->sharedMaterial();
+        EXPECT_EQ(road->mainTexture, c.roadTexture);
+        EXPECT_EQ(road->colour, c.road);
+        EXPECT_EQ(verges->mainTexture, c.vergeTexture);
+        SceneObject* holder = findObject("EnvironmentManager");
+        ASSERT_EQ(holder != nullptr, c.dressing.has_value());
+        if (!holder) continue;
+        auto* env = holder->get<EnvironmentManager>();
+        ASSERT_NE(env, nullptr);
+        EXPECT_EQ(env->EnvirementName, *c.dressing);
+        EXPECT_EQ(env->Road, road) << "the course's ground is drawn with the manager's road";
+        EXPECT_EQ(env->RoadSides, verges);
+        EXPECT_EQ(RenderSettings::skybox, env->SnowSkyBox) << "start-up sets the snow sky in both settings";
+        const bool snow = *c.dressing == EName::Snow;
+        EXPECT_EQ(env->SnowFall->activeInHierarchy(), snow);
+        EXPECT_EQ(env->SnowEnvirementEelemets->activeInHierarchy(), snow);
+        EXPECT_EQ(env->ForestEnvirementElements->activeInHierarchy(), !snow);
+        ASSERT_NE(env->SnowFall->get<ParticleField>(), nullptr);
+        for (SceneObject* group : {env->SnowEnvirementEelemets, env->ForestEnvirementElements}) {
+            EXPECT_FALSE(group->getAll<MeshRenderer>().empty());
+            for (auto* r : group->getAll<MeshRenderer>()) EXPECT_FALSE(r->mesh) << "drawn only";
+        }
+        // Another course built in the same scene keeps the shared tarmac.
+        auto& other = createObject("OtherCourse");
+        content::buildCourse(other, content::courseData(c.level - 1));
+        const MaterialRef tarmac = test::objectAt("OtherCourse/Ground").get<MeshRenderer>()->sharedMaterial();
+        EXPECT_NE(tarmac, road);
+        EXPECT_EQ(tarmac->mainTexture, "tarmac");
+        EXPECT_EQ(tarmac->colour, (Color{1, 1, 1, 1}));
     }
 }
 
