@@ -143,8 +143,18 @@ struct PhysicsWorld::State {
         }
     };
 
+    // Bullet's default pools hold 4,096 contact manifolds and collision algorithms (about
+    // 5 MB, every page touched as the world is made); a course keeps a few dozen alive.
+    // Past a pool's end Bullet allocates from the heap, with the same results.
+    static btDefaultCollisionConstructionInfo poolSizes() {
+        btDefaultCollisionConstructionInfo info;
+        info.m_defaultMaxPersistentManifoldPoolSize = 256;
+        info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+        return info;
+    }
+
     PhysicsWorld* owner = nullptr;
-    btDefaultCollisionConfiguration config;
+    btDefaultCollisionConfiguration config{poolSizes()};
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
