@@ -12,6 +12,7 @@
 #include "platform/Meshes.h"
 #include "platform/Models.h"
 #include "platform/Rendering.h"
+#include "props/movetexture.h"
 
 namespace ts::content {
 
@@ -167,13 +168,20 @@ void cityBlock(Layout& l, Rng& rng) {
     scatter(l, rng, taken, "tower", 8, 60, 110, 28, Vec3(1, 0.9f, 1), Vec3(1.2f, 1.6f, 1.2f), true);
 }
 
+// The harbour's quay: its edge this far past the fence, then the channel.
+constexpr float kQuayBeyondFence = 14, kChannelWidth = 26, kChannelLength = 600;
+constexpr float kKerb = 0.3f;  // the quay edges stand this far over the ground
+// Texture repeats a second along the channel: with 8 m tiles about half a metre a second.
+constexpr float kChannelFlow = 0.06f, kWaterTile = 8;
+
 void harbour(Layout& l, Rng& rng) {
     std::vector<Vec3> taken;
     const Lot& lot = l.lot;
-    // The quay edge runs past the lot's far side (+Z); water beyond it.
-    float edge = lot.centre.y + lot.half.y + 14;
-    l.of("water").push_back(at(Vec3(lot.centre.x, lot.top - 1.4f, edge + 400)));
-    l.of("quayedge").push_back(at(Vec3(lot.centre.x, lot.top - 0.7f, edge)));
+    // The quay edge runs past the lot's far side (+Z); the channel beyond it
+    // (buildChannel), its far bank with an edge of its own.
+    float edge = lot.centre.y + lot.half.y + kQuayBeyondFence;
+    for (float at_ : {edge, edge + kChannelWidth})
+        l.of("quayedge").push_back(at(Vec3(lot.centre.x, lot.top - 0.7f + kKerb, at_)));
     for (float x = lot.centre.x - lot.half.x - 40; x <= lot.centre.x + lot.half.x + 40; x += 9)
         l.of("bollard").push_back(at(Vec3(x, lot.top, edge - 0.8f)));
     for (float x = lot.centre.x - lot.half.x + 8; x <= lot.centre.x + lot.half.x + 30; x += 34)
@@ -312,13 +320,7 @@ MaterialRef material(std::string name, Color c, std::string texture = {}) {
 void fillFrom(MeshRenderer& r, const std::shared_ptr<Layout>& layout, const std::string& key) {
     const std::vector<Mat4>& places = layout->of(key);
     if (places.empty()) return;
-    if (key == "water") {
-        r.mesh = plane({1200, 800}, {90, 60});
-        auto m = material("Water", {0.75f, 0.85f, 0.95f, 1}, "water");
-        m->shine = 0.8f;
-        r.setSharedMaterial(m);
-        r.castShadows = false;
-    } else if (key == "quayedge") {
+    if (key == "quayedge") {
         Mesh edge = meshes::box({600, 1.4f, 1.2f});
         edge.computeBounds();
         r.mesh = std::make_shared<const Mesh>(std::move(edge));
@@ -339,6 +341,23 @@ void fillFrom(MeshRenderer& r, const std::shared_ptr<Layout>& layout, const std:
     r.instances = places;
 }
 
+// The harbour's channel along the quay: water just under the quay's top between its two
+// edges, flowing along it. Its own object, as the flow scrolls its renderer's material.
+void buildChannel(SceneObject& root, const Lot& lot) {
+    auto& channel = createObject("WaterChannel", &root);
+    channel.setPosition({lot.centre.x, lot.top - 0.02f, lot.centre.y + lot.half.y + kQuayBeyondFence + kChannelWidth * 0.5f});
+    channel.setEulerAngles({0, 90, 0});  // the plane's z, and its texture's v, along the quay
+    auto& r = channel.add<MeshRenderer>();
+    auto water = material("Water", {0.75f, 0.85f, 0.95f, 1}, "water");
+    water->shine = 0.8f;
+    r.setSharedMaterial(water);
+    r.castShadows = false;
+    r.prepare = [](MeshRenderer& mr) {
+        mr.mesh = plane({kChannelWidth, kChannelLength}, {kChannelWidth / kWaterTile, kChannelLength / kWaterTile});
+    };
+    channel.add<movetexture>().scrollSpeed = kChannelFlow;
+}
+
 }  // namespace
 
 SceneObject& buildScenery(int level, WorldSetting setting) {
@@ -347,7 +366,7 @@ SceneObject& buildScenery(int level, WorldSetting setting) {
     auto ready = std::make_shared<bool>(false);
     const char* keys[] = {"tree",      "conifer",         "hedge",          "lamppost",         "office",
                           "flats",     "tower",           "warehouse",      "crane",            "bollard",
-                          "water",     "quayedge",        "pool",           "containers/Red",   "containers/Blue",
+                          "quayedge",        "pool",           "containers/Red",   "containers/Blue",
                           "containers/Green", "containers/Orange"};
     for (const char* key : keys) {
         auto& r = root.add<MeshRenderer>();
@@ -359,6 +378,7 @@ SceneObject& buildScenery(int level, WorldSetting setting) {
             fillFrom(mr, layout, key);
         };
     }
+    if (setting == WorldSetting::Harbour) buildChannel(root, lotOf(level));
     return root;
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 // The world beyond a course's fence, drawn only: trees and hedges, lamp posts, office
-// blocks and towers, a harbour's water, cranes and containers, hills on the horizon;
-// at night lit lamps with pools of light on the lot. Nothing of it can be reached (the
-// fence stands between), so nothing of it collides. One object whose renderers fill
-// themselves in on the first frame drawn: headless runs read no model and place nothing.
+// blocks and towers, a harbour's channel flowing along its quay, cranes and containers,
+// hills on the horizon; at night lit lamps with pools of light on the lot. Nothing of it
+// can be reached (the fence stands between), so nothing of it collides. One object whose
+// renderers fill themselves in on the first frame drawn (headless runs read no model and
+// place nothing), with the harbour's channel as its child "WaterChannel".
 #include "content/GameConfig.h"
 #include "content/world/WorldLook.h"
 #include "platform/SceneObject.h"

@@ -199,3 +199,60 @@ TEST(WorldFrame, SnowAndForestLevelsShowTheirGroundSkyAndFlakes) {
         rt.reset();
     }
 }
+
+TEST(WorldFrame, TheHarboursChannelFlowsBesideTheQuay) {
+    std::string why;
+    if (!render::Offscreen::renderer(W, H, &why)) GTEST_SKIP() << "no GL context can be made: " << why;
+    auto rt = std::make_unique<Runtime>();
+    rt->setPrefs(std::make_unique<PreferenceStore>());
+    auto physics = PhysicsWorld::install(*rt);
+    TweenSystem::install(*rt);
+    content::registerScenes();
+    content::registerPictures();
+    models::setModelFolder({});
+    LevelSelection::Level_No = 50;
+    rt->loadSceneNow(content::kDrivingScene);
+    rt->frame(1.0 / 60);
+    findObject("Canvas")->setActive(false);  // the world alone
+    SceneObject* channel = findObject("WaterChannel");
+    ASSERT_NE(channel, nullptr);
+    // A lookout over the quay, drawn over the chase camera's view, looking across the channel.
+    auto& lookout = createObject("Lookout");
+    lookout.setPosition(channel->position() + Vec3(0, 9, -24));
+    lookout.setEulerAngles({22, 0, 0});
+    auto& cam = lookout.add<Camera>();
+    cam.depth = 10;
+    auto pixel = [&](const std::vector<uint8_t>& px, Vec3 p) {
+        Vec4 c = cam.projectionMatrix(float(W) / H) * cam.worldToCameraMatrix() * Vec4(p, 1);
+        int x = int((c.x / c.w * 0.5f + 0.5f) * W), y = int((0.5f - c.y / c.w * 0.5f) * H);
+        EXPECT_TRUE(x >= 2 && x < W - 2 && y >= 2 && y < H - 2) << "off the picture";
+        x = std::clamp(x, 2, W - 3), y = std::clamp(y, 2, H - 3);
+        int sum[3] = {0, 0, 0};
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx)
+                for (int k = 0; k < 3; ++k) sum[k] += px[(size_t(y + dy) * W + size_t(x + dx)) * 4 + size_t(k)];
+        return Rgb{sum[0] / 25, sum[1] / 25, sum[2] / 25};
+    };
+    std::vector<uint8_t> before, after;
+    ASSERT_TRUE(render::Offscreen::renderPixels(*rt, W, H, before, &why)) << why;
+    for (int i = 0; i < 90; ++i) rt->frame(1.0 / 30);  // 3 s
+    ASSERT_TRUE(render::Offscreen::renderPixels(*rt, W, H, after, &why)) << why;
+    if (const char* dir = std::getenv("TS_TEST_PICTURES")) {
+        render::writePng(std::string(dir) + "/harbour-channel-0.png", W, H, before);
+        render::writePng(std::string(dir) + "/harbour-channel-3s.png", W, H, after);
+    }
+    // Water: blue over red, dark; it moves along the channel while the quay stays put.
+    int moved = 0;
+    for (float x : {-6.0f, -2.0f, 2.0f, 6.0f}) {
+        const Vec3 water = channel->position() + Vec3(x, 0, 0);
+        Rgb a = pixel(before, water), b = pixel(after, water);
+        EXPECT_GT(a.b, a.r + 15) << x;
+        moved += std::abs(a.lum() - b.lum()) + std::abs(a.b - b.b) > 3;
+    }
+    EXPECT_GE(moved, 2);
+    const Vec3 quay = channel->position() + Vec3(0, 0, -15.5f);
+    Rgb qa = pixel(before, quay), qb = pixel(after, quay);
+    EXPECT_LE(std::abs(qa.lum() - qb.lum()), 2);
+    EXPECT_LT(qa.b, qa.r + 15);
+    rt.reset();
+}
