@@ -115,6 +115,13 @@ std::optional<int> parseCommandLine(int argc, char** argv, RunOptions& opt) {
     cli.add_option("--jobs", opt.jobs, "With --all-levels: levels played at once (default: cores)")
         ->check(wholeNumber(1, 64));
     cli.add_flag("--stats", opt.stats, "Print frame-time and memory figures at exit");
+    cli.add_option("--record", opt.record, "Write the last drive of a level to FILE when the run ends")
+        ->check(CLI::Validator(
+            [](std::string& s) { return s.empty() ? std::string("an empty file name is not a file") : std::string(); },
+            "FILE"));
+    auto* replay = cli.add_option("--replay", opt.replay, "Play back a recorded drive (headless or windowed)")
+                       ->check(CLI::ExistingFile);
+    replay->excludes(level)->excludes("--script")->excludes("--autopilot")->excludes("--all-levels");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::Success& e) {
@@ -131,8 +138,10 @@ std::optional<int> parseCommandLine(int argc, char** argv, RunOptions& opt) {
         return kExitBadInput;
     };
     if (opt.allLevels && !opt.autopilot) return refuse("--all-levels needs --autopilot");
-    if (opt.headless && !opt.allLevels && opt.script.empty() && !opt.autopilot && opt.frames < 0 && opt.seconds < 0)
-        return refuse("--headless needs something that ends the run: --script, --frames, --seconds or --autopilot");
+    if (opt.headless && !opt.allLevels && opt.script.empty() && !opt.autopilot && opt.replay.empty() && opt.frames < 0 &&
+        opt.seconds < 0)
+        return refuse("--headless needs something that ends the run: --script, --frames, --seconds, --autopilot or --replay");
+    if (opt.allLevels && !opt.record.empty()) return refuse("--record records one run; --all-levels plays many");
     return std::nullopt;
 }
 

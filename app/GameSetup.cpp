@@ -1,5 +1,7 @@
 #include "app/GameSetup.h"
 
+#include "app/RunKeeper.h"
+
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
@@ -29,6 +31,7 @@ namespace ts::game {
 struct Session::Systems {
     std::unique_ptr<PhysicsWorld> physics;
     std::unique_ptr<services::AdStandIns> ads;
+    std::unique_ptr<RunKeeper> runs;
 };
 
 namespace {
@@ -91,6 +94,7 @@ Session::Session(const Setup& setup) {
     systems_ = std::make_unique<Systems>();
     if (setup.physics) systems_->physics = PhysicsWorld::install(*rt_);
     TweenSystem::install(*rt_);
+    systems_->runs = std::make_unique<RunKeeper>(*rt_, setup.dataDir);
     if (setup.adStandIns) systems_->ads = wireAdStandIns(*rt_, setup);
     content::registerScenes();
     content::registerPictures();
@@ -107,11 +111,14 @@ Session::Session(const Setup& setup) {
 Session::~Session() {
     // The outside services go first: nothing more is reported while the game ends.
     systems_->ads.reset();
+    systems_->runs.reset();
     // Objects go next: their colliders leave the physics world before it ends.
     rt_.reset();
     systems_.reset();
     if (logFile_) LogCapture::closeLogFile();
 }
+
+RunKeeper& Session::runs() { return *systems_->runs; }
 
 std::filesystem::path defaultDataDir() { return fileSystem().userDataFolder(); }
 

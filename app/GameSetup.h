@@ -9,6 +9,10 @@
 #include "engine/store/DataFolderLock.h"
 #include "services/StandInSettings.h"
 
+namespace ts {
+class RunKeeper;
+}
+
 namespace ts::game {
 
 struct Setup {
@@ -27,6 +31,8 @@ public:
     explicit Session(const Setup& setup);
     ~Session();
     Runtime& runtime() { return *rt_; }
+    // The recorder of every drive and keeper of each level's best run.
+    RunKeeper& runs();
 
 private:
     struct Systems;

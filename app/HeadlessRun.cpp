@@ -7,6 +7,8 @@
 #include <stdexcept>
 
 #include "app/AutopilotRun.h"
+#include "app/CommandLine.h"
+#include "app/RunKeeper.h"
 #include "app/Runners.h"
 #include "app/ScriptCommands.h"
 #include "app/ScriptPlayer.h"
@@ -42,22 +44,30 @@ int runHeadless(const RunOptions& opt) {
     if (!opt.script.empty()) script = ScriptPlayer::fromFile(opt.script);
     if (opt.autopilot && opt.level < 0 && !script)
         throw std::runtime_error("--autopilot needs --level N, --all-levels or a script");
+    std::shared_ptr<const RunRecord> replay = readReplay(opt);
     game::Session session(sessionSetup(opt));
     Runtime& rt = session.runtime();
     if (opt.onSession) opt.onSession(rt);
     if (script) {
         addHeadlessCommands(*script, addGameCommands(*script, rt));
     }
-    startScene(rt, opt);
+    if (replay) startReplay(session, replay);
+    else startScene(rt, opt);
+    RunRecorder& recorder = session.runs().recorder();
+    // The run ends: the record is written, and a failure to write it fails the run.
+    auto end = [&](int rc) { return writeRecord(session, opt) || rc != 0 ? rc : int(kExitBadInput); };
 
     Stats stats;
-    bool pilot = opt.autopilot && !script;
+    bool pilot = opt.autopilot && !script && !replay;
+    // An autopilot run and the replay of its record end on the same frame with the same line.
+    const bool judged = pilot || replay;
+    const int level = replay ? replay->level : opt.level;
     bool engaged = false;
     uint64_t frames = 0;
     double seconds = 0;
     for (;;) {
         if (script && !script->waiting() && !script->runLines(rt)) break;
-        if (!script && !pilot && bounded(opt, frames, seconds)) break;
+        if (!script && !judged && bounded(opt, frames, seconds)) break;
         if (rt.quitRequested) break;
         if (pilot && !engaged && rt.frameCount() >= 1) {
             // The start step of the first frame picked the live vehicle.
@@ -65,23 +75,23 @@ int runHeadless(const RunOptions& opt) {
             if (!engageAutopilot(rt, opt.level, why)) throw std::runtime_error("autopilot: " + why);
             engaged = true;
         }
-        if (pilot) {
-            LevelOutcome o = levelOutcome(rt, opt.level);
-            if (o.decided || rt.time() > kAutopilotLimit) {
+        if (judged) {
+            LevelOutcome o = levelOutcome(rt, level);
+            if (o.decided || rt.time() > kAutopilotLimit || (replay && recorder.finished())) {
                 std::printf("%s\n", o.line().c_str());
                 if (opt.stats) std::printf("%s\n", stats.line().c_str());
-                return o.decided && o.won ? 0 : 1;
+                return end(o.decided && o.won ? 0 : 1);
             }
         }
         auto t0 = std::chrono::steady_clock::now();
-        rt.frame(opt.dt);
+        rt.frame(replay ? recorder.nextFrameTime() : opt.dt);
         if (opt.stats) stats.add(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
         ++frames;
         seconds += opt.dt;
         if (script) script->frameDone(opt.dt);
     }
     if (opt.stats) std::printf("%s\n", stats.line().c_str());
-    return 0;
+    return end(0);
 }
 
 }  // namespace ts

@@ -1,15 +1,18 @@
 #include "app/RunGame.h"
 
 #include <cstdio>
+#include <optional>
 #include <stdexcept>
 
 #include "app/CommandLine.h"
 #include "app/MediaSide.h"
+#include "app/RunKeeper.h"
 #include "app/Runners.h"
 #include "platform/FileSystem.h"
 #include "content/Scenes.h"
 #include "engine/core/LogCapture.h"
 #include "engine/store/PreferenceStore.h"
+#include "gameplay/GameManagerGlobal.h"
 #include "gameplay/PrefKeys.h"
 
 namespace ts {
@@ -28,6 +31,7 @@ game::Setup sessionSetup(const RunOptions& opt) {
     setup.dataDir = opt.dataDir.empty() ? game::defaultDataDir() : opt.dataDir;
     setup.device = opt.device;
     setup.ads = opt.ads;
+    if (!opt.replay.empty()) setup.dataDir.clear();  // a replay changes no saved state
     if (opt.headless) {
         // Headless runs play the same on every machine: fixed device facts unless told
         // otherwise, and interstitials that close by themselves.
@@ -54,6 +58,33 @@ void startScene(Runtime& rt, const RunOptions& opt) {
     } else {
         rt.loadSceneNow(content::kBootScene);
     }
+}
+
+std::shared_ptr<const RunRecord> readReplay(const RunOptions& opt) {
+    if (opt.replay.empty()) return nullptr;
+    std::string why;
+    std::optional<RunRecord> r = RunKeeper::read(opt.replay, why);
+    if (!r) throw std::runtime_error("--replay " + opt.replay.string() + ": " + why);
+    return std::make_shared<const RunRecord>(std::move(*r));
+}
+
+void startReplay(game::Session& session, std::shared_ptr<const RunRecord> record) {
+    Runtime& rt = session.runtime();
+    game::setLevelNo(record->level);
+    rt.prefs().setInt(prefkeys::kSelectedPlayer, record->vehicle);
+    GameManagerGlobal::Instance().carContrlSelected = record->scheme;
+    session.runs().playNext(std::move(record));
+    rt.loadSceneNow(content::kDrivingScene);
+}
+
+bool writeRecord(game::Session& session, const RunOptions& opt) {
+    if (opt.record.empty()) return true;
+    const RunRecord& r = session.runs().recorder().record();
+    std::string why;
+    if (r.level < 1 || r.level > 100) why = "no level was driven";
+    else if (RunKeeper::write(opt.record, r, why)) return true;
+    std::fprintf(stderr, "tightspot: --record %s: %s\n", opt.record.c_str(), why.c_str());
+    return false;
 }
 
 int runGame(const RunOptions& opt) {

@@ -29,6 +29,8 @@ struct RunOptions {
     bool allLevels = false;
     int jobs = 0;
     bool stats = false;
+    std::filesystem::path record;  // --record: the run is written here at the end
+    std::filesystem::path replay;  // --replay: this recorded run is played back
     std::string program;
     // Headless runs: called once the session is set up, before the first scene loads
     // (harnesses watch a run through it).

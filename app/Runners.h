@@ -1,6 +1,7 @@
 #pragma once
 // The ways of running the game that runGame chooses between, and what they share.
 #include <chrono>
+#include <memory>
 
 #include "app/GameSetup.h"
 #include "app/RunGame.h"
@@ -8,6 +9,7 @@
 namespace ts {
 
 class ScriptPlayer;
+struct RunRecord;
 
 // Fixed frame time, no window; a script, the built-in driver or a frame budget ends it.
 int runHeadless(const RunOptions& opt);
@@ -23,6 +25,12 @@ int runAllLevels(const RunOptions& opt);
 game::Setup sessionSetup(const RunOptions& opt);
 // The first scene: the driving scene at --level, else the boot scene.
 void startScene(Runtime& rt, const RunOptions& opt);
+// The record --replay names; throws std::runtime_error naming the file and what is wrong.
+std::shared_ptr<const RunRecord> readReplay(const RunOptions& opt);
+// The driving scene of the record's level, vehicle and controls, playing it.
+void startReplay(game::Session& session, std::shared_ptr<const RunRecord> record);
+// Writes the run just driven to --record's file; false (with a message) when it cannot.
+bool writeRecord(game::Session& session, const RunOptions& opt);
 // When the process started (markProcessStart).
 std::chrono::steady_clock::time_point processStart();
 

@@ -2,6 +2,7 @@
 
 #include <SDL2/SDL.h>
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <optional>
 #include <cstdio>
@@ -141,7 +142,10 @@ int runWindowed(Runtime& rt, const WindowOptions& opt, RunStats* stats) {
         auto now = clock::now();
         double dt = n == 0 ? 1.0 / 60.0 : std::chrono::duration<double>(now - last).count();
         last = now;
-        rt.frame(std::clamp(dt, 0.0, 0.1));  // a long stall (a dragged window) is not a jump in game time
+        // A long stall (a dragged window) is not a jump in game time. Whole microseconds,
+        // as a recorded run keeps them.
+        dt = std::round(std::clamp(dt, 0.0, 0.1) * 1e6) / 1e6;
+        rt.frame(opt.frameTime ? opt.frameTime(dt) : dt);
         if (!renderer) {
             Color bg = backdropColour(rt);
             window->clear(bg.r, bg.g, bg.b);

@@ -20,6 +20,9 @@ struct WindowOptions {
     long loseContextAtFrame = -1;       // tests: the GL context is destroyed and made anew before this frame
     long maxFrames = -1;                // stop after this many frames (-1: until quit)
     std::function<void()> afterFrame;   // after each frame is shown
+    // The game time of the next frame, given the real time since the last one (a replay
+    // gives its recorded frame times); unset: the real time.
+    std::function<double(double)> frameTime;
 };
 
 // Frame-time and memory figures of a run.

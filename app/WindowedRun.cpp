@@ -7,6 +7,8 @@
 #include <optional>
 
 #include "app/AutopilotRun.h"
+#include "app/CommandLine.h"
+#include "app/RunKeeper.h"
 #include "app/ScriptCommands.h"
 #include "app/Runners.h"
 #include "app/ScriptPlayer.h"
@@ -33,15 +35,22 @@ int runWindowedGame(const RunOptions& opt, bool offscreen) {
     services::AndroidBridgeStandIn::setShareSink(toClipboard);
     std::optional<ScriptPlayer> script;
     if (!opt.script.empty()) script = ScriptPlayer::fromFile(opt.script);
+    std::shared_ptr<const RunRecord> replay = readReplay(opt);
     game::Session session(sessionSetup(opt));
     Runtime& rt = session.runtime();
+    session.runs().ghosts = true;  // drawn wherever there is a picture
     if (script) addGameCommands(*script, rt);
-    startScene(rt, opt);
+    if (replay) startReplay(session, replay);
+    else startScene(rt, opt);
     bool engage = opt.autopilot && opt.level >= 0;
     WindowOptions w;
     w.offscreen = offscreen;
     w.remember = !offscreen;  // the player's own window
     if (opt.frames >= 0) w.maxFrames = opt.frames;
+    if (replay) {
+        RunRecorder& recorder = session.runs().recorder();
+        w.frameTime = [&recorder](double real) { return recorder.playing() && !recorder.finished() ? recorder.nextFrameTime() : real; };
+    }
     bool scriptDone = false;
     if (script && !script->runLines(rt)) scriptDone = true;
     double firstFrameMs = -1;
@@ -62,6 +71,7 @@ int runWindowedGame(const RunOptions& opt, bool offscreen) {
     };
     RunStats stats;
     int rc = runWindowed(rt, w, &stats);
+    if (!writeRecord(session, opt) && rc == 0) rc = kExitBadInput;
     if (rc == 0 && opt.stats) std::printf("%s, start to first frame %.0f ms\n", stats.line().c_str(), firstFrameMs);
     return rc;
 }

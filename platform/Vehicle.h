@@ -113,6 +113,8 @@ private:
 class OnScreenControls : public Component {
 public:
     static ControlScheme scheme;
+    // The inputs come from a recorded run: live fingers on the handbrake count for nothing.
+    static bool replayed;
 
     // Widgets of each scheme, indexed by ControlScheme; those of the active scheme are
     // shown, the others hidden. Left empty, they are found among the children by name:

@@ -6,6 +6,7 @@
 namespace ts {
 
 ControlScheme OnScreenControls::scheme = ControlScheme::SteeringWheel;
+bool OnScreenControls::replayed = false;
 
 OnScreenControls::State& OnScreenControls::input() {
     static State s;
@@ -57,7 +58,7 @@ float OnScreenControls::steerInput(float current) {
 bool OnScreenControls::handbrakeInput() {
     if (input().handbrake) return true;
     HandbrakeButton* b = HandbrakeButton::active();
-    return b && (b->pressed || b->held());
+    return b && (b->pressed || (b->held() && !replayed));
 }
 
 namespace {

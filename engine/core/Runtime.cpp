@@ -365,6 +365,7 @@ void Runtime::frame(double realDt) {
     // 3. pending starts
     runStarts();
     // 4. physics steps due
+    for (auto* s : systems_) s->beforePhysics();
     physicsDebt_ += dt_;
     while (physicsDebt_ + 1e-9 >= Time::fixedStep) {
         physicsDebt_ -= Time::fixedStep;

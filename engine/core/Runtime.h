@@ -23,6 +23,7 @@ class System {
 public:
     virtual ~System() = default;
     virtual void input() {}                        // step 1
+    virtual void beforePhysics() {}                // step 4, before this frame's physics steps (even none)
     virtual void fixedStep(double /*dt*/) {}       // step 4, once per physics step
     virtual void afterUpdate() {}                  // step 5, after the components' update
     virtual void render() {}                       // step 8

@@ -4,9 +4,17 @@
 #include <cmath>
 #include <unordered_set>
 
+#include "engine/core/PressTap.h"
 #include "platform/Rendering.h"
 
 namespace ts {
+
+namespace {
+PressTap* g_tap = nullptr;
+}  // namespace
+
+PressTap* PressTap::current() { return g_tap; }
+void PressTap::set(PressTap* tap) { g_tap = tap; }
 
 SceneObject* modalOverlay() {
     SceneObject* top = nullptr;
@@ -31,6 +39,7 @@ bool reachable(const SceneObject& obj) {
 bool Button::press() {
     if (!interactable || !activeAndEnabled() || object().destroyed()) return false;
     if (!reachable(object())) return false;  // a modal overlay takes the input
+    if (g_tap && !g_tap->pressing(*this)) return false;
     auto handlers = onClick;  // a handler may change the list
     for (auto& h : handlers) h();
     return true;
@@ -58,6 +67,7 @@ void ScrollBar::setValue(float v) {
 
 void Dropdown::setValue(int v) {
     if (v == value_) return;
+    if (g_tap && !g_tap->choosing(*this, v)) return;
     value_ = v;
     auto handlers = onValueChanged;
     for (auto& h : handlers) h(*this);

@@ -50,6 +50,7 @@ void resetRunWide() {
 
     // The engine's input, services and settings.
     OnScreenControls::scheme = ControlScheme::SteeringWheel;
+    OnScreenControls::replayed = false;
     OnScreenControls::resetInput();
     Pointer::reset();
     Touches::current().clear();

@@ -1,0 +1,141 @@
+#include "app/RunKeeper.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "content/Scenes.h"
+#include "engine/store/PreferenceStore.h"
+#include "gameplay/GameManager.h"
+#include "gameplay/GameManagerGlobal.h"
+#include "gameplay/LevelSelection.h"
+#include "gameplay/PrefKeys.h"
+#include "platform/Log.h"
+#include "vehicle/GhostCar.h"
+
+namespace ts {
+
+namespace fs = std::filesystem;
+
+namespace {
+constexpr Color kGhostTint{0.75f, 0.9f, 1.0f, 0.35f};
+}  // namespace
+
+RunKeeper::RunKeeper(Runtime& rt, fs::path dataDir) : rt_(rt), dir_(std::move(dataDir)), recorder_(rt) {
+    rt_.addSystem(this);
+}
+
+RunKeeper::~RunKeeper() { rt_.removeSystem(this); }
+
+fs::path RunKeeper::bestFile(int level) const {
+    return dir_.empty() ? fs::path() : dir_ / "runs" / ("level" + std::to_string(level) + ".run");
+}
+
+std::optional<RunRecord> RunKeeper::read(const fs::path& file, std::string& why) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        why = "cannot be opened";
+        return std::nullopt;
+    }
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        why = "cannot be read";
+        return std::nullopt;
+    }
+    return RunRecord::decode(bytes, why);
+}
+
+bool RunKeeper::write(const fs::path& file, const RunRecord& record, std::string& why) {
+    std::error_code ec;
+    if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
+    const fs::path part = file.string() + ".part";
+    {
+        std::ofstream out(part, std::ios::binary | std::ios::trunc);
+        const std::string bytes = record.encode();
+        out.write(bytes.data(), std::streamsize(bytes.size()));
+        out.flush();
+        if (!out) {
+            why = "cannot write " + part.string();
+            out.close();
+            fs::remove(part, ec);
+            return false;
+        }
+    }
+    fs::rename(part, file, ec);
+    if (ec) {
+        why = "cannot put " + part.string() + " in place: " + ec.message();
+        fs::remove(part, ec);
+        return false;
+    }
+    return true;
+}
+
+std::shared_ptr<const RunRecord> RunKeeper::best(int level) const {
+    const fs::path file = bestFile(level);
+    std::error_code ec;
+    if (file.empty() || !fs::exists(file, ec)) return nullptr;
+    std::string why;
+    std::optional<RunRecord> r = read(file, why);
+    if (r && r->level != level) {
+        why = "it is a run of level " + std::to_string(r->level);
+        r.reset();
+    }
+    if (r && !r->won) {
+        why = "it is not a won run";
+        r.reset();
+    }
+    if (!r) {
+        const fs::path aside = file.string() + ".damaged";
+        fs::rename(file, aside, ec);
+        Log::warning(file.string() + ": " + why + "; set aside as " + aside.filename().string() +
+                     (ec ? " (it could not be moved: " + ec.message() + ")" : std::string()));
+        return nullptr;
+    }
+    return std::make_shared<const RunRecord>(std::move(*r));
+}
+
+void RunKeeper::sceneLoaded() {
+    kept_ = false;
+    if (rt_.currentScene() != content::kDrivingScene) {
+        recorder_.stop();
+        next_.reset();
+        return;
+    }
+    if (next_) {
+        recorder_.startPlaying(std::move(next_));
+        next_.reset();
+        return;
+    }
+    const int level = LevelSelection::Level_No;
+    const int vehicle = std::clamp(int(rt_.prefs().getInt(prefkeys::kSelectedPlayer)), 0, 7);
+    const int scheme = std::clamp(GameManagerGlobal::Instance().carContrlSelected, 0, 3);
+    recorder_.startRecording(level, vehicle, scheme);
+    if (ghosts && level >= 1 && level <= 100 &&
+        (!rt_.prefs().hasKey(kGhostKey) || rt_.prefs().getInt(kGhostKey) != 0))
+        if (auto run = best(level); run && !run->track.empty()) vehicle::GhostCar::create(run, kGhostTint);
+}
+
+void RunKeeper::render() {
+    if (kept_ || !recorder_.recording()) return;
+    GameManager* gm = GameManager::instance;
+    if (!gm || !gm->run.decided) return;
+    RunRecord& r = recorder_.record();
+    if (gm->run.rating <= 0) {  // lost: nothing to keep
+        kept_ = true;
+        return;
+    }
+    // Kept once the won panel shows, so a replay of it ends where the player saw it end.
+    if (!gm->levelCompletePanel || !gm->levelCompletePanel->activeInHierarchy()) return;
+    kept_ = true;
+    r.won = true;
+    r.crashes = gm->run.crashesUsed;
+    r.runTimeMs = gm->run.timeMs();
+    if (dir_.empty() || r.level < 1 || r.level > 100) return;
+    std::shared_ptr<const RunRecord> old = best(r.level);
+    if (old && old->runTimeMs <= r.runTimeMs) return;
+    std::string why;
+    if (!write(bestFile(r.level), r, why)) Log::warning("the best run of level " + std::to_string(r.level) + ": " + why);
+}
+
+}  // namespace ts

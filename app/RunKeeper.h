@@ -1,0 +1,52 @@
+#pragma once
+// Every drive of a level is recorded; the best run of each level is kept in the data
+// folder (runs/levelN.run, written only when it beats the one kept) and drives a ghost
+// car in later attempts when the game has a window and the player has not switched it
+// off; a record can be played back instead of recording.
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/core/Runtime.h"
+#include "vehicle/RunRecorder.h"
+
+namespace ts {
+
+class RunKeeper : public System {
+public:
+    static constexpr const char* kGhostKey = "ghostCar";  // 0: no ghost; absent or 1: shown
+
+    // `dataDir` empty: nothing is kept.
+    RunKeeper(Runtime& rt, std::filesystem::path dataDir);
+    ~RunKeeper() override;
+
+    RunRecorder& recorder() { return recorder_; }
+    // The next driving scene plays `record` instead of being recorded.
+    void playNext(std::shared_ptr<const RunRecord> record) { next_ = std::move(record); }
+    // Ghost cars are drawn (windowed runs).
+    bool ghosts = false;
+
+    std::filesystem::path bestFile(int level) const;
+    // The kept best run of `level`; nothing when there is none, and nothing (the file set
+    // aside as levelN.run.damaged, with a warning) when it cannot be trusted.
+    std::shared_ptr<const RunRecord> best(int level) const;
+
+    // Reads a record file: nothing, with the reason, when it cannot be read or trusted.
+    static std::optional<RunRecord> read(const std::filesystem::path& file, std::string& why);
+    // Writes it whole or not at all (a new file renamed over the old one).
+    static bool write(const std::filesystem::path& file, const RunRecord& record, std::string& why);
+
+    void sceneLoaded() override;
+    // At the end of each frame, after the delayed calls that show the won panel.
+    void render() override;
+
+private:
+    Runtime& rt_;
+    std::filesystem::path dir_;
+    RunRecorder recorder_;
+    std::shared_ptr<const RunRecord> next_;
+    bool kept_ = false;  // this run's end has been dealt with
+};
+
+}  // namespace ts
