@@ -12,6 +12,7 @@
 #include "platform/Models.h"
 #include "platform/Physics.h"
 #include "platform/Rendering.h"
+#include "props/MirrorReflection.h"
 #include "props/checkColliders.h"
 #include "props/moveup.h"
 #include "props/plank.h"
@@ -250,6 +251,61 @@ void paintMarkings(MeshRenderer& mr, const CourseData& course) {
     mr.moreParts = {{std::make_shared<const Mesh>(yellow.take()), paintMaterial("BayPaint", {0.9f, 0.72f, 0.1f, 1})}};
 }
 
+// A puddle's outline: a round shape filling most of a size.x by size.y rectangle (x
+// across, z along), its edge wobbling by the seed, flat on y = 0 and facing up. Uvs in
+// metres over 4, as the ground's tarmac tiles.
+Mesh puddle(Vec2 size, uint32_t seed) {
+    constexpr int kRim = 40;
+    const float p1 = float(seed % 97) * 0.37f, p2 = float(seed % 89) * 0.61f;
+    Mesh m;
+    m.name = "puddle";
+    m.positions.push_back(Vec3(0.0f));
+    for (int i = 0; i < kRim; ++i) {
+        const float t = 6.2831853f * float(i) / float(kRim);
+        const float r = 0.86f + 0.08f * std::sin(3 * t + p1) + 0.06f * std::sin(5 * t + p2);
+        m.positions.push_back({std::cos(t) * r * size.x * 0.5f, 0, std::sin(t) * r * size.y * 0.5f});
+    }
+    for (const Vec3& p : m.positions) {
+        m.normals.push_back({0, 1, 0});
+        m.uvs.push_back(Vec2(p.x, p.z) * 0.25f);
+    }
+    // Counter-clockwise seen from above.
+    for (uint32_t i = 0; i < kRim; ++i) m.indices.insert(m.indices.end(), {0u, 1 + (i + 1) % kRim, 1 + i});
+    m.computeBounds();
+    return m;
+}
+
+// The course's planar mirrors: wet or icy patches just above the ground, under the paint,
+// drawn only. On layer 4, so that no reflection draws them. Each has its own material,
+// which its mirror points at its own texture.
+void buildMirrorPatches(SceneObject& parent, const CourseData& course) {
+    const PropData* ground = nullptr;
+    for (const auto& p : course.props)
+        if (p.name == "Ground") ground = &p;
+    if (!ground) return;
+    const float top = ground->pos.y + ground->size.y * ground->scale.y * 0.5f;
+    for (size_t i = 0; i < course.mirrors.size(); ++i) {
+        const MirrorPatch& patch = course.mirrors[i];
+        const bool ice = patch.kind == MirrorPatch::Kind::Ice;
+        auto& o = createObject(ice ? "IcePatch" : "WetPatch", &parent);
+        o.setLayer(4);
+        o.setLocalPosition({patch.centre.x, top + 0.006f, patch.centre.y});
+        o.setLocalEulerAngles({0, patch.yaw, 0});
+        auto& r = o.add<MeshRenderer>();
+        r.castShadows = false;
+        r.mesh = std::make_shared<const Mesh>(puddle(patch.size, uint32_t(course.level) * 31u + uint32_t(i)));
+        auto m = std::make_shared<Material>();
+        m->name = ice ? "IcePatch" : "WetPatch";
+        // Wet tarmac is darker than dry and mirrors a third head-on; ice is pale and clearer.
+        m->mainTexture = ice ? "snow" : "asphalt";
+        m->colour = ice ? Color{0.72f, 0.83f, 0.93f, 1} : Color{0.42f, 0.43f, 0.46f, 1};
+        m->reflectivity = ice ? 0.5f : 0.35f;
+        m->textures["_ReflectionTex"] = "";
+        r.setSharedMaterial(std::move(m));
+        o.add<MirrorReflection>();
+    }
+}
+
 // Fills `mr` with a model repeated along the object's X over `length`, each copy
 // stretched a little so that whole panels fill it.
 void drawAlong(MeshRenderer& mr, const std::string& model, float length, float panel) {
@@ -344,6 +400,7 @@ void buildCourse(SceneObject& parent, const CourseData& course, const MaterialRe
         const float length = wall.boxSize.x;
         r.prepare = [length](MeshRenderer& mr) { drawAlong(mr, "fence", length, kFencePanel); };
     }
+    buildMirrorPatches(parent, course);
     // Paint on the ground, drawn only.
     auto& paint = createObject("Markings", &parent).add<MeshRenderer>();
     paint.castShadows = false;

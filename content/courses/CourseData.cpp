@@ -354,10 +354,13 @@ void meshBounds(const PropData& p, glm::vec3& lo, glm::vec3& hi) {
     }
 }
 
+const char* mirrorKindName(MirrorPatch::Kind k) { return k == MirrorPatch::Kind::Ice ? "ice" : "wet"; }
+
 CourseData parseCourse(std::string_view text, const std::string& file) {
     const Reader r{file};
     const json root = parseJson(text, file);
-    r.keys(root, "", {"level", "difficulty", "clearance", "environment", "start", "path", "protos", "props", "bay"});
+    r.keys(root, "",
+           {"level", "difficulty", "clearance", "environment", "start", "path", "protos", "props", "bay", "mirrors"});
     CourseData c;
     c.file = file;
     c.level = r.integer(r.need(root, "", "level"), "/level");
@@ -418,20 +421,39 @@ CourseData parseCourse(std::string_view text, const std::string& file) {
             r.fail("/path/" + std::to_string(i) + "/2/waitFor", "the last point cannot wait for a gate");
     }
 
+    // A rectangle on the ground: "centre" [x, z], "size" [across, along] above 0, "yaw".
+    auto rectangle = [&r](const json& o, const std::string& at, glm::vec2& centre, glm::vec2& size, float& yaw) {
+        const json& cj = r.need(o, at, "centre");
+        if (!cj.is_array() || cj.size() != 2) r.fail(at + "/centre", "expected [x, z]");
+        centre = {r.number(cj[0], at + "/centre/0"), r.number(cj[1], at + "/centre/1")};
+        const json& sj = r.need(o, at, "size");
+        if (!sj.is_array() || sj.size() != 2) r.fail(at + "/size", "expected [across, along]");
+        size = {r.number(sj[0], at + "/size/0"), r.number(sj[1], at + "/size/1")};
+        if (!(size.x > 0) || !(size.y > 0)) r.fail(at + "/size", "needs a positive size");
+        if (o.contains("yaw")) yaw = r.number(o["yaw"], at + "/yaw");
+    };
     if (root.contains("bay")) {
         const json& b = root["bay"];
         r.keys(b, "/bay", {"centre", "size", "yaw"});
-        const json& centre = r.need(b, "/bay", "centre");
-        if (!centre.is_array() || centre.size() != 2) r.fail("/bay/centre", "expected [x, z]");
-        c.bay.centre = {r.number(centre[0], "/bay/centre/0"), r.number(centre[1], "/bay/centre/1")};
-        const json& size = r.need(b, "/bay", "size");
-        if (!size.is_array() || size.size() != 2) r.fail("/bay/size", "expected [across, along]");
-        c.bay.size = {r.number(size[0], "/bay/size/0"), r.number(size[1], "/bay/size/1")};
-        if (!(c.bay.size.x > 0) || !(c.bay.size.y > 0)) r.fail("/bay/size", "a bay needs a positive size");
-        if (b.contains("yaw")) c.bay.yaw = r.number(b["yaw"], "/bay/yaw");
+        rectangle(b, "/bay", c.bay.centre, c.bay.size, c.bay.yaw);
         c.bayAuthored = true;
     } else {
         c.bay = deriveBay(c.props);
+    }
+    if (root.contains("mirrors")) {
+        const json& list = root["mirrors"];
+        if (!list.is_array()) r.fail("/mirrors", "expected an array of patches");
+        for (size_t i = 0; i < list.size(); ++i) {
+            const std::string at = "/mirrors/" + std::to_string(i);
+            r.keys(list[i], at, {"kind", "centre", "size", "yaw"});
+            MirrorPatch m;
+            const std::string kind = r.text(r.need(list[i], at, "kind"), at + "/kind");
+            if (kind == mirrorKindName(MirrorPatch::Kind::Wet)) m.kind = MirrorPatch::Kind::Wet;
+            else if (kind == mirrorKindName(MirrorPatch::Kind::Ice)) m.kind = MirrorPatch::Kind::Ice;
+            else r.fail(at + "/kind", "\"" + kind + "\" is not \"wet\" or \"ice\"");
+            rectangle(list[i], at, m.centre, m.size, m.yaw);
+            c.mirrors.push_back(m);
+        }
     }
     return c;
 }

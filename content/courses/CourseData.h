@@ -79,6 +79,20 @@ struct BayData {
     float yaw = 0;
 };
 
+// A planar mirror of a course, drawn only (it changes nothing of how the car drives): a
+// wet or icy patch on the ground that the car drives through, reflecting it and the props.
+// `centre` and `yaw` as for the bay; `size` is (across, along), the patch's outline an
+// irregular round shape inside that rectangle.
+struct MirrorPatch {
+    enum class Kind { Wet, Ice };
+    Kind kind = Kind::Wet;
+    glm::vec2 centre{0.0f};
+    glm::vec2 size{0.0f};
+    float yaw = 0;
+};
+// "wet" or "ice", as the files write them.
+const char* mirrorKindName(MirrorPatch::Kind k);
+
 // A course file without a "bay" gets one derived from its end point: as wide as the end
 // point's marker (child 0; the end point itself when that has no mesh), from the end
 // point's centre line back past the marker's far edge by this much.
@@ -95,6 +109,7 @@ struct CourseData {
     std::vector<PathPoint> path;
     BayData bay;
     bool bayAuthored = false;  // read from the file rather than derived
+    std::vector<MirrorPatch> mirrors;
     // The dressing the environment manager puts on this course (snow or forest); most
     // courses have none and keep their world setting's own look.
     std::optional<EName> environment;

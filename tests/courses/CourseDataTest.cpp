@@ -174,6 +174,14 @@ TEST(Courses, BadFilesSayWhereAndWhy) {
          "expected [x, z]"},
         {"bay with an unknown key", edit(f, "\"yaw\": 0}}", "\"yaw\": 0, \"lines\": 2}}"), "/bay/lines",
          "unknown key"},
+        {"mirror patch of an unknown kind",
+         edit(f, "\"yaw\": 0}}", "\"yaw\": 0}, \"mirrors\": [{\"kind\": \"lava\", \"centre\": [0, 4], \"size\": [3, 3]}]}"),
+         "/mirrors/0/kind", "\"lava\" is not \"wet\" or \"ice\""},
+        {"mirror patch without a size",
+         edit(f, "\"yaw\": 0}}", "\"yaw\": 0}, \"mirrors\": [{\"kind\": \"wet\", \"centre\": [0, 4]}]}"),
+         "/mirrors/0", "missing \"size\""},
+        {"mirrors that are no list", edit(f, "\"yaw\": 0}}", "\"yaw\": 0}, \"mirrors\": {}}"), "/mirrors",
+         "expected an array of patches"},
         {"unknown dressing", edit(f, "\"level\": 1,", "\"level\": 1, \"environment\": \"Desert\","), "/environment",
          "a dressing is \"Snow\" or \"Forest\", not \"Desert\""},
         {"dressing that is no name", edit(f, "\"level\": 1,", "\"level\": 1, \"environment\": 1,"), "/environment",
@@ -268,6 +276,55 @@ TEST(Courses, DressingIsTheLevelsOwn) {
         EXPECT_TRUE(found) << (r.errors.empty() ? std::string("no error") : r.errors.front());
         if (c.error.empty()) {
             for (const auto& e : r.errors) EXPECT_EQ(e.find("dressed"), std::string::npos) << e;
+        }
+    }
+}
+
+TEST(Courses, MirrorPatchesAreTheLevelsOwnAndInsideTheFence) {
+    int wet = 0, ice = 0;
+    for (int level = 1; level <= 100; ++level) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        const CourseData c = loadCourseFile(std::string(TS_COURSE_DIR) + "/" + courseFileName(level));
+        const auto want = courseMirror(level);
+        ASSERT_EQ(c.mirrors.size(), want ? 1u : 0u);
+        if (!want) continue;
+        EXPECT_EQ(c.mirrors[0].kind, *want);
+        (*want == MirrorPatch::Kind::Ice ? ice : wet)++;
+    }
+    EXPECT_GT(wet, 10);
+    EXPECT_EQ(ice, 20);  // every snow level
+
+    // The fixture's ground is 40 m square, its fence 0.4 m inside the edge.
+    auto patched = [](int level, const std::string& patch) {
+        std::string text = edit(kFixture, "\"level\": 1,", "\"level\": " + std::to_string(level) + ",");
+        if (!patch.empty()) text = edit(text, "\"yaw\": 0}}", "\"yaw\": 0}, \"mirrors\": [" + patch + "]}");
+        return checkCourse(parseCourse(text, "fixture.json"));
+    };
+    const std::string wetOnTheWay = R"({"kind": "wet", "centre": [0, 4], "size": [4, 3], "yaw": 0})";
+    struct Case {
+        int level;
+        std::string patch, error;
+    } cases[] = {
+        {3, wetOnTheWay, ""},
+        {3, "", "/: level 3 has one wet patch, the file has 0"},
+        {1, wetOnTheWay, "/mirrors: level 1 has no patch, the file has 1 (wet first)"},
+        {3, R"({"kind": "ice", "centre": [0, 4], "size": [4, 3]})", "/mirrors: level 3 has one wet patch"},
+        {3, R"({"kind": "wet", "centre": [18, 4], "size": [4, 3], "yaw": 0})",
+         "/mirrors/0: the patch reaches past the fence (a corner at 20.00, 2.50)"},
+        {3, R"({"kind": "wet", "centre": [0, 18.5], "size": [4, 3], "yaw": 90})", "/mirrors/0: the patch reaches past the fence"},
+        {3, R"({"kind": "wet", "centre": [0, 4], "size": [12, 3]})", "/mirrors/0/size: a patch is 1.00 to 8.00 m"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.patch);
+        const CheckReport r = patched(c.level, c.patch);
+        std::vector<std::string> about;
+        for (const auto& e : r.errors)
+            if (e.find("patch") != std::string::npos) about.push_back(e);
+        if (c.error.empty()) {
+            EXPECT_TRUE(about.empty()) << about.front();
+        } else {
+            ASSERT_EQ(about.size(), 1u) << (about.empty() ? std::string("no error") : about.front());
+            EXPECT_EQ(about[0].rfind(c.error, 0), 0u) << about[0];
         }
     }
 }

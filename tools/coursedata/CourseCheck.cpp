@@ -160,6 +160,12 @@ std::optional<EName> courseEnvironment(int level) {
     return std::nullopt;
 }
 
+std::optional<MirrorPatch::Kind> courseMirror(int level) {
+    if (courseEnvironment(level) == EName::Snow) return MirrorPatch::Kind::Ice;
+    if (level % 3 == 0) return MirrorPatch::Kind::Wet;
+    return std::nullopt;
+}
+
 CourseData adjusted(const CourseData& c) {
     CourseData out = c;
     // Group colliders are rebuilt at start, before the fix-up pass.
@@ -194,6 +200,42 @@ CheckReport checkCourse(const CourseData& authored, const FleetLimits& fleet) {
             if (std::abs(across) > b.size.x * 0.5f || std::abs(along) > b.size.y * 0.5f)
                 error("/path/" + std::to_string(c.path.size() - 1),
                       "the path ends outside the parking bay (" + fmt(across) + ", " + fmt(along) + " from its centre)");
+        }
+    }
+
+    // The level's mirror patch, on the ground inside the fence.
+    {
+        const auto want = courseMirror(c.level);
+        const std::string wantText = want ? std::string("one ") + mirrorKindName(*want) + " patch" : "no patch";
+        if (c.mirrors.size() != (want ? 1u : 0u) || (want && c.mirrors[0].kind != *want))
+            error(c.mirrors.empty() ? "/" : "/mirrors", "level " + std::to_string(c.level) + " has " + wantText +
+                                                            ", the file has " + std::to_string(c.mirrors.size()) +
+                                                            (c.mirrors.empty() ? "" : std::string(" (") + mirrorKindName(c.mirrors[0].kind) + " first)"));
+        const PropData* ground = nullptr;
+        for (const auto& p : c.props)
+            if (p.name == "Ground") ground = &p;
+        for (size_t i = 0; i < c.mirrors.size() && ground; ++i) {
+            const MirrorPatch& m = c.mirrors[i];
+            const std::string at = "/mirrors/" + std::to_string(i);
+            if (m.size.x < kMirrorPatchMin || m.size.y < kMirrorPatchMin || m.size.x > kMirrorPatchMax ||
+                m.size.y > kMirrorPatchMax)
+                error(at + "/size", "a patch is " + fmt(kMirrorPatchMin) + " to " + fmt(kMirrorPatchMax) +
+                                        " m each way, not " + fmt(m.size.x) + " x " + fmt(m.size.y));
+            const glm::vec2 half = glm::vec2(ground->size.x * ground->scale.x, ground->size.z * ground->scale.z) * 0.5f -
+                                   kBoundaryInset;
+            const glm::vec2 mid(ground->pos.x, ground->pos.z);
+            const float a = glm::radians(m.yaw);
+            const glm::vec2 along(std::sin(a), std::cos(a)), across(std::cos(a), -std::sin(a));
+            std::optional<glm::vec2> outside;
+            for (float u : {-0.5f, 0.5f})
+                for (float v : {-0.5f, 0.5f}) {
+                    const glm::vec2 corner = m.centre + across * (u * m.size.x) + along * (v * m.size.y);
+                    if (!outside && (std::abs(corner.x - mid.x) > half.x || std::abs(corner.y - mid.y) > half.y))
+                        outside = corner;
+                }
+            if (outside)
+                error(at, "the patch reaches past the fence (a corner at " + fmt(outside->x) + ", " + fmt(outside->y) +
+                              ")");
         }
     }
 

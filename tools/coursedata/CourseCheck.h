@@ -35,6 +35,12 @@ bool barriersLowered(int level);
 // on the last ten nights. The generator writes it; the check holds each file to it.
 std::optional<EName> courseEnvironment(int level);
 
+// The planar mirror level n carries, none for most: an icy patch on every snow level, a
+// wet patch on every third level of the others. The generator lays it on the way to
+// drive; the check holds each file to it and keeps the patch on the ground inside the fence.
+std::optional<MirrorPatch::Kind> courseMirror(int level);
+constexpr float kMirrorPatchMin = 1.0f, kMirrorPatchMax = 8.0f;  // metres across or along
+
 // The course as it stands 0.2 s into its level: group colliders rebuilt, rods and
 // stands lowered where the level says so, the named cube and plank pivots lowered,
 // cone colliders reshaped, pole colliders shortened.

@@ -664,6 +664,45 @@ private:
 
 }  // namespace
 
+namespace {
+
+// The level's mirror patch on the way to drive, from the laid-out course alone (no random
+// draws, so the layout of every course stays as it was): on the longest leg driven
+// forwards before the last one, two thirds of the way along it, so the chase camera sees it
+// ahead before the car drives through; 4 m across the lane and 0.4 of the leg long (2.5 to
+// 6 m). None for levels without one.
+json mirrorPatches(const CourseData& c) {
+    json out = json::array();
+    const auto kind = courseMirror(c.level);
+    if (!kind || c.path.empty()) return out;
+    glm::vec2 from(c.startPos.x, c.startPos.z), bestFrom = from, bestTo = c.path.front().pos;
+    float best = -1;
+    for (size_t i = 0; i < c.path.size(); ++i) {
+        const glm::vec2 to = c.path[i].pos;
+        const float len = glm::length(to - from);
+        const bool last = i + 1 == c.path.size();
+        // The last leg is a fallback only: it ends in the bay.
+        const float score = (c.path[i].reverse ? 0.0f : len) * (last ? 0.01f : 1.0f);
+        if (score > best) {
+            best = score;
+            bestFrom = from;
+            bestTo = to;
+        }
+        from = to;
+    }
+    const glm::vec2 d = bestTo - bestFrom;
+    const float len = glm::length(d);
+    const glm::vec2 centre = bestFrom + d * 0.65f;
+    const float yaw = len > 1e-3f ? glm::degrees(std::atan2(d.x, d.y)) : 0.0f;
+    out.push_back({{"kind", mirrorKindName(*kind)},
+                   {"centre", json::array({r2(centre.x), r2(centre.y)})},
+                   {"size", json::array({4.0, r2(std::clamp(len * 0.4f, 2.5f, 6.0f))})},
+                   {"yaw", r2(yaw)}});
+    return out;
+}
+
+}  // namespace
+
 GeneratedCourse generateAttempt(int level, int attempt, const FleetLimits& fleet) {
     uint64_t seed = 0x7157u + uint64_t(level) * 1000003u + uint64_t(attempt) * 7919u;
     GeneratedCourse g;
@@ -680,7 +719,9 @@ GeneratedCourse generateAttempt(int level, int attempt, const FleetLimits& fleet
     if (g.text.size() < tail.size() || g.text.compare(g.text.size() - tail.size(), tail.size(), tail) != 0)
         throw std::logic_error("a generated course ends in its prop list");
     g.text.resize(g.text.size() - tail.size());
-    g.text += "\n],\n\"bay\": " + bay.dump() + "}\n";
+    g.text += "\n],\n\"bay\": " + bay.dump();
+    if (json mirrors = mirrorPatches(g.data); !mirrors.empty()) g.text += ",\n\"mirrors\": " + mirrors.dump();
+    g.text += "}\n";
     g.data = parseCourse(g.text, courseFileName(level));
     g.report = checkCourse(g.data, fleet);
     return g;
