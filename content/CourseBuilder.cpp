@@ -276,7 +276,7 @@ Mesh puddle(Vec2 size, uint32_t seed) {
 }
 
 // The course's planar mirrors: wet or icy patches just above the ground, under the paint,
-// drawn only. On layer 4, so that no reflection draws them. Each has its own material,
+// drawn only. On the mirror layer, so that no reflection draws them. Each has its own material,
 // which its mirror points at its own texture.
 void buildMirrorPatches(SceneObject& parent, const CourseData& course) {
     const PropData* ground = nullptr;
@@ -288,7 +288,7 @@ void buildMirrorPatches(SceneObject& parent, const CourseData& course) {
         const MirrorPatch& patch = course.mirrors[i];
         const bool ice = patch.kind == MirrorPatch::Kind::Ice;
         auto& o = createObject(ice ? "IcePatch" : "WetPatch", &parent);
-        o.setLayer(4);
+        o.setLayer(kMirrorLayer);
         o.setLocalPosition({patch.centre.x, top + 0.006f, patch.centre.y});
         o.setLocalEulerAngles({0, patch.yaw, 0});
         auto& r = o.add<MeshRenderer>();
@@ -302,7 +302,7 @@ void buildMirrorPatches(SceneObject& parent, const CourseData& course) {
         m->reflectivity = ice ? 0.5f : 0.35f;
         m->textures["_ReflectionTex"] = "";
         r.setSharedMaterial(std::move(m));
-        o.add<MirrorReflection>();
+        o.add<MirrorReflection>().m_ReflectLayers = ~(1u << kWeatherLayer);
     }
 }
 

@@ -12,6 +12,11 @@
 namespace ts::content {
 
 constexpr int kLevelCount = 100;
+// Layers of the driving scene: the mirror patches (never drawn in a reflection), and the
+// falling snow, which the patches leave out of their reflections (it would fall below the
+// ground there, clipped, for the cost of another draw).
+constexpr int kMirrorLayer = 4;
+constexpr int kWeatherLayer = 6;
 
 struct Pose {
     Vec3 position{0.0f};

@@ -84,6 +84,7 @@ MaterialRef buildDressing(int level, WorldSetting setting, const WorldLook& look
     fillDressingScenery(forest, level, setting, EName::Forest);
     env.ForestEnvirementElements = &forest;
     auto& fall = createObject("SnowFall", &holder);
+    fall.setLayer(kWeatherLayer);
     auto& flakes = fall.add<ParticleField>();
     flakes.count = 3000;
     flakes.extent = {32, 14, 32};
