@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -26,6 +27,14 @@
 using namespace ts;
 
 namespace {
+
+// CPU time of the whole process, the rasteriser's threads included: the work a frame
+// takes, which the machine's load moves far less than the wall time.
+double processCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+}
 
 constexpr int W = 1280, H = 720;
 
@@ -64,22 +73,31 @@ void BM_CourseFrame1280(benchmark::State& state) {
     Scene s(int(state.range(0)));
     r->render();  // the first frame reads the models and uploads meshes and textures
     glFinish();
-    std::vector<double> frame, submit;
-    double calls = 0, drawn = 0;
+    std::vector<double> frame, submit, work;
+    double calls = 0, drawn = 0, tris = 0, shadowTris = 0, cams = 0;
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
         s.rt.frame(1.0 / 60);
+        double c0 = processCpuMs();
         r->render();
         glFinish();
+        work.push_back(processCpuMs() - c0);
         frame.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
         submit.push_back(r->lastFrame().submitMs);
         calls += r->lastFrame().drawCalls;
         drawn += r->lastFrame().objectsDrawn;
+        tris += double(r->lastFrame().triangles);
+        shadowTris += double(r->lastFrame().shadowTriangles);
+        cams += r->lastFrame().cameras;
     }
     state.counters["frame_ms"] = median(frame);
     state.counters["submit_ms"] = median(submit);
+    state.counters["render_cpu_ms"] = median(work);
     state.counters["draw_calls"] = calls / double(state.iterations());
     state.counters["drawn"] = drawn / double(state.iterations());
+    state.counters["triangles"] = tris / double(state.iterations());
+    state.counters["shadow_triangles"] = shadowTris / double(state.iterations());
+    state.counters["cameras"] = cams / double(state.iterations());
     state.counters["models"] = models::modelsRead();
 }
 BENCHMARK(BM_CourseFrame1280)->ArgName("level")->Arg(5)->Arg(30)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond)

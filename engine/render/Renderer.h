@@ -17,6 +17,8 @@ struct FrameStats {
     int particleDraws = 0;  // of those, particle fields' (one per field and camera)
     int cameras = 0;        // camera passes, nested ones included
     int objectsDrawn = 0;   // mesh renderers that passed culling, summed over passes
+    long triangles = 0;     // triangles sent to the rasteriser, shadow pass included
+    long shadowTriangles = 0;  // of those, the shadow pass's
     double submitMs = 0;    // CPU time of the calling thread spent in render()
     double wallMs = 0;      // wall time of render(), waits for the GPU included
 };

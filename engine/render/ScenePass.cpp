@@ -6,12 +6,7 @@
 
 namespace ts::render {
 
-namespace {
-
-constexpr int kShadowSize = 1024;
-
-Mat4 modelOf(const SceneObject& o) { return o.localToWorld(); }
-
+// The six planes of a view-projection, for culling bounding spheres.
 struct Frustum {
     Vec4 planes[6];
     explicit Frustum(const Mat4& m) {
@@ -31,6 +26,12 @@ struct Frustum {
     }
 };
 
+namespace {
+
+constexpr int kShadowSize = 1024;
+
+Mat4 modelOf(const SceneObject& o) { return o.localToWorld(); }
+
 // Calls f with the world matrix of each place the renderer draws its mesh at.
 template <typename F>
 void forEachPlace(const MeshRenderer& mr, const Mat4& model, F&& f) {
@@ -49,6 +50,27 @@ void forEachPart(const MeshRenderer& mr, F&& f) {
         if (p.mesh) f(p.mesh, p.material.get());
 }
 
+// A depth texture of the shadow map's size with a framebuffer drawing into it.
+void makeShadowMap(GLuint& tex, GLuint& fbo) {
+    glGenTextures(1, &tex);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_INT, nullptr);
+    // Compared in the sampler with linear filtering: each tap blends 2x2 texels.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, tex, 0);
+    GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+}
+
 float maxScale(const Mat4& m) {
     return std::max({glm::length(Vec3(m[0])), glm::length(Vec3(m[1])), glm::length(Vec3(m[2]))});
 }
@@ -59,23 +81,9 @@ ScenePass::ScenePass(Shaders& shaders, GpuCache& gpu, const Frame& frame, const 
                      bool gles)
     : shaders_(shaders), gpu_(gpu), frame_(frame), screen_(screen), stats_(stats), gles_(gles) {
     glGenVertexArrays(1, &skyVao_);
-    glGenTextures(1, &shadowTex_);
-    glBindTexture(GL_TEXTURE_2D, shadowTex_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT,
-                 GL_UNSIGNED_INT, nullptr);
-    // Compared in the sampler with linear filtering: each tap blends 2x2 texels.
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-    glGenFramebuffers(1, &shadowFbo_);
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_, 0);
-    GLenum none = GL_NONE;
-    glDrawBuffers(1, &none);
-    glReadBuffer(GL_NONE);
+    makeShadowMap(shadowTex_, shadowFbo_);
+    makeShadowMap(stillTex_, stillFbo_);
+    shownShadow_ = shadowTex_;
 }
 
 void ScenePass::drawItems(std::vector<DrawItem>& items, const ProgramFor& programFor, Order order) {
@@ -163,11 +171,41 @@ void ScenePass::drawItems(std::vector<DrawItem>& items, const ProgramFor& progra
             glDrawElementsInstanced(GL_TRIANGLES, it.mesh->count, GL_UNSIGNED_INT, nullptr, GLsizei(g.count));
         }
         ++stats_.drawCalls;
+        stats_.triangles += long(it.mesh->count / 3) * long(g.count);
+        if (shadowPass) stats_.shadowTriangles += long(it.mesh->count / 3) * long(g.count);
         at += g.count;
     }
     glBindVertexArray(0);
     glDisable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+void ScenePass::drawCasters(const Frustum& fr, bool still) {
+    std::vector<DrawItem>& items = shadowItems_;
+    items.clear();
+    for (auto* mr : frame_.renderers) {
+        if (!mr->castShadows) continue;
+        if (casters_[mr].inStill != still) continue;
+        Mat4 m = modelOf(mr->object());
+        forEachPart(*mr, [&](const MeshRef& mesh, const Material*) {
+            GpuMesh* g = gpu_.mesh(mesh);
+            if (!g) return;
+            forEachPlace(*mr, m, [&](const Mat4& at) {
+                if (fr.sees(Vec3(at * Vec4(g->centre, 1)), g->radius * maxScale(at))) items.push_back({g, nullptr, at, true});
+            });
+        });
+    }
+    if (items.empty()) return;
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 2.0f);
+    glUseProgram(shaders_.shadow.id);
+    glUniformMatrix4fv(shaders_.shadow.loc("uLightViewProj"), 1, GL_FALSE, &lightViewProj_[0][0]);
+    drawItems(items, {});
+    glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
 void ScenePass::renderShadowMap(const Camera* main) {
@@ -183,7 +221,9 @@ void ScenePass::renderShadowMap(const Camera* main) {
     Vec3 dir = glm::normalize(sun->object().forward());
     // Fitted to the view: a sphere around the main camera's view up to the shadow
     // distance, so every texel is spent on what is seen. The sphere keeps its size as
-    // the camera turns and its centre moves in whole texels, so edges do not crawl.
+    // the camera turns and its centre moves in steps of whole texels, so edges do not
+    // crawl; it is a little larger than the view's, so that the map of still casters
+    // serves while the view moves within a step.
     const Camera& cam = *main;
     float far = std::min(std::max(RenderSettings::atmosphere.shadowDistance, 5.0f), cam.farClip);
     float near = cam.nearClip;
@@ -192,46 +232,83 @@ void ScenePass::renderShadowMap(const Camera* main) {
     float k = tanY * tanY * (1 + aspect * aspect);  // squared slope of a frustum corner
     // The smallest sphere through the near and far corners, its centre on the view axis.
     float along = std::min(far, 0.5f * (far + near) * (1 + k));
-    float radius = std::sqrt((far - along) * (far - along) + far * far * k);
+    float viewRadius = std::sqrt((far - along) * (far - along) + far * far * k);
+    constexpr int kStepTexels = 48;  // the centre's step; moving it within one is covered by the margin
+    float radius = viewRadius * 1.1f;
+    float texel = 2 * radius / float(kShadowSize);
+    float step = texel * kStepTexels;  // 0.094 radius: its half diagonal, 0.081, lies inside the margin
     Vec3 eye = cam.object().position();
     Vec3 centre = eye + glm::normalize(cam.object().forward()) * along;
     Vec3 up = std::abs(dir.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
     Mat4 view = glm::lookAt(Vec3(0.0f), dir, up);
-    float texel = 2 * radius / float(kShadowSize);
     Vec3 c = Vec3(view * Vec4(centre, 1));
-    c.x = std::floor(c.x / texel) * texel;
-    c.y = std::floor(c.y / texel) * texel;
+    c = glm::floor(c / step + 0.5f) * step;
     // Casters up to 150 m towards the sun still throw their shadow in.
     Mat4 proj = glm::ortho(c.x - radius, c.x + radius, c.y - radius, c.y + radius, -c.z - radius - 150.0f,
                            -c.z + radius);
     lightViewProj_ = proj * view;
     shadowTexel_ = texel;
     Frustum fr(lightViewProj_);
-    std::vector<DrawItem>& items = shadowItems_;
-    items.clear();
+
+    // Which casters stand still: unmoved for half a second. The still casters' map is
+    // drawn again when the region moved on, one of the casters in it moved or went, or
+    // one more caster came to stand still.
+    constexpr long kStillFrames = 30;
+    ++shadowFrame_;
+    ShadowView sv{dir, c, radius};
+    bool redraw = !stillValid_ || !(sv == stillView_);
+    size_t stillSeen = 0;
+    bool moving = false;
     for (auto* mr : frame_.renderers) {
         if (!mr->castShadows) continue;
-        Mat4 m = modelOf(mr->object());
-        forEachPart(*mr, [&](const MeshRef& mesh, const Material*) {
-            GpuMesh* g = gpu_.mesh(mesh);
-            if (!g) return;
-            forEachPlace(*mr, m, [&](const Mat4& at) {
-                if (fr.sees(Vec3(at * Vec4(g->centre, 1)), g->radius * maxScale(at))) items.push_back({g, nullptr, at, true});
-            });
-        });
+        const Mat4 m = modelOf(mr->object());
+        float shape = float(mr->moreParts.size());
+        for (const auto& part : mr->moreParts) shape += float(reinterpret_cast<uintptr_t>(part.mesh.get()) % 9973);
+        for (const Mat4& at : mr->instances) shape += at[3].x + 2 * at[3].y + 3 * at[3].z + at[0].x + at[2].z;
+        auto [it, fresh] = casters_.try_emplace(mr);
+        CasterState& st = it->second;
+        bool sameMesh = !st.mesh.owner_before(mr->mesh) && !mr->mesh.owner_before(st.mesh);
+        if (fresh || st.model != m || !sameMesh || st.shape != shape) {
+            if (!fresh && st.inStill) redraw = true;
+            st = {m, mr->mesh, shape, shadowFrame_, shadowFrame_, false};
+        }
+        st.seen = shadowFrame_;
+        if (st.inStill) ++stillSeen;
+        else if (shadowFrame_ - st.still >= kStillFrames) redraw = true;
+        else moving = true;
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-    glViewport(0, 0, kShadowSize, kShadowSize);
-    glDepthMask(GL_TRUE);
-    glClear(GL_DEPTH_BUFFER_BIT);
-    glEnable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(1.5f, 2.0f);
-    glUseProgram(shaders_.shadow.id);
-    glUniformMatrix4fv(shaders_.shadow.loc("uLightViewProj"), 1, GL_FALSE, &lightViewProj_[0][0]);
-    drawItems(items, {});
-    glDisable(GL_POLYGON_OFFSET_FILL);
+    if (stillSeen != stillCount_) redraw = true;  // one of them went
+    for (auto it = casters_.begin(); it != casters_.end();)
+        it = it->second.seen != shadowFrame_ ? casters_.erase(it) : std::next(it);
+
+    if (redraw) {
+        stillCount_ = 0;
+        moving = false;
+        for (auto& [mr, st] : casters_) {
+            st.inStill = shadowFrame_ - st.still >= kStillFrames;
+            if (st.inStill) ++stillCount_;
+            else moving = true;
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, stillFbo_);
+        glViewport(0, 0, kShadowSize, kShadowSize);
+        glDepthMask(GL_TRUE);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        drawCasters(fr, true);
+        stillView_ = sv;
+        stillValid_ = true;
+    }
+    shownShadow_ = stillTex_;
+    if (moving) {
+        // The still ones copied, the moving ones over them.
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, stillFbo_);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadowFbo_);
+        glBlitFramebuffer(0, 0, kShadowSize, kShadowSize, 0, 0, kShadowSize, kShadowSize, GL_DEPTH_BUFFER_BIT,
+                          GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+        glViewport(0, 0, kShadowSize, kShadowSize);
+        drawCasters(fr, false);
+        shownShadow_ = shadowTex_;
+    }
     shadowValid_ = true;
 }
 
@@ -490,7 +567,7 @@ void ScenePass::renderCamera(Camera& cam) {
         return useProgram(shaders_.lit(n, sunShadows, textured, false, shiny));
     };
     glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, shadowTex_);
+    glBindTexture(GL_TEXTURE_2D, shownShadow_);
     // Near plain things first (the car, cones), then textured ones, grounds last.
     auto plain = [&](bool shiny) -> const LitProgram& { return useLit(false, shiny); };
     auto textured = [&](bool shiny) -> const LitProgram& { return useLit(true, shiny); };

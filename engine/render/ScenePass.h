@@ -8,6 +8,8 @@
 // material, one per particle field.
 #include <deque>
 #include <functional>
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/render/GpuCache.h"
@@ -17,6 +19,8 @@
 
 namespace ts::render {
 
+struct Frustum;
+
 class ScenePass {
 public:
     // gles: the context is OpenGL ES (its base-instance draw is the extension's).
@@ -24,7 +28,10 @@ public:
               bool gles);
 
     // The sun's shadow map around what `main` looks at (none without a shadow-casting
-    // directional light, with shadows off or without a main camera).
+    // directional light, with shadows off or without a main camera). Casters that have
+    // stood still for a while are kept in a map of their own, drawn again only when the
+    // region moves on or one of them changes; the others are drawn over a copy of it
+    // each frame.
     void renderShadowMap(const Camera* main);
     void renderCamera(Camera& cam);
 
@@ -73,7 +80,29 @@ private:
     FrameStats& stats_;
     bool gles_;
 
-    GLuint shadowFbo_ = 0, shadowTex_ = 0;
+    // A caster as last seen: where, what and since which frame it has stood so.
+    struct CasterState {
+        Mat4 model{1.0f};
+        std::weak_ptr<const Mesh> mesh;  // compared by owner: a mesh made later at the same address is another
+        float shape = 0;                 // a sum over its other parts and places, to notice a change in them
+        long still = 0, seen = 0;
+        bool inStill = false;  // drawn into the still casters' map as it is now
+    };
+    struct ShadowView {
+        Vec3 dir{0.0f}, centre{0.0f};
+        float radius = 0;
+        bool operator==(const ShadowView&) const = default;
+    };
+    void drawCasters(const Frustum& fr, bool still);
+
+    GLuint shadowFbo_ = 0, shadowTex_ = 0;      // the map sampled this frame when casters move
+    GLuint stillFbo_ = 0, stillTex_ = 0;        // the casters that stand still
+    GLuint shownShadow_ = 0;                    // the one the lit programs sample
+    std::unordered_map<const MeshRenderer*, CasterState> casters_;
+    long shadowFrame_ = 0;
+    ShadowView stillView_;
+    bool stillValid_ = false;
+    size_t stillCount_ = 0;
     Mat4 lightViewProj_{1.0f};
     float shadowTexel_ = 0.1f;  // world size of a shadow map texel
     bool shadowValid_ = false;

@@ -198,6 +198,38 @@ TEST_F(RenderScene, ShadowDarkensTheGroundBesideABox) {
     EXPECT_GT(noShadow.g, shade.g + 25);
 }
 
+TEST_F(RenderScene, ShadowsOfStillCastersAreKeptAndFollowWhatMovesOrGoes) {
+    // Casters that stand still are drawn into a map kept between frames: the picture must
+    // be the one a fresh map gives, and follow a caster that moves, goes or comes.
+    findObject("Sun")->setEulerAngles({45, 90, 0});
+    frame();
+    const std::vector<uint8_t> first = px;
+    for (int i = 0; i < 40; ++i) frame();  // both boxes stand still long enough to be kept
+    EXPECT_EQ(px, first) << "the kept map draws another picture than a fresh one";
+
+    Px blueShade = atWorld({2.9f, 0, 0});  // the blue box shades the ground on its right
+    Px beyond = atWorld({5.9f, 0, 0});
+    EXPECT_GT(beyond.g, blueShade.g + 25);
+    // The blue box moves 3 m to the right, in steps over some frames.
+    for (int i = 1; i <= 6; ++i) {
+        blue->setPosition({2 + 0.5f * float(i), 0.5f, 0});
+        frame();
+    }
+    EXPECT_GT(atWorld({2.9f, 0, 0}).g, blueShade.g + 25) << "the shadow stayed where the box was";
+    EXPECT_LT(atWorld({5.9f, 0, 0}).g, beyond.g - 25) << "the moving box throws no shadow";
+    for (int i = 0; i < 40; ++i) frame();  // kept again where it stopped
+    EXPECT_LT(atWorld({5.9f, 0, 0}).g, beyond.g - 25);
+
+    // A kept caster that goes takes its shadow along at once; one that comes brings it.
+    Px redShade = atWorld({-1.1f, 0, 0});
+    red->setActive(false);
+    frame();
+    EXPECT_GT(atWorld({-1.1f, 0, 0}).g, redShade.g + 25);
+    red->setActive(true);
+    frame();
+    EXPECT_EQ(atWorld({-1.1f, 0, 0}).g, redShade.g);
+}
+
 TEST_F(RenderScene, PointAndSpotLightsArePerPixelUpToTheCountThenPerVertex) {
     // Night: no ambient, the sun off. A point light over the ground left of the boxes,
     // a spot light pointing down right of them.
