@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/Vehicle.h"
+#include "platform/Widgets.h"
 
 namespace ts {
 
@@ -18,6 +19,7 @@ void DriveInputs::setPads(const media::DriveKeys& pads) {
 
 media::DriveKeys DriveInputs::merged() const {
     media::DriveKeys m;
+    if (modalOverlay()) return m;
     m.gas = std::max(keys_.gas, pads_.gas);
     m.brake = std::max(keys_.brake, pads_.brake);
     m.steer = keys_.steer != 0 ? keys_.steer : pads_.steer;

@@ -8,6 +8,7 @@
 #include "app/GameSetup.h"
 #include "engine/core/LogCapture.h"
 #include "engine/core/Runtime.h"
+#include "engine/render/FocusRing.h"
 #include "engine/render/UiLayout.h"
 #include "engine/store/PreferenceStore.h"
 #include "platform/Rendering.h"
@@ -103,6 +104,9 @@ Json dumpState(Runtime& rt) {
     Json urls = Json::array();
     for (auto& u : rt.urls) urls.push_back({{"url", u.url}, {"refused", u.refused}});
     d["urls"] = urls;
+    auto* ring = ui::FocusRing::current();
+    SceneObject* focused = ring ? ring->focused() : nullptr;
+    d["focus"] = focused ? Json(focused->path()) : Json(nullptr);
     for (auto& s : sections()) s(rt, d);
     return d;
 }

@@ -128,6 +128,7 @@ std::shared_ptr<ScriptFingers> addGameCommands(ScriptPlayer& player, Runtime& rt
         DriveInputs drive;
     };
     auto held = std::make_shared<Held>();
+    rt.addSystem(&held->drive);
     held->pad.onNavigate = [](Input::NavAction a) { Input::navigate(a); };
     held->pad.onPress = [&rt](int b) {
         for (const auto& binding : content::padBindings())
@@ -144,6 +145,7 @@ std::shared_ptr<ScriptFingers> addGameCommands(ScriptPlayer& player, Runtime& rt
         const bool was = held->keys.count(code) > 0;
         if (down) held->keys.insert(code);
         else held->keys.erase(code);
+        if (Input::NavAction nav; down && !was && media::navigationKey(code, nav)) Input::navigate(nav);
         if (down && !was)
             for (const auto& b : content::keyBindings())
                 if (media::scancodeNamed(b.key) == code && pressActive(rt, b.button)) break;

@@ -10,6 +10,7 @@
 #include "content/pictures/Pictures.h"
 #include "engine/core/LogCapture.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/render/FocusRing.h"
 #include "engine/store/PreferenceStore.h"
 #include "frontend/FrontendOperations.h"
 #include "frontend/MenuManager.h"
@@ -32,6 +33,7 @@ struct Session::Systems {
     std::unique_ptr<PhysicsWorld> physics;
     std::unique_ptr<services::AdStandIns> ads;
     std::unique_ptr<RunKeeper> runs;
+    std::unique_ptr<ui::FocusRing> focus;  // keys and pads through the interface
 };
 
 namespace {
@@ -95,6 +97,8 @@ Session::Session(const Setup& setup) {
     if (setup.physics) systems_->physics = PhysicsWorld::install(*rt_);
     TweenSystem::install(*rt_);
     systems_->runs = std::make_unique<RunKeeper>(*rt_, setup.dataDir);
+    systems_->focus = std::make_unique<ui::FocusRing>();
+    rt_->addSystem(systems_->focus.get());
     if (setup.adStandIns) systems_->ads = wireAdStandIns(*rt_, setup);
     content::registerScenes();
     content::registerPictures();

@@ -13,6 +13,7 @@
 #include "engine/media/AudioSystem.h"
 #include "engine/media/GlWindow.h"
 #include "engine/media/InputSystem.h"
+#include "engine/render/FocusRing.h"
 #include "engine/render/Renderer.h"
 #include "platform/Vehicle.h"
 
@@ -96,6 +97,8 @@ int runWindowed(Runtime& rt, const WindowOptions& opt, RunStats* stats) {
         if (opt.remember) placement.save(rt.prefs());
     };
     ui.onClick = [&](Button&) { audio.playClip("click"); };
+    auto* focusRing = ui::FocusRing::current();
+    if (focusRing) focusRing->onPress = ui.onClick;
     DriveInputs drive;
     input.onDriveKeys = [&drive](const media::DriveKeys& k) { drive.setKeys(k); };
     input.onPadDrive = [&drive](const media::DriveKeys& p) { drive.setPads(p); };
@@ -104,6 +107,7 @@ int runWindowed(Runtime& rt, const WindowOptions& opt, RunStats* stats) {
         if (SDL_OpenURL(url.c_str()) != 0) std::fprintf(stderr, "tightspot: cannot open %s: %s\n", url.c_str(), SDL_GetError());
     };
     rt.addSystem(&input);
+    rt.addSystem(&drive);
     rt.addSystem(&audio);
     auto makeRenderer = [&] {
         renderer.emplace(window->gles());
@@ -165,7 +169,9 @@ int runWindowed(Runtime& rt, const WindowOptions& opt, RunStats* stats) {
 
     if (renderer) rt.removeSystem(&*renderer);
     rt.removeSystem(&audio);
+    rt.removeSystem(&drive);
     rt.removeSystem(&input);
+    if (focusRing) focusRing->onPress = nullptr;
     rt.urlOpener = nullptr;
     if (stats) {
         *stats = collect.summary();

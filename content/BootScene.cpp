@@ -49,7 +49,7 @@ void buildBootScene() {
     pp.PrivacyPanel = &privacy;
     pp.loadingPanel = &loading;
     button(privacy, "OnAgreeButton", kCentre, {210, -220}, {360, 120}, "Accept", [&pp] { pp.OnAgreeButton(); },
-           theme::raised(theme::kGreen));
+           theme::raised(theme::kGreen)).object().add<FirstFocus>();
     button(privacy, "OnCloseButton", kCentre, {-210, -220}, {360, 120}, "Close", [&pp] { pp.OnCloseButton(); },
            theme::raised(theme::kSlate));
 }

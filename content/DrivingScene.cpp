@@ -337,7 +337,7 @@ void buildPanels(GameManager& gm, SceneObject& canvas, CarControlType& controlTy
     lightCard(pause, "PauseCard", {700, 760}, 10);
     label(pause, "Title", kCentre, {0, 300}, {600, 110}, "PAUSED", theme::kTitleFont);
     button(pause, "OnClickResume", kCentre, {0, 110}, {420, 120}, "RESUME", [&gm] { gm.OnClickResume(); },
-           flat(theme::kPanelGo));
+           flat(theme::kPanelGo)).object().add<FirstFocus>();
     button(pause, "OnClickRestart", kCentre, {0, -50}, {420, 120}, "RESTART", [&gm] { gm.OnClickRestart(); },
            flat(theme::kPanelAgain));
     button(pause, "OnClickHome", kCentre, {0, -210}, {420, 120}, "HOME", [&gm] { gm.OnClickHome(); },
@@ -360,7 +360,7 @@ void buildPanels(GameManager& gm, SceneObject& canvas, CarControlType& controlTy
     best.object().setActive(false);
     gm.newBest = &best.object();
     button(won, "OnClickNext", kCentre, {0, -160}, {420, 120}, "NEXT", [&gm] { gm.OnClickNext(); },
-           flat(theme::kPanelGo));
+           flat(theme::kPanelGo)).object().add<FirstFocus>();
     button(won, "OnClickRestart", kCentre, {-230, -320}, {400, 120}, "RESTART", [&gm] { gm.OnClickRestart(); },
            flat(theme::kPanelAgain));
     button(won, "OnClickHome", kCentre, {230, -320}, {400, 120}, "HOME", [&gm] { gm.OnClickHome(); },
@@ -376,7 +376,7 @@ void buildPanels(GameManager& gm, SceneObject& canvas, CarControlType& controlTy
     gm.lostReasonTxt = &label(lost, "LostReason", kCentre, {0, 65}, {900, 60}, "", theme::kCaptionFont,
                               theme::kPanelInk);
     button(lost, "OnClickRestart", kCentre, {-230, -20}, {400, 120}, "RESTART", [&gm] { gm.OnClickRestart(); },
-           flat(theme::kPanelAgain));
+           flat(theme::kPanelAgain)).object().add<FirstFocus>();
     button(lost, "OnClickHome", kCentre, {230, -20}, {400, 120}, "HOME", [&gm] { gm.OnClickHome(); },
            flat(theme::kPanelHome));
     button(lost, "WatchVideoToContinu", kCentre, {0, -180}, {500, 120}, "WATCH VIDEO",

@@ -136,7 +136,7 @@ void buildMainPanel(SceneObject& canvas, MenuManager& menu, StoreManager& store,
         if (menu.StoreElements) menu.StoreElements->setActive(true);
         menu.showSplashAd();
     }, theme::raised(theme::kGreen));
-    (void)play;
+    play.object().add<FirstFocus>();
     button(p, "OnclickStore", kCentre, {0, -240}, {560, 120}, "GARAGE", [&menu] {
         menu.OnclickStore();
         menu.showMenuads();
@@ -376,6 +376,7 @@ void buildStore(SceneObject& canvas, MenuManager& menu, StoreManager& store) {
     auto& playBtn = button(p, "playbutn", kBottomRight, {-40, 40}, {320, 140}, "Play", [&store] { store.Buy(); },
                            theme::raised(theme::kGreen));
     store.playbutn = &playBtn.object();
+    playBtn.object().add<FirstFocus>();
     button(p, "Next", kBottom, {330, 35}, {150, 150}, "", [&store] { store.Next(); }, theme::icon("right"));
     button(p, "Previous", kBottom, {-330, 35}, {150, 150}, "", [&store] { store.Previous(); }, theme::icon("left"));
     button(p, "BackToMenu", kTopLeft, {40, -40}, {230, 100}, "Back", [&store] { store.BackToMenu(); },
@@ -409,7 +410,7 @@ void buildSmallPanels(SceneObject& canvas, MenuManager& menu) {
     button(quit, "OnClickNO", kCentre, {200, -110}, {320, 120}, "No", [&menu] {
         menu.OnClickNO();
         menu.HideExitAds();
-    }, theme::raised(theme::kSlate));
+    }, theme::raised(theme::kSlate)).object().add<FirstFocus>();  // the safe answer
 
     auto& loading = panel(canvas, "LoadingPanel", false, theme::kWhite, "menu_bg");
     menu.LoadingPanel = &loading;
@@ -477,6 +478,9 @@ void buildMenuScene() {
     buildLevelList(canvas, menu, levels, store);
     buildStore(canvas, menu, store);
     buildSmallPanels(canvas, menu);
+    // The back key's button: with no place on the canvas it is never drawn and never
+    // under a finger, so only the key presses it.
+    createObject("OnBackPressed", &canvas).add<Button>().addListener([&menu] { menu.OnBackPressed(); });
     for (SceneObject* o : canvas.children())
         if (auto* img = o->get<Image>(); img && img->picture == "menu_bg") backdrop.backdrops.push_back(img);
 }

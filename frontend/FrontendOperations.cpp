@@ -28,6 +28,7 @@ void registerFrontendOperations() {
         .op("OnclickPlay", &MenuManager::OnclickPlay)
         .op("OnClickPrivecyB", &MenuManager::OnClickPrivecyB)
         .op("cross", &MenuManager::cross)
+        .op("OnBackPressed", &MenuManager::OnBackPressed)
         .op("OnClickSound", &MenuManager::OnClickSound)
         .op("modeselectFunt", &MenuManager::modeselectFunt)
         .op("carsettingCntrols", &MenuManager::carsettingCntrols)

@@ -110,6 +110,22 @@ void MenuManager::cross() {
     setActive(MenuPanel, true);
 }
 
+void MenuManager::OnBackPressed() {
+    auto shown = [](ts::SceneObject* o) { return o && o->activeInHierarchy(); };
+    if (shown(LoadingPanel) || ts::Scenes::loadPending()) return;
+    if (shown(PrivecyPanel)) {
+        cross();
+    } else if (shown(QuitPanel)) {
+        OnClickNO();
+        HideExitAds();
+    } else if (shown(SettingPanel) || shown(LevelSelectionPanel) || shown(StorePanel)) {
+        ShowMenu();
+    } else if (shown(MenuPanel)) {
+        ShowQuit();
+        showExitads();
+    }
+}
+
 void MenuManager::showSoundPicture(size_t which) {
     if (Soundbtn && which < SoundOnOff.size()) Soundbtn->picture = SoundOnOff[which];
 }

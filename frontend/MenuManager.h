@@ -47,6 +47,9 @@ public:
     void OnclickPlay();
     void OnClickPrivecyB();
     void cross();
+    // The back key (Esc, a pad's B, a phone's back): closes the open dialog or screen
+    // and returns to the menu; on the menu it asks whether to quit; nothing while loading.
+    void OnBackPressed();
 
     void OnClickSound();
     void modeselectFunt(int i);

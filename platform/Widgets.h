@@ -34,6 +34,10 @@ public:
     bool press();
 };
 
+// Marks the widget a keyboard or gamepad focus starts on when its screen comes up (the
+// main action: "Play", "Resume", the safe answer of a dialog).
+class FirstFocus : public Component {};
+
 class Image : public Component {
 public:
     std::string picture;  // name of a generated picture
@@ -135,6 +139,8 @@ public:
     }
     // Whether `c` is a control that still exists.
     static bool alive(const TouchControl* c);
+    // Whether `test` holds for any control that exists.
+    static bool any(const std::function<bool(const TouchControl&)>& test);
 
 protected:
     // `rect`: where the control is drawn as the finger lands, canvas units.

@@ -203,6 +203,7 @@ void AdCards::buildFullScreen(const AdScreen::Card& c) {
     auto& close = widget(root, "AdClose", {0.5f, 0.5f}, {620 - 10, 400 - 20}, {96, 96});
     image(close, "menu_disc", {0.85f, 0.2f, 0.2f, 1});
     close.add<Button>().addListener([this] { screen_.close(lastNow_); });
+    close.add<FirstFocus>();  // a key or pad lands on the close control, not on the ad
     label(close, "AdCloseText", {0.5f, 0.5f}, {0, 2}, {96, 96}, "X", 48, kInk);
     full_.close = &close;
     if (c.closeAfter > 0) {

@@ -55,6 +55,11 @@ std::unordered_set<const TouchControl*>& touchControls() {
 TouchControl::TouchControl() { touchControls().insert(this); }
 TouchControl::~TouchControl() { touchControls().erase(this); }
 bool TouchControl::alive(const TouchControl* c) { return c && touchControls().count(c) > 0; }
+bool TouchControl::any(const std::function<bool(const TouchControl&)>& test) {
+    for (const TouchControl* c : touchControls())
+        if (test(*c)) return true;
+    return false;
+}
 
 void ScrollBar::setValue(float v) {
     if (!std::isfinite(v)) return;

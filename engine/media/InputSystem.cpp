@@ -193,6 +193,10 @@ void InputSystem::handle(const SDL_Event& e) {
         pads_.axis(int(e.caxis.which), e.caxis.axis, std::max(-1.0f, float(e.caxis.value) / 32767.0f));
         break;
     case SDL_KEYDOWN:
+        // Menu focus: a held arrow repeats as the keyboard repeats it, Enter presses once.
+        if (Input::NavAction nav; navigationKey(int(e.key.keysym.scancode), nav) &&
+                                  (!e.key.repeat || nav != Input::NavAction::Press) && Runtime::exists())
+            Input::navigate(nav);
         if (!e.key.repeat && e.key.keysym.sym == SDLK_F11) {
             if (onFullscreenKey) onFullscreenKey();
         } else if (!e.key.repeat) {

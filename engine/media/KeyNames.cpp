@@ -88,6 +88,18 @@ DriveKeys driveKeysOf(const std::function<bool(int)>& held) {
     return d;
 }
 
+bool navigationKey(int scancode, Input::NavAction& action) {
+    switch (scancode) {
+        case SDL_SCANCODE_UP: action = Input::NavAction::Up; return true;
+        case SDL_SCANCODE_DOWN: action = Input::NavAction::Down; return true;
+        case SDL_SCANCODE_LEFT: action = Input::NavAction::Left; return true;
+        case SDL_SCANCODE_RIGHT: action = Input::NavAction::Right; return true;
+        case SDL_SCANCODE_RETURN:
+        case SDL_SCANCODE_KP_ENTER: action = Input::NavAction::Press; return true;
+        default: return false;
+    }
+}
+
 int scancodeNamed(std::string_view keyName) {
     if (keyName.empty()) return 0;
     for (const KeyName& k : kKeyNames)

@@ -12,6 +12,8 @@ namespace ts::media {
 // The driving keys (arrows or WASD, space for the handbrake) as held keys give them;
 // `held` answers for an SDL scancode.
 DriveKeys driveKeysOf(const std::function<bool(int scancode)>& held);
+// The menu-focus move of a key (the arrows move, Enter presses), if it has one.
+bool navigationKey(int scancode, Input::NavAction& action);
 // The key of an SDL key name ("Escape", "Up", "g"; any case) as an SDL scancode, or 0
 // when no key has that name: what SDL_GetScancodeFromName answers, from SDL's own table.
 int scancodeNamed(std::string_view keyName);

@@ -94,6 +94,28 @@ TEST_F(Media, KeysPressTheirButtonsOnlyWhenAPlayerCould) {
     EXPECT_EQ(pauses, 1);
 }
 
+TEST_F(Media, ArrowsAndEnterMoveTheMenuFocus) {
+    auto press = [&](SDL_Scancode code, bool repeat) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.scancode = code;
+        e.key.keysym.sym = SDL_GetKeyFromScancode(code);
+        e.key.repeat = repeat ? 1 : 0;
+        input->handle(e);
+    };
+    press(SDL_SCANCODE_UP, false);
+    press(SDL_SCANCODE_UP, true);  // a held arrow walks on
+    press(SDL_SCANCODE_RIGHT, false);
+    press(SDL_SCANCODE_RETURN, false);
+    press(SDL_SCANCODE_RETURN, true);  // a held Enter presses once
+    press(SDL_SCANCODE_KP_ENTER, false);
+    press(SDL_SCANCODE_W, false);  // the driving keys' stand-ins are not for menus
+    using N = Input::NavAction;
+    EXPECT_EQ(Input::navigation(), (std::vector<N>{N::Up, N::Up, N::Right, N::Press, N::Press}));
+    rt.frame(1.0 / 60);
+    EXPECT_TRUE(Input::navigation().empty()) << "one frame's moves";
+}
+
 TEST_F(Media, FirstFingerIsThePointerAndMoreCountOnlyWithMultiTouch) {
     int clicks = 0;
     auto& b = createObject("Go");

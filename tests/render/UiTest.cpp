@@ -6,6 +6,7 @@
 #include "platform/Engine.h"
 #include "platform/Pointer.h"
 #include "platform/Widgets.h"
+#include "tests/support/SceneObjects.h"
 
 using namespace ts;
 using ui::Rect;
@@ -17,13 +18,7 @@ protected:
     void SetUp() override { ia.setCanvas(ui::Canvas::forScreen(1920, 1080)); }
 
     SceneObject& widget(const std::string& name, Rect at, SceneObject* parent = nullptr) {
-        auto& o = createObject(name, parent);
-        auto& r = o.add<UiRect>();
-        r.anchorMin = r.anchorMax = {0, 0};
-        r.pivot = {0, 0};
-        r.anchoredPosition = {at.x, at.y};
-        r.size = {at.w, at.h};
-        return o;
+        return test::widgetAt(name, {at.x, at.y, at.w, at.h}, parent);
     }
     Button& button(const std::string& name, Rect at, int& clicks, SceneObject* parent = nullptr) {
         auto& b = widget(name, at, parent).add<Button>();

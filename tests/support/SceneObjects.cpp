@@ -66,4 +66,14 @@ std::string ObjectsByPath::picture(std::string_view path) {
     return i ? i->picture : std::string();
 }
 
+SceneObject& widgetAt(const std::string& name, Place at, SceneObject* parent) {
+    auto& o = createObject(name, parent);
+    auto& r = o.add<UiRect>();
+    r.anchorMin = r.anchorMax = {0, 0};
+    r.pivot = {0, 0};
+    r.anchoredPosition = {at.x, at.y};
+    r.size = {at.w, at.h};
+    return o;
+}
+
 }  // namespace ts::test

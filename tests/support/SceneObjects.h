@@ -25,6 +25,13 @@ SceneObject* findByPath(std::string_view path);
 // The object at `path`; a missing one fails the test and throws to end it.
 SceneObject& objectAt(std::string_view path);
 
+// A new interface object placed on its parent (the canvas when none) by its bottom-left
+// corner and size, in canvas units, as layout and focus tests build screens.
+struct Place {
+    float x = 0, y = 0, w = 0, h = 0;
+};
+SceneObject& widgetAt(const std::string& name, Place at, SceneObject* parent = nullptr);
+
 // What fixtures ask of the objects by path; a missing object, or one without the
 // widget asked about, fails the test.
 struct ObjectsByPath {
