@@ -62,7 +62,8 @@ struct Scene {
     ~Scene() { OnScreenControls::resetInput(); }
 };
 
-// Arguments: the level (5 car park, 30 city block, 50 harbour, 100 night).
+// Arguments: the level (5 car park, 15 car park in the forest, 30 city block, 50 harbour,
+// 55 harbour, 56 harbour under snow, 100 night under snow).
 void BM_CourseFrame1280(benchmark::State& state) {
     std::string why;
     auto* r = render::Offscreen::renderer(W, H, &why);
@@ -74,7 +75,7 @@ void BM_CourseFrame1280(benchmark::State& state) {
     r->render();  // the first frame reads the models and uploads meshes and textures
     glFinish();
     std::vector<double> frame, submit, work;
-    double calls = 0, drawn = 0, tris = 0, shadowTris = 0, cams = 0;
+    double calls = 0, drawn = 0, tris = 0, shadowTris = 0, cams = 0, particles = 0;
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
         s.rt.frame(1.0 / 60);
@@ -89,6 +90,7 @@ void BM_CourseFrame1280(benchmark::State& state) {
         tris += double(r->lastFrame().triangles);
         shadowTris += double(r->lastFrame().shadowTriangles);
         cams += r->lastFrame().cameras;
+        particles += r->lastFrame().particleDraws;
     }
     state.counters["frame_ms"] = median(frame);
     state.counters["submit_ms"] = median(submit);
@@ -99,8 +101,9 @@ void BM_CourseFrame1280(benchmark::State& state) {
     state.counters["shadow_triangles"] = shadowTris / double(state.iterations());
     state.counters["cameras"] = cams / double(state.iterations());
     state.counters["models"] = models::modelsRead();
+    state.counters["snow_draws"] = particles / double(state.iterations());  // all falling flakes
 }
-BENCHMARK(BM_CourseFrame1280)->ArgName("level")->Arg(5)->Arg(30)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_CourseFrame1280)->ArgName("level")->Arg(5)->Arg(15)->Arg(30)->Arg(50)->Arg(55)->Arg(56)->Arg(100)->Unit(benchmark::kMillisecond)
     ->MinTime(3.0);
 
 // The same scene with no renderer: what a headless frame costs.
@@ -109,7 +112,7 @@ void BM_HeadlessCourseFrame(benchmark::State& state) {
     for (auto _ : state) s.rt.frame(1.0 / 60);
     state.counters["models"] = models::modelsRead();
 }
-BENCHMARK(BM_HeadlessCourseFrame)->ArgName("level")->Arg(5)->Arg(100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HeadlessCourseFrame)->ArgName("level")->Arg(5)->Arg(55)->Arg(56)->Arg(100)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
