@@ -318,7 +318,7 @@ SceneObject& worldPanel(SceneObject& canvas, const std::string& name) {
     return p;
 }
 
-void buildPanels(GameManager& gm, SceneObject& canvas, CarControlType& controlType) {
+void buildPanels(GameManager& gm, SceneObject& canvas, CarControlType& controlType, SoundVolumes& volumes) {
     auto& coins = createObject("CoinsCash", &canvas);
     at(coins, kCentre, {0, 100}, {420, 140});
     coins.add<Image>().picture = "cashpopup";
@@ -384,8 +384,8 @@ void buildPanels(GameManager& gm, SceneObject& canvas, CarControlType& controlTy
     gm.levelFailedPanel = &lost;
 
     auto& settings = panel(canvas, "SettingsPanel", false, theme::kDim);
-    lightCard(settings, "SettingsCard", {1400, 720}, 20);
-    label(settings, "Title", kCentre, {0, 315}, {900, 110}, "CONTROLS", theme::kTitleFont);
+    lightCard(settings, "SettingsCard", {1400, 860}, 0);
+    label(settings, "Title", kCentre, {0, 355}, {900, 110}, "SETTINGS", theme::kTitleFont);
     const char* captions[3] = {"WHEEL", "BUTTONS", "TILT"};
     for (int n = 0; n < 3; ++n) {
         auto& b = button(settings, "SelectControlType" + std::to_string(n), kCentre, {float(n - 1) * 420, 60},
@@ -402,7 +402,20 @@ void buildPanels(GameManager& gm, SceneObject& canvas, CarControlType& controlTy
         hl.setActive(false);
         controlType.highlights.push_back(&hl);
     }
-    button(settings, "SettingOff", kCentre, {0, -220}, {420, 120}, "CLOSE", [&gm] { gm.SettingOff(); },
+    // The two volumes, as in the menu's settings: a caption over each slider.
+    auto slider = [&settings](const std::string& name, const char* caption, float x) {
+        label(settings, name + "Caption", kCentre, {x, -120}, {400, 40}, caption, theme::kSmallCaptionFont,
+              theme::kPanelInk);
+        auto& bar = createObject(name, &settings);
+        at(bar, kCentre, {x, -170}, {400, 36});
+        auto& track = bar.add<Image>();  // dark under the white handle, on the light card
+        track.picture = "rounded";
+        track.colour = {theme::kPanelInk.r, theme::kPanelInk.g, theme::kPanelInk.b, 0.6f};
+        return &bar.add<ScrollBar>();
+    };
+    volumes.effects = slider("effectsVolume", "EFFECTS VOLUME", -240);
+    volumes.engine = slider("engineVolume", "ENGINE VOLUME", 240);
+    button(settings, "SettingOff", kCentre, {0, -300}, {420, 120}, "CLOSE", [&gm] { gm.SettingOff(); },
            flat(theme::kPanelHome));
     gm.SettingsPanel = &settings;
 
@@ -423,7 +436,7 @@ void buildDrivingScene() {
     auto& controller = createObject("GameManager");
     auto& gm = controller.add<GameManager>();
     controller.add<PauseWhenAway>().manager = &gm;
-    controller.add<SoundVolumes>();  // the stored effects and engine volumes
+    auto& volumes = controller.add<SoundVolumes>();  // the stored effects and engine volumes
 
     buildCourses(gm, buildEnvironment(gm));
 
@@ -482,7 +495,7 @@ void buildDrivingScene() {
     auto& canvas = createObject("Canvas");
     fill(canvas);
     buildGameplayPanel(gm, canvas, refs);
-    buildPanels(gm, canvas, *refs.carcontrolbuttons->get<CarControlType>());
+    buildPanels(gm, canvas, *refs.carcontrolbuttons->get<CarControlType>(), volumes);
     // The back key's button: with no place on the canvas it is never drawn and never
     // under a finger, so only the key presses it.
     auto& back = createObject("OnBackPressed", &canvas);

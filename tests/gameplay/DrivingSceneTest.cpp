@@ -599,11 +599,21 @@ TEST_F(DrivingScene, LeavingTheGamePausesItOnlyFromTheInPlayPanel) {
     }
 }
 
-TEST_F(DrivingScene, StoredVolumesApplyWhenTheSceneStarts) {
+TEST_F(DrivingScene, StoredVolumesApplyWhenTheSceneStartsAndItsSettingsChangeThem) {
     Prefs::setInt("effectsVolume", 70);
     Prefs::setInt("engineVolume", 30);
     startLevel(2);
     EXPECT_FLOAT_EQ(Audio::groupVolume("effects"), 0.7f);
     EXPECT_FLOAT_EQ(Audio::groupVolume("engine"), 0.3f);
     EXPECT_EQ(obj("EngineSound").get<AudioSource>()->group, "engine");
+    // The in-play settings carry the same two sliders as the menu's.
+    auto* effects = obj("SettingsPanel/effectsVolume").get<ScrollBar>();
+    auto* engine = obj("SettingsPanel/engineVolume").get<ScrollBar>();
+    ASSERT_TRUE(effects && engine);
+    EXPECT_FLOAT_EQ(effects->value(), 0.7f);
+    EXPECT_FLOAT_EQ(engine->value(), 0.3f);
+    engine->setValue(0.55f);
+    EXPECT_EQ(Prefs::getInt("engineVolume"), 55);
+    EXPECT_FLOAT_EQ(Audio::groupVolume("engine"), 0.55f);
+    EXPECT_EQ(Prefs::getInt("effectsVolume"), 70);
 }
