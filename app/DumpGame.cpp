@@ -77,6 +77,11 @@ void mirrorFields(SceneObject& o, Json& e) {
     e["mirror"] = {{"textureSize", tex ? tex->width : 0}, {"reflectionCameras", m->reflectionCameras().size()}};
 }
 
+// A particle field (the falling snow): how many particles it draws and whether it is on.
+void particleFields(SceneObject& o, Json& e) {
+    if (auto* p = o.get<ParticleField>()) e["particles"] = {{"count", p->count}, {"enabled", p->enabled()}};
+}
+
 }  // namespace
 
 // Registered once per process, before the first dump.
@@ -94,6 +99,7 @@ void addGameDumpSections() {
     });
     addObjectFields(physicsFields);
     addObjectFields(mirrorFields);
+    addObjectFields(particleFields);
     addAdsDumpSection();
 }
 

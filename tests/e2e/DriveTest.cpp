@@ -41,6 +41,21 @@ TEST(Drive, TheBuiltInDriverWinsLevelOne) {
     EXPECT_EQ(run["replay"], nullptr);
 }
 
+// Snow falls only on the snow levels; the forest level hides it, a plain one has none.
+TEST(Drive, SnowFallsOnSnowLevelsOnly) {
+    DataDir dir;
+    auto r = run(dir, "level 56\nload 2\nframes 2\ndump\nlevel 15\nload 2\nframes 2\ndump\nlevel 5\nload 2\nframes 2\ndump\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_EQ(r.dumps.size(), 3u);
+    const auto& snow = e2e::objectIn(r.dumps[0], "EnvironmentManager/SnowFall");
+    EXPECT_TRUE(snow["active"].get<bool>());
+    EXPECT_EQ(snow["particles"], (nlohmann::json{{"count", 3000}, {"enabled", true}}));
+    EXPECT_FALSE(e2e::objectIn(r.dumps[1], "EnvironmentManager/SnowFall")["active"].get<bool>());
+    EXPECT_TRUE(e2e::objectIn(r.dumps[1], "EnvironmentManager/ForestEnvirementElements")["active"].get<bool>());
+    for (auto it = r.dumps[2]["objects"].begin(); it != r.dumps[2]["objects"].end(); ++it)
+        EXPECT_EQ(it.key().find("EnvironmentManager"), std::string::npos) << it.key();
+}
+
 TEST(Drive, TwoCrashesLoseLevelOne) {
     // Full lock into the obstacles beside the lane, back off, and in again: two counted
     // crashes (either side of the lane has them, so the turn's direction does not matter).
