@@ -137,6 +137,63 @@ TEST_F(DrivingSceneFrame, InPlayFrameShowsSkyCourseAndTheCar) {
     EXPECT_LT(changed(0, 0, W / 8, H / 4), 0.01) << "the car's renderers changed the far corner";
 }
 
+// The car's wheels show from the chase camera. Straight behind, the car's tail hides
+// them, as a real car's does; turned around the car (a drag orbits the view) the camera
+// sees them in their arches. Around each wheel's place on the screen the picture with the
+// wheels differs from the one without them, and what they add is the tyres' dark rubber.
+TEST_F(DrivingSceneFrame, CarsWheelsShowFromTheChaseCamera) {
+    SceneObject* car = findWithTag("Player");
+    ASSERT_TRUE(car);
+    SceneObject* camObj = findObject("cameracar");
+    ASSERT_TRUE(camObj);
+    const Camera* cam = camObj->get<Camera>();
+    auto* chase = camObj->get<ChaseCamera>();
+    ASSERT_TRUE(cam && chase && cam->activeAndEnabled());
+    std::vector<std::pair<const char*, MeshRenderer*>> wheels;
+    for (const char* name : {"WheelFL", "WheelFR", "WheelRL", "WheelRR"})
+        for (SceneObject* o : rt->objects())
+            if (o->name() == name && o->parent() == car) wheels.push_back({name, o->get<MeshRenderer>()});
+    ASSERT_EQ(wheels.size(), 4u);
+    auto dark = [](Rgb c) { return std::max({c.r, c.g, c.b}) < 70; };
+    chase->orbit = true;
+    for (float yaw : {-55.0f, 55.0f}) {
+        SCOPED_TRACE(yaw);
+        chase->orbitYaw = yaw;
+        chase->snap();
+        std::string side = yaw < 0 ? "left" : "right";
+        auto with = frame(("wheels-" + side).c_str());
+        for (auto& w : wheels) w.second->setEnabled(false);
+        auto without = frame(("wheels-" + side + "-without").c_str());
+        for (auto& w : wheels) w.second->setEnabled(true);
+
+        const Mat4 vp = cam->projectionMatrix(float(W) / H) * cam->worldToCameraMatrix();
+        int shown = 0;
+        std::string seen;
+        for (auto& [name, renderer] : wheels) {
+            SceneObject& wheel = renderer->object();
+            Vec4 c = vp * Vec4(wheel.position(), 1);
+            ASSERT_GT(c.w, 0) << name;
+            int x = int((c.x / c.w * 0.5f + 0.5f) * W), y = int((0.5f - c.y / c.w * 0.5f) * H);
+            // A box a little inside the wheel's outline on the screen.
+            float dist = glm::length(wheel.position() - camObj->position());
+            int half = std::max(3, int(0.25f / dist / std::tan(glm::radians(cam->fieldOfView) * 0.5f) * H * 0.5f));
+            int changed = 0, rubber = 0, all = 0;
+            for (int py = std::max(0, y - half); py <= std::min(H - 1, y + half); ++py)
+                for (int px = std::max(0, x - half); px <= std::min(W - 1, x + half); ++px, ++all) {
+                    Rgb a = at(with, px, py), b = at(without, px, py);
+                    if (std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 40) {
+                        ++changed;
+                        rubber += dark(a) ? 1 : 0;
+                    }
+                }
+            seen += std::string(" ") + name + ": " + std::to_string(changed) + " of " + std::to_string(all) +
+                    " pixels, " + std::to_string(rubber) + " dark;";
+            if (all && double(changed) / all > 0.3 && rubber > changed / 4) ++shown;
+        }
+        EXPECT_GE(shown, 2) << "the wheels on the side the camera looks at do not show:" << seen;
+    }
+}
+
 TEST_F(DrivingSceneFrame, WonPanelShowsAfterAWin) {
     SceneObject* won = &test::objectAt("levelCompletePanel");
     SceneObject* card = &test::objectAt("levelCompleteCard");
