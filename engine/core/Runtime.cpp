@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "engine/core/DeviceFacts.h"
+#include "engine/core/NetworkWatch.h"
 #include "engine/store/PreferenceStore.h"
 #include "platform/Log.h"
 
@@ -619,7 +620,7 @@ void Runtime::setPrefs(std::unique_ptr<PreferenceStore> store) { prefs_ = std::m
 int Runtime::totalMemoryMB() const { return device.memoryMB >= 0 ? device.memoryMB : os::totalMemoryMB(); }
 
 bool Runtime::networkReachable() const {
-    return !device.offline && (!device.askSystemNetwork || os::networkReachable());
+    return !device.offline && (!device.askSystemNetwork || systemNetwork().reachable());
 }
 
 }  // namespace ts
