@@ -9,6 +9,7 @@
 #include "content/CourseBuilder.h"
 #include "content/GameConfig.h"
 #include "content/Scenes.h"
+#include "content/SceneParts.h"
 #include "content/VehicleLamps.h"
 #include "content/ui/Widgets.h"
 #include "content/world/Scenery.h"
@@ -41,14 +42,6 @@ namespace ts::content {
 namespace {
 
 using ts::SceneObject;
-
-MaterialRef material(std::string name, Color c, std::string texture = {}) {
-    auto m = std::make_shared<Material>();
-    m->name = std::move(name);
-    m->colour = c;
-    m->mainTexture = std::move(texture);
-    return m;
-}
 
 MeshRenderer& meshOn(SceneObject& o, Mesh mesh, MaterialRef mat) {
     auto& r = o.add<MeshRenderer>();

@@ -4,6 +4,8 @@
 
 #include "ads/AllAdsSettings.h"
 #include "content/GameConfig.h"
+#include "content/MenuBackdrop.h"
+#include "content/SceneParts.h"
 #include "content/ui/Widgets.h"
 #include "content/Scenes.h"
 #include "content/StorePictures.h"
@@ -21,9 +23,14 @@
 #include "looks/ThemeBackdrop.h"
 #include "looks/TurntableMount.h"
 #include "props/MirrorReflection.h"
+#include "props/Rotation.h"
 #include "props/TouchRotation.h"
+#include "props/cameramovement.h"
+#include "props/seletioncutscnee.h"
+#include "props/setcamerarot.h"
 #include "platform/Meshes.h"
 #include "platform/Physics.h"
+#include "platform/Prefs.h"
 #include "platform/Rendering.h"
 #include "platform/Tween.h"
 #include "platform/Vehicle.h"
@@ -37,21 +44,12 @@ using namespace ui;
 
 constexpr int kLevelButtons = 100;
 
-MaterialRef material(std::string name, Color c) {
-    auto m = std::make_shared<Material>();
-    m->name = std::move(name);
-    m->colour = c;
-    return m;
-}
-
-// The store shows the car only: no body, colliders or controller in the menu.
-void displayOnly(SceneObject& o) {
-    for (auto& c : o.components())
-        if (dynamic_cast<Rigidbody*>(c.get()) || dynamic_cast<Collider*>(c.get()) ||
-            dynamic_cast<VehicleController*>(c.get()))
-            c->setEnabled(false);
-    for (auto* ch : o.children()) displayOnly(*ch);
-}
+// The store's camera: looking down at this pitch on a point over the turntable's middle
+// from this far; for its first second a little more down.
+constexpr Vec3 kStoreAim{0, 0.8f, 0};
+constexpr float kStorePitch = 12, kStoreDistance = 7.67f, kStoreFirstTilt = 6;
+// The menu's orbit: pitch, first heading and distance from the backdrop's car.
+constexpr float kMenuPitch = 6, kMenuFirstHeading = 35, kMenuDistance = 10;
 
 // A round platform that keeps turning, with the store's vehicles on it.
 SceneObject& buildTurntable(SceneObject& root, StoreManager& store, const GameConfig& cfg) {
@@ -117,7 +115,8 @@ TextLabel& cashPill(SceneObject& parent, const std::string& name, Vec2 anchor, V
 }
 
 void buildMainPanel(SceneObject& canvas, MenuManager& menu, StoreManager& store, ShareAppLink& share) {
-    auto& p = panel(canvas, "MenuPanel", true, theme::kWhite, "menu_bg");
+    // See-through in the middle: the backdrop's road and car show behind the buttons.
+    auto& p = panel(canvas, "MenuPanel", true, theme::kWhite, "menu_veil");
     menu.MenuPanel = &p;
     label(p, "Title", kTop, {0, -150}, {1400, 170}, "TIGHT SPOT", 140, theme::kGold);
     label(p, "Tagline", kTop, {0, -320}, {1200, 60}, "Park it. Perfectly.", 42, theme::kSoftText);
@@ -436,13 +435,37 @@ void buildMenuScene() {
     // A copy of the ads manager: it removes itself when the boot scene's one is live.
     configureAds(createObject("AllAdsSettings").add<AllAdsSettings>(), cfg);
 
+    // Two cameras, one of them seen at a time (the store panel switches them): the
+    // store's, which a drag orbits round the car and which levels its view a second after
+    // it first shows, and the main menu's slow orbit round the backdrop's car.
     auto& cam = createObject("Main Camera");
     cam.setTag("MainCamera");
-    cam.setPosition({0, 2.4f, -7.5f});
-    cam.setEulerAngles({12, 0, 0});
+    auto& aim = createObject("StoreCameraTarget");
+    aim.setPosition(kStoreAim);
+    cam.setPosition(kStoreAim - quatFromEuler({kStorePitch, 0, 0}) * Vec3(0, 0, kStoreDistance));
+    cam.setEulerAngles({kStorePitch + kStoreFirstTilt, 0, 0});
     auto& camera = cam.add<Camera>();
     camera.clear = Camera::Clear::Colour;
     camera.clearColour = {0.07f, 0.11f, 0.21f, 1};
+    camera.cullingMask = ~(1u << kMenuBackdropLayer);
+    auto& drag = cam.add<cameramovement>();
+    drag.cam = &camera;
+    drag.target = &aim;
+    drag.distanceToTarget = kStoreDistance;
+    cam.add<setcamerarot>().camXrot = kStorePitch;
+    cam.setActive(false);
+
+    int shown = Prefs::getInt("SelectedPlayer");
+    if (shown < 0 || shown >= int(cfg.vehicles.size())) shown = 0;
+    SceneObject& orbitFocus = buildMenuBackdrop(shown);
+    auto& rig = createObject("MenuCamera");
+    rig.setTag("MainCamera");
+    rig.setEulerAngles({kMenuPitch, kMenuFirstHeading, 0});
+    auto& view = rig.add<Camera>();
+    view.clear = Camera::Clear::Sky;
+    auto& orbit = rig.add<Rotation>();
+    orbit.target = &orbitFocus;
+    orbit.distance = kMenuDistance;
 
     auto& sun = createObject("Directional Light");
     sun.setEulerAngles({45, -30, 0});
@@ -477,12 +500,18 @@ void buildMenuScene() {
     backdrop.pictures = {"menu_bg", "menu_bg_park", "menu_bg_harbour", "menu_bg_snow", "menu_bg_night"};
     buildLevelList(canvas, menu, levels, store);
     buildStore(canvas, menu, store);
+    menu.StorePanel->add<seletioncutscnee>().cams = {&cam, &rig};
     buildSmallPanels(canvas, menu);
     // The back key's button: with no place on the canvas it is never drawn and never
     // under a finger, so only the key presses it.
     createObject("OnBackPressed", &canvas).add<Button>().addListener([&menu] { menu.OnBackPressed(); });
     for (SceneObject* o : canvas.children())
         if (auto* img = o->get<Image>(); img && img->picture == "menu_bg") backdrop.backdrops.push_back(img);
+    // The main menu's veil over the world behind it takes the theme's colour too.
+    auto& veil = canvas.add<ThemeBackdrop>();
+    veil.selector = backdrop.selector;
+    veil.pictures = {"menu_veil", "menu_veil_park", "menu_veil_harbour", "menu_veil_snow", "menu_veil_night"};
+    veil.backdrops = {menu.MenuPanel->get<Image>()};
 }
 
 }  // namespace ts::content

@@ -37,6 +37,7 @@ void TurntableMount::update() {
     object().setLocalPosition({-centre.x, discTop - lo.y, -centre.z});
     if (shadow) {
         auto& s = ts::createObject("ContactShadow", car);
+        s.setLayer(car->layer());  // seen by whichever cameras see the car
         s.setLocalPosition({centre.x, lo.y + 0.01f, centre.z});
         s.setLocalScale({(hi.x - lo.x) * 1.25f, 1, (hi.z - lo.z) * 1.12f});
         auto& r = s.add<ts::MeshRenderer>();

@@ -123,15 +123,30 @@ Rgba shade(std::string_view name, float u, float v, float e) {
         c.a = cover(len - 0.97f, e);
         return c;
     }
-    if (name.rfind("menu_bg", 0) == 0) {
-        // The backdrop in the theme's colours: "menu_bg" (city), then park, harbour, snow
-        // and night; each keeps white text readable.
-        struct Look { Rgba top, bottom, glow; };
+    // The themes' colours: "" (city), then "_park", "_harbour", "_snow" and "_night".
+    struct Look { Rgba top, bottom, glow; };
+    auto lookOf = [](std::string_view theme) {
         Look look{{0.1f, 0.18f, 0.34f}, {0.03f, 0.05f, 0.11f}, {0.07f, 0.11f, 0.18f}};
-        if (name == "menu_bg_park") look = {{0.09f, 0.3f, 0.16f}, {0.02f, 0.08f, 0.04f}, {0.1f, 0.16f, 0.06f}};
-        if (name == "menu_bg_harbour") look = {{0.04f, 0.27f, 0.34f}, {0.01f, 0.06f, 0.1f}, {0.05f, 0.14f, 0.16f}};
-        if (name == "menu_bg_snow") look = {{0.3f, 0.4f, 0.52f}, {0.09f, 0.13f, 0.2f}, {0.16f, 0.18f, 0.2f}};
-        if (name == "menu_bg_night") look = {{0.12f, 0.07f, 0.22f}, {0.01f, 0.01f, 0.04f}, {0.1f, 0.06f, 0.16f}};
+        if (theme == "_park") look = {{0.09f, 0.3f, 0.16f}, {0.02f, 0.08f, 0.04f}, {0.1f, 0.16f, 0.06f}};
+        if (theme == "_harbour") look = {{0.04f, 0.27f, 0.34f}, {0.01f, 0.06f, 0.1f}, {0.05f, 0.14f, 0.16f}};
+        if (theme == "_snow") look = {{0.3f, 0.4f, 0.52f}, {0.09f, 0.13f, 0.2f}, {0.16f, 0.18f, 0.2f}};
+        if (theme == "_night") look = {{0.12f, 0.07f, 0.22f}, {0.01f, 0.01f, 0.04f}, {0.1f, 0.06f, 0.16f}};
+        return look;
+    };
+    if (name.rfind("menu_veil", 0) == 0) {
+        // The theme's dark colour over the top and the bottom, where the title and the
+        // small buttons sit, and clear in the middle band, where the world behind shows.
+        const Look look = lookOf(name.substr(9));
+        auto ramp = [](float a, float b, float x) { return std::clamp((x - a) / (b - a), 0.0f, 1.0f); };
+        float top = ramp(0.25f, 0.95f, v), bottom = ramp(-0.35f, -1.0f, v);
+        float a = std::max(0.88f * top * top * (3 - 2 * top), 0.8f * bottom * bottom * (3 - 2 * bottom));
+        Rgba c = mix(look.bottom, look.top, 0.3f);
+        c.a = std::max(a, 0.12f);
+        return c;
+    }
+    if (name.rfind("menu_bg", 0) == 0) {
+        // The backdrop in the theme's colours; each keeps white text readable.
+        const Look look = lookOf(name.substr(7));
         Rgba c = mix(look.bottom, look.top, (v + 1) * 0.5f);
         float glow = std::max(0.0f, 1 - std::hypot(u * 0.8f, v - 0.55f) / 1.3f);
         glow *= glow;
@@ -149,6 +164,7 @@ Rgba shade(std::string_view name, float u, float v, float e) {
         return {c.r + stripe, c.g + stripe, c.b + stripe, 1};
     }
     if (name == "menu_dim") return {0.01f, 0.02f, 0.05f, 0.72f};
+
     if (name == "menu_glow") {
         float t = std::max(0.0f, 1 - std::hypot(u, v));
         return grey(1, t * t * (3 - 2 * t));
@@ -242,7 +258,8 @@ bool parseAttributes(std::string_view name, int (&values)[4]) {
 
 void registerMenuPictures() {
     for (const char* name : {"menu_button", "menu_ring", "menu_card", "menu_disc", "menu_bg", "menu_bg_park",
-                             "menu_bg_harbour", "menu_bg_snow", "menu_bg_night", "menu_dim", "menu_glow",
+                             "menu_bg_harbour", "menu_bg_snow", "menu_bg_night", "menu_veil", "menu_veil_park", "menu_veil_harbour", "menu_veil_snow",
+                             "menu_veil_night", "menu_dim", "menu_glow",
                              "button_buy", "button_next", "lock", "level_locked", "level_open", "level_next"})
         pictures::addPicture(name, [name](Pixels& out, int size) { menuPicture(name, out, size); });
     pictures::addPictureFamily({[](std::string_view name) {

@@ -30,7 +30,8 @@ void registerDrivingPictures();
 // "menu_button" (a wide button with a lip, made for about 3:1), "menu_ring" (an outline
 // around such a button), "menu_card" (a panel, about 1.6:1, its border brighter than its
 // face), "menu_disc" (a round button), "menu_glow" (a soft round glow). Coloured ones:
-// "menu_bg" (screen backdrop), "menu_dim" (a dark veil), "button_buy", "button_next",
+// "menu_bg" (screen backdrop), "menu_dim" (a dark veil), "menu_veil" (dark at the top and
+// the bottom, clear in the middle; "_park" .. "_night" as the backdrops), "button_buy", "button_next",
 // "lock", "level_locked", "level_open", "level_next", and the family
 // "attributes:S,A,H,B", a card of four bars (speed, acceleration, handling, braking,
 // each 0..100), whose members are asked for by the menu scene while it is built.

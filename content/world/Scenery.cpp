@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "content/CourseBuilder.h"
+#include "content/SceneParts.h"
 #include "platform/Meshes.h"
 #include "platform/Models.h"
 #include "platform/Rendering.h"
@@ -300,20 +301,6 @@ void lightUp(MeshRenderer& r) {
     };
     r.setSharedMaterial(fix(r.sharedMaterial()));
     for (auto& p : r.moreParts) p.material = fix(p.material);
-}
-
-MeshRef plane(Vec2 size, Vec2 repeat) {
-    Mesh m = meshes::plane(size, 1, 1, repeat);
-    m.computeBounds();
-    return std::make_shared<const Mesh>(std::move(m));
-}
-
-MaterialRef material(std::string name, Color c, std::string texture = {}) {
-    auto m = std::make_shared<Material>();
-    m->name = std::move(name);
-    m->colour = c;
-    m->mainTexture = std::move(texture);
-    return m;
 }
 
 // Fills `r` with the pieces named `key` once the layout is known.

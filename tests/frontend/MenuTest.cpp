@@ -367,7 +367,7 @@ TEST_F(Menu, SettingsCarouselDragsSnapsAndShowsTheTheme) {
     const ts::ui::Rect chosen = ts::ui::rectOf(obj("WhichBtnClicked2"), ia.canvas());
     EXPECT_NEAR(chosen.centre().x, row.centre().x, 2.0f);
     EXPECT_GT(chosen.w, ts::ui::rectOf(obj("WhichBtnClicked1"), ia.canvas()).w * 1.2f);
-    EXPECT_EQ(picture("MenuPanel"), "menu_bg_harbour");
+    EXPECT_EQ(picture("MenuPanel"), "menu_veil_harbour");  // see-through: the world shows behind it
     EXPECT_EQ(picture("SettingPanel"), "menu_bg_harbour");
     // A tap still presses a card.
     const ts::Vec2 night = ts::ui::rectOf(obj("WhichBtnClicked3"), ia.canvas()).centre();
@@ -375,7 +375,7 @@ TEST_F(Menu, SettingsCarouselDragsSnapsAndShowsTheTheme) {
     ia.pointerUp(night);
     run(2);
     EXPECT_NEAR(scroll->value(), 0.75f, 0.01f);
-    EXPECT_EQ(picture("MenuPanel"), "menu_bg_snow");
+    EXPECT_EQ(picture("MenuPanel"), "menu_veil_snow");
 }
 
 TEST_F(Menu, SettingsCarouselScrollsToAPressedTheme) {

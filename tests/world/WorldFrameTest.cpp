@@ -104,6 +104,30 @@ Rgb median(const std::vector<uint8_t>& px) {
     return {out[0], out[1], out[2]};
 }
 
+// A run of the game's scene `scene` (level `level` for the driving scene), with its
+// pictures and models, none read yet.
+struct SceneRun {
+    std::unique_ptr<Runtime> rt = std::make_unique<Runtime>();
+    std::unique_ptr<PhysicsWorld> physics;
+    SceneRun(int scene, int level = 0) {
+        rt->setPrefs(std::make_unique<PreferenceStore>());
+        physics = PhysicsWorld::install(*rt);
+        TweenSystem::install(*rt);
+        content::registerScenes();
+        content::registerPictures();
+        models::setModelFolder({});
+        LevelSelection::Level_No = level;
+        rt->loadSceneNow(scene);
+    }
+    ~SceneRun() {
+        rt.reset();
+        physics.reset();
+    }
+    void frames(int n, double dt = 1.0 / 60) {
+        for (int i = 0; i < n; ++i) rt->frame(dt);
+    }
+};
+
 }  // namespace
 
 // Snow and forest levels, told from the others by what the screen shows: the course's
@@ -203,16 +227,9 @@ TEST(WorldFrame, SnowAndForestLevelsShowTheirGroundSkyAndFlakes) {
 TEST(WorldFrame, TheHarboursChannelFlowsBesideTheQuay) {
     std::string why;
     if (!render::Offscreen::renderer(W, H, &why)) GTEST_SKIP() << "no GL context can be made: " << why;
-    auto rt = std::make_unique<Runtime>();
-    rt->setPrefs(std::make_unique<PreferenceStore>());
-    auto physics = PhysicsWorld::install(*rt);
-    TweenSystem::install(*rt);
-    content::registerScenes();
-    content::registerPictures();
-    models::setModelFolder({});
-    LevelSelection::Level_No = 50;
-    rt->loadSceneNow(content::kDrivingScene);
-    rt->frame(1.0 / 60);
+    SceneRun run(content::kDrivingScene, 50);
+    auto& rt = run.rt;
+    run.frames(1);
     findObject("Canvas")->setActive(false);  // the world alone
     SceneObject* channel = findObject("WaterChannel");
     ASSERT_NE(channel, nullptr);
@@ -235,7 +252,7 @@ TEST(WorldFrame, TheHarboursChannelFlowsBesideTheQuay) {
     };
     std::vector<uint8_t> before, after;
     ASSERT_TRUE(render::Offscreen::renderPixels(*rt, W, H, before, &why)) << why;
-    for (int i = 0; i < 90; ++i) rt->frame(1.0 / 30);  // 3 s
+    run.frames(90, 1.0 / 30);  // 3 s
     ASSERT_TRUE(render::Offscreen::renderPixels(*rt, W, H, after, &why)) << why;
     if (const char* dir = std::getenv("TS_TEST_PICTURES")) {
         render::writePng(std::string(dir) + "/harbour-channel-0.png", W, H, before);
@@ -254,5 +271,34 @@ TEST(WorldFrame, TheHarboursChannelFlowsBesideTheQuay) {
     Rgb qa = pixel(before, quay), qb = pixel(after, quay);
     EXPECT_LE(std::abs(qa.lum() - qb.lum()), 2);
     EXPECT_LT(qa.b, qa.r + 15);
-    rt.reset();
+}
+
+TEST(WorldFrame, TheMainMenuShowsItsOrbitingBackdropThroughItsVeil) {
+    std::string why;
+    if (!render::Offscreen::renderer(W, H, &why)) GTEST_SKIP() << "no GL context can be made: " << why;
+    SceneRun run(content::kMenuScene);
+    auto& rt = run.rt;
+    run.frames(30);
+    std::vector<uint8_t> before, after;
+    ASSERT_TRUE(render::Offscreen::renderPixels(*rt, W, H, before, &why)) << why;
+    run.frames(120);  // 24 degrees of the orbit
+    ASSERT_TRUE(render::Offscreen::renderPixels(*rt, W, H, after, &why)) << why;
+    if (const char* dir = std::getenv("TS_TEST_PICTURES")) {
+        render::writePng(std::string(dir) + "/menu-backdrop-0.png", W, H, before);
+        render::writePng(std::string(dir) + "/menu-backdrop-2s.png", W, H, after);
+    }
+    EXPECT_GT(models::modelsRead(), 2);  // the trees, the lamps and the car were drawn
+    // The world moves behind the buttons: in the veil's clear band a good part of the
+    // picture changes.
+    auto changed = [&](int y0, int y1) {
+        int n = 0, all = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = 0; x < W; ++x, ++all) {
+                const uint8_t* a = &before[(size_t(y) * W + size_t(x)) * 4];
+                const uint8_t* b = &after[(size_t(y) * W + size_t(x)) * 4];
+                n += std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) > 30;
+            }
+        return float(n) / float(all);
+    };
+    EXPECT_GT(changed(H * 3 / 10, H * 6 / 10), 0.1f);
 }
