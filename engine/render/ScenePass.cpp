@@ -111,8 +111,11 @@ void ScenePass::drawItems(std::vector<DrawItem>& items, const ProgramFor& progra
         groups_.push_back({i, j - i, key});
         i = j;
     }
+    // Ties keep their order by their first item (stable_sort would take a buffer from the
+    // heap on every call).
     if (order != Order::Any)
-        std::stable_sort(groups_.begin(), groups_.end(), [](const Group& a, const Group& b) { return a.key < b.key; });
+        std::sort(groups_.begin(), groups_.end(),
+                  [](const Group& a, const Group& b) { return a.key != b.key ? a.key < b.key : a.first < b.first; });
     instanceData_.resize(items.size() * 16);
     size_t at = 0;
     for (auto& g : groups_)
