@@ -190,16 +190,16 @@ void drawSurface(std::string_view name, Pixels& out) {
             put(p, 0.95f * v, 0.78f * v, 0.56f * v);
         }, T);
     } else if (name == "forest_floor") {
-        // The woods' floor: moss in patches among fallen needles and leaves, with twigs.
+        // The woods' floor: moss in wide patches among fallen needles, with twigs.
         constexpr int T = 256;
         fill(out, [](int x, int y, uint8_t* p) {
-            float moss = octaves(x, y, T, 141, 64, 3);
+            float moss = octaves(x, y, T, 141, 128, 4);
             float n = fractal(x, y, 143);
-            float k = std::clamp((moss - 0.45f) * 4.0f, 0.0f, 1.0f);
-            float v = 0.8f + 0.35f * n;
-            float r = (0.34f + (0.2f - 0.34f) * k) * v, g = (0.26f + (0.36f - 0.26f) * k) * v,
-                  b = (0.16f + (0.12f - 0.16f) * k) * v;
-            if (hash(x / 2, y, 147) > 0.985f) r = 0.42f, g = 0.3f, b = 0.18f;
+            float k = std::clamp((moss - 0.4f) * 3.0f, 0.0f, 1.0f);
+            float v = 0.75f + 0.35f * n;
+            float r = (0.3f + (0.17f - 0.3f) * k) * v, g = (0.22f + (0.3f - 0.22f) * k) * v,
+                  b = (0.13f + (0.1f - 0.13f) * k) * v;
+            if (hash(x / 2, y, 147) > 0.985f) r = 0.4f, g = 0.28f, b = 0.16f;
             put(p, r, g, b);
         }, T);
     } else if (name == "flake") {

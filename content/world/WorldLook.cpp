@@ -95,6 +95,7 @@ WorldLook dressedLook(const WorldLook& look, EName dressing) {
     d.air.cloudColour = mixed(look.air.cloudColour, snow ? Color{0.9f, 0.92f, 0.95f, 1} : Color{0.8f, 0.83f, 0.82f, 1}, k);
     d.air.fogDensity = look.air.fogDensity * (snow ? 1.5f : 1.3f);
     d.air.sunGlow = look.air.sunGlow * 0.5f;
+    d.yardTile = std::max(look.yardTile, 10.0f);  // drifts and the woods' floor in wide tiles
     if (!look.night) {
         d.sunIntensity = look.sunIntensity * (snow ? 0.85f : 0.9f);
         d.ambient = snow ? mixed(look.ambient, {0.6f, 0.63f, 0.7f, 1}, 0.5f) : mixed(look.ambient, {0.36f, 0.42f, 0.36f, 1}, 0.5f);
