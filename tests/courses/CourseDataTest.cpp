@@ -329,6 +329,26 @@ TEST(Courses, MirrorPatchesAreTheLevelsOwnAndInsideTheFence) {
     }
 }
 
+// `coursegen --check` names the file whose dressing the index contradicts.
+TEST(Courses, CheckRefusesADressingTheIndexDoesNotHold) {
+    const ts::test::TempDir tmp;
+    for (const auto& e : fs::directory_iterator(TS_COURSE_DIR))
+        if (e.path().extension() == ".json") fs::copy_file(e.path(), tmp / e.path().filename());
+    std::string index = readAll(tmp / kCourseIndexFile);
+    const std::string dressed = "\"Snow\":[56,";
+    ASSERT_NE(index.find(dressed), std::string::npos);
+    index.replace(index.find(dressed), dressed.size(), "\"Snow\":[");
+    std::ofstream(tmp / kCourseIndexFile, std::ios::binary) << index;
+    const std::string cmd = std::string(COURSEGEN_EXE) + " --check '" + tmp.path().string() + "' > /dev/null 2> '" +
+                            (tmp / "err.txt").string() + "'";
+    EXPECT_NE(std::system(cmd.c_str()), 0);
+    const std::string err = readAll(tmp / "err.txt");
+    EXPECT_NE(err.find((tmp / "level056.json").string() + ": /environment: differs from the dressing in index.json"),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(err.find("level057.json"), std::string::npos) << err;
+}
+
 // The check finds what would spoil a level, once the driving scene has adjusted it.
 TEST(Courses, CheckFindsFaults) {
     // A level where the rods are lowered, with rods, drums and gates in it.
