@@ -22,7 +22,7 @@ media::DriveKeys DriveInputs::merged() const {
     if (modalOverlay()) return m;
     m.gas = std::max(keys_.gas, pads_.gas);
     m.brake = std::max(keys_.brake, pads_.brake);
-    m.steer = keys_.steer != 0 ? keys_.steer : pads_.steer;
+    m.steer = keys_.steer != 0 ? keys_.steer : OnScreenControls::steerResponse(pads_.steer);  // a stick is analogue
     m.handbrake = keys_.handbrake || pads_.handbrake;
     return m;
 }

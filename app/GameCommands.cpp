@@ -13,6 +13,7 @@
 #include "engine/media/KeyNames.h"
 #include "engine/core/Runtime.h"
 #include "engine/render/UiLayout.h"
+#include "platform/Motion.h"
 #include "platform/Pointer.h"
 #include "platform/Vehicle.h"
 #include "platform/Widgets.h"
@@ -170,6 +171,10 @@ std::shared_ptr<ScriptFingers> addGameCommands(ScriptPlayer& player, Runtime& rt
             p.usage(l);
         }
         held->drive.setPads(held->pad.drive());
+    }});
+    // The motion sensor's reading of a device held in landscape and turned like a wheel.
+    player.addCommand("tilt", {"tilt DEGREES", 1, 1, [](ScriptPlayer& p, Runtime&, const Line& l) {
+        Motion::setReading(media::tiltedReading(float(p.number(l, l.words[1], "DEGREES", -90, 90))));
     }});
     player.addCommand("handbrake", {"handbrake on|off", 1, 1, [](ScriptPlayer& p, Runtime&, const Line& l) {
         OnScreenControls::setHandbrake(p.onOff(l, l.words[1]));

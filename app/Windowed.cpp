@@ -102,7 +102,6 @@ int runWindowed(Runtime& rt, const WindowOptions& opt, RunStats* stats) {
     DriveInputs drive;
     input.onDriveKeys = [&drive](const media::DriveKeys& k) { drive.setKeys(k); };
     input.onPadDrive = [&drive](const media::DriveKeys& p) { drive.setPads(p); };
-    input.onTilt = [](float roll) { OnScreenControls::input().tilt = roll; };
     rt.urlOpener = [](const std::string& url) {
         if (SDL_OpenURL(url.c_str()) != 0) std::fprintf(stderr, "tightspot: cannot open %s: %s\n", url.c_str(), SDL_GetError());
     };

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <tuple>
+#include <utility>
 
 #include "ads/AllAdsSettings.h"
 #include "content/CourseBuilder.h"
@@ -19,6 +21,7 @@
 #include "gameplay/LevelSelection.h"
 #include "gameplay/PauseWhenAway.h"
 #include "gameplay/SoundVolumes.h"
+#include "gameplay/SteeringSettings.h"
 #include "gameplay/PlayerControlM.h"
 #include "looks/EngineSound.h"
 #include "looks/FinishView.h"
@@ -377,11 +380,11 @@ void buildPanels(GameManager& gm, SceneObject& canvas, CarControlType& controlTy
     gm.levelFailedPanel = &lost;
 
     auto& settings = panel(canvas, "SettingsPanel", false, theme::kDim);
-    lightCard(settings, "SettingsCard", {1400, 860}, 0);
-    label(settings, "Title", kCentre, {0, 355}, {900, 110}, "SETTINGS", theme::kTitleFont);
+    lightCard(settings, "SettingsCard", {1400, 960}, 0);
+    label(settings, "Title", kCentre, {0, 405}, {900, 110}, "SETTINGS", theme::kTitleFont);
     const char* captions[3] = {"WHEEL", "BUTTONS", "TILT"};
     for (int n = 0; n < 3; ++n) {
-        auto& b = button(settings, "SelectControlType" + std::to_string(n), kCentre, {float(n - 1) * 420, 60},
+        auto& b = button(settings, "SelectControlType" + std::to_string(n), kCentre, {float(n - 1) * 420, 145},
                          {360, 240}, captions[n], [&controlType, n] { controlType.SelectControlType(n); },
                          flat(theme::kWhite, "control" + std::to_string(n)));
         if (SceneObject* caption = b.object().findChild("Text")) {  // under the card's picture
@@ -395,20 +398,27 @@ void buildPanels(GameManager& gm, SceneObject& canvas, CarControlType& controlTy
         hl.setActive(false);
         controlType.highlights.push_back(&hl);
     }
-    // The two volumes, as in the menu's settings: a caption over each slider.
-    auto slider = [&settings](const std::string& name, const char* caption, float x) {
-        label(settings, name + "Caption", kCentre, {x, -120}, {400, 40}, caption, theme::kSmallCaptionFont,
-              theme::kPanelInk);
+    // Sliders under their captions: the steering sensitivity beside the tilt's straight-ahead,
+    // then the two volumes, as in the menu's settings.
+    auto slider = [&settings](const std::string& name, const char* caption, Vec2 at_) {
+        auto& text = label(settings, name + "Caption", kCentre, {at_.x, at_.y + 50}, {400, 40}, caption,
+                           theme::kSmallCaptionFont, theme::kPanelInk);
         auto& bar = createObject(name, &settings);
-        at(bar, kCentre, {x, -170}, {400, 36});
+        at(bar, kCentre, at_, {400, 36});
         auto& track = bar.add<Image>();  // dark under the white handle, on the light card
         track.picture = "rounded";
         track.colour = {theme::kPanelInk.r, theme::kPanelInk.g, theme::kPanelInk.b, 0.6f};
-        return &bar.add<ScrollBar>();
+        return std::pair{&bar.add<ScrollBar>(), &text};
     };
-    volumes.effects = slider("effectsVolume", "EFFECTS VOLUME", -240);
-    volumes.engine = slider("engineVolume", "ENGINE VOLUME", 240);
-    button(settings, "SettingOff", kCentre, {0, -300}, {420, 120}, "CLOSE", [&gm] { gm.SettingOff(); },
+    auto& steering = gm.object().add<SteeringSettings>();  // awake from the start: the sensitivity applies at once
+    std::tie(steering.sensitivity, steering.sensitivityTxt) = slider("steerSensitivity", "", {-240, -50});
+    button(settings, "CalibrateTilt", kCentre, {240, -25}, {400, 90}, "CALIBRATE TILT",
+           [&steering] { steering.CalibrateTilt(); }, flat(theme::kPanelGo));
+    steering.calibrateTxt = &label(settings, "calibrateTxt", kCentre, {240, -95}, {500, 36}, "", 24,
+                                   theme::kPanelInk);
+    volumes.effects = slider("effectsVolume", "EFFECTS VOLUME", {-240, -205}).first;
+    volumes.engine = slider("engineVolume", "ENGINE VOLUME", {240, -205}).first;
+    button(settings, "SettingOff", kCentre, {0, -355}, {420, 110}, "CLOSE", [&gm] { gm.SettingOff(); },
            flat(theme::kPanelHome));
     gm.SettingsPanel = &settings;
 

@@ -4,6 +4,7 @@
 #include "gameplay/CarControlType.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/PlayerControlM.h"
+#include "gameplay/SteeringSettings.h"
 #include "platform/Operations.h"
 
 void registerGameplayOperations() {
@@ -41,6 +42,8 @@ void registerGameplayOperations() {
         .op("OnClickCam", &GameManager::OnClickCam);
 
     ts::Operations::add<CarControlType>("CarControlType").op("SelectControlType", &CarControlType::SelectControlType);
+
+    ts::Operations::add<SteeringSettings>("SteeringSettings").op("CalibrateTilt", &SteeringSettings::CalibrateTilt);
 
     ts::Operations::add<PlayerControlM>("PlayerControlM")
         .op("CallComplete", &PlayerControlM::CallComplete)

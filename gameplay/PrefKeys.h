@@ -22,6 +22,7 @@ inline constexpr std::string_view kBestTimePrefix = "bestTime";        // + leve
 inline constexpr std::string_view kBestStarsPrefix = "bestStars";      // + level: best parking rating, 1..3
 inline constexpr std::string_view kEffectsVolume = "effectsVolume";    // 0..100, absent 100: crashes, cash, clicks
 inline constexpr std::string_view kEngineVolume = "engineVolume";      // 0..100, absent 100: the engine's hum
+inline constexpr std::string_view kSteerSensitivity = "steerSensitivity";  // 50..200 percent, absent 100
 
 // The lock key of vehicle `index`: "PlayerLock0", "PlayerLock1", ...
 inline std::string playerLock(int index) { return std::string(kPlayerLockPrefix) + std::to_string(index); }

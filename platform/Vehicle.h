@@ -147,6 +147,31 @@ public:
     // -1..1 from the active scheme; `current` is where the front wheels are now (-1..1),
     // which a finger on the touch buttons watches.
     static float steerInput(float current = 0);
+
+    // How strongly the analogue ways of steering a player has no wheel in hand for (tilt,
+    // the on-screen joystick, a gamepad's stick) answer small movements, in percent
+    // (kMinSensitivity..kMaxSensitivity): at 100 the wheels follow in proportion; above, a
+    // small movement steers more, below, less; full movement is full lock at every setting.
+    // It is applied where those inputs are written, so the inputs above are what the car
+    // takes (and what a recorded run keeps). The on-screen wheel turns the car's wheels as
+    // it is turned, and keys, buttons, scripts and the built-in driver steer as they say.
+    static constexpr int kMinSensitivity = 50, kMaxSensitivity = 200;
+    static int steerSensitivity;
+    static float steerResponse(float x);  // -1..1 through the curve: sign(x) |x|^(100/sensitivity)
+
+    // Tilt steering: the device held in landscape and turned like a steering wheel. Its
+    // roll comes from the motion sensor (platform/Motion.h) as each reading arrives.
+    static constexpr float kTiltDeadZone = 3;   // degrees either side of straight ahead that steer nothing
+    static constexpr float kTiltFullLock = 30;  // degrees from straight ahead for full lock
+    static float tiltNeutral;                   // the roll that steers straight ahead, degrees
+    // The roll of a reading in degrees (-180..180), + turned clockwise as the player sees
+    // the screen (steering right): the turn in the screen's own plane, so how far the device
+    // leans back does not change it. 0 for a reading square to the screen.
+    static float rollOf(Vec3 reading);
+    static float tiltSteer(float rollDegrees);  // -1..1 from the neutral roll, dead zone taken out
+    // The device's roll now steers straight ahead from now on (for the process). False,
+    // changing nothing, when there is no reading or the device lies flat.
+    static bool calibrateTilt();
     static bool handbrakeInput();  // script hold or the "Handbrake" button
 
     void wake() override;
@@ -155,6 +180,7 @@ public:
     void showActiveScheme();
 private:
     ControlScheme shown_ = ControlScheme(-1);
+    uint64_t readingsSeen_ = 0;
 };
 
 // The handbrake button of the on-screen controls (on the object named "Handbrake"):

@@ -1,12 +1,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/Motion.h"
 #include "platform/Vehicle.h"
 
 namespace ts {
 
 ControlScheme OnScreenControls::scheme = ControlScheme::SteeringWheel;
 bool OnScreenControls::replayed = false;
+int OnScreenControls::steerSensitivity = 100;
+float OnScreenControls::tiltNeutral = 0;
 
 OnScreenControls::State& OnScreenControls::input() {
     static State s;
@@ -53,6 +56,39 @@ float OnScreenControls::steerInput(float current) {
     case ControlScheme::Joystick: return std::clamp(s.joystickX, -1.0f, 1.0f);
     }
     return 0;
+}
+
+float OnScreenControls::steerResponse(float x) {
+    x = std::clamp(std::isfinite(x) ? x : 0.0f, -1.0f, 1.0f);
+    const int percent = std::clamp(steerSensitivity, kMinSensitivity, kMaxSensitivity);
+    if (percent == 100 || x == 0) return x;  // exactly as given: recorded drives stay the same
+    return std::copysign(std::pow(std::fabs(x), 100.0f / float(percent)), x);
+}
+
+float OnScreenControls::rollOf(Vec3 a) {
+    // Turned clockwise by r, "up" in the screen's plane turns the other way: (-sin r, cos r).
+    // Leaning back shortens that part of the reading but keeps its direction.
+    if (!(std::hypot(a.x, a.y) > 1e-3f)) return 0;
+    return glm::degrees(std::atan2(-a.x, a.y));
+}
+
+float OnScreenControls::tiltSteer(float roll) {
+    if (!std::isfinite(roll)) return 0;
+    float r = roll - tiltNeutral;
+    r -= 360.0f * std::round(r / 360.0f);  // the short way round
+    const float past = std::fabs(r) - kTiltDeadZone;
+    if (past <= 0) return 0;
+    return std::copysign(std::min(1.0f, past / (kTiltFullLock - kTiltDeadZone)), r);
+}
+
+bool OnScreenControls::calibrateTilt() {
+    if (!Motion::hasReading()) return false;
+    const Vec3 a = Motion::reading();
+    // Lying flat, the screen's plane holds too little of gravity to say which way is down.
+    if (std::hypot(a.x, a.y) < 0.25f * glm::length(a)) return false;
+    tiltNeutral = rollOf(a);
+    input().tilt = 0;  // the reading held now is straight ahead
+    return true;
 }
 
 bool OnScreenControls::handbrakeInput() {
@@ -107,6 +143,11 @@ void OnScreenControls::onEnable() { showActiveScheme(); }
 
 void OnScreenControls::update() {
     if (shown_ != scheme) showActiveScheme();
+    // Each new sensor reading turns the tilt; between readings it stays as it was.
+    if (Motion::readings() != readingsSeen_) {
+        readingsSeen_ = Motion::readings();
+        input().tilt = steerResponse(tiltSteer(rollOf(Motion::reading())));
+    }
 }
 
 void OnScreenControls::showActiveScheme() {

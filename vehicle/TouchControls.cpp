@@ -131,7 +131,7 @@ void JoystickControl::apply(Vec2 at) {
     constexpr float kDead = 0.15f;
     auto past = [](float x) { return std::abs(x) <= kDead ? 0.0f : (x - std::copysign(kDead, x)) / (1 - kDead); };
     auto& in = OnScreenControls::input();
-    in.joystickX = past(v.x);
+    in.joystickX = OnScreenControls::steerResponse(past(v.x));
     float y = past(v.y);
     in.gas = std::max(0.0f, y);
     in.brake = std::max(0.0f, -y);

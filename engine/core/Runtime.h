@@ -100,6 +100,8 @@ public:
     std::map<std::string, float, std::less<>> audioGroupVolumes;  // Audio::groupVolume
     bool multiTouch = false;
     std::vector<Input::NavAction> navigation;  // Input::navigation, cleared at the end of each frame
+    Vec3 motion{0.0f};                         // Motion::reading, once motionReadings > 0
+    uint64_t motionReadings = 0;
     // Pixel size of the screen the interface is laid out on: the window, or headless
     // rendering (screenshots).
     int screenWidth = 1280, screenHeight = 720;

@@ -7,6 +7,7 @@
 #include "engine/store/PreferenceStore.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
+#include "platform/Motion.h"
 #include "platform/Prefs.h"
 
 namespace ts {
@@ -84,6 +85,17 @@ bool multiTouch() { return rt().multiTouch; }
 void navigate(NavAction action) { rt().navigation.push_back(action); }
 const std::vector<NavAction>& navigation() { return rt().navigation; }
 }  // namespace Input
+
+namespace Motion {
+bool hasReading() { return rt().motionReadings > 0; }
+Vec3 reading() { return rt().motion; }
+uint64_t readings() { return rt().motionReadings; }
+void setReading(Vec3 a) {
+    if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(a.z)) return;
+    rt().motion = a;
+    ++rt().motionReadings;
+}
+}  // namespace Motion
 
 namespace Application {
 bool focused() { return rt().focused; }

@@ -8,6 +8,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/media/AudioSystem.h"
 #include "platform/Log.h"
+#include "platform/Motion.h"
 #include "platform/Pointer.h"
 #include "platform/Widgets.h"
 
@@ -219,16 +220,26 @@ void InputSystem::pollKeys() {
         keys_ = d;
         if (onDriveKeys) onDriveKeys(d);
     }
-    // Tilt: the accelerometer's sideways reading, or Q/E on a desktop.
-    if (onTilt) {
-        if (accel_) {
-            float g[3] = {0, 0, 0};
-            if (SDL_SensorGetData(accel_, g, 3) == 0) onTilt(std::clamp(g[0] / 9.81f, -1.0f, 1.0f));
-        } else if (k[SDL_SCANCODE_Q] || k[SDL_SCANCODE_E]) {
-            onTilt(float(k[SDL_SCANCODE_E] ? 1 : 0) - float(k[SDL_SCANCODE_Q] ? 1 : 0));
-        }
+    // Tilt: the accelerometer, or on a desktop Q/E turning a pretend device left or right.
+    if (accel_) {
+        float g[3] = {0, 0, 0};
+        if (SDL_SensorGetData(accel_, g, 3) == 0)
+            Motion::setReading(screenAxes({g[0], g[1], g[2]}, int(SDL_GetDisplayOrientation(0))));
+    } else if (const int t = (k[SDL_SCANCODE_E] ? 1 : 0) - (k[SDL_SCANCODE_Q] ? 1 : 0); t != tiltKeys_) {
+        tiltKeys_ = t;
+        Motion::setReading(tiltedReading(25.0f * float(t)));
     }
 }
+
+Vec3 screenAxes(Vec3 d, int orientation) {
+    switch (orientation) {
+    case SDL_ORIENTATION_PORTRAIT: return d;
+    case SDL_ORIENTATION_PORTRAIT_FLIPPED: return {-d.x, -d.y, d.z};
+    case SDL_ORIENTATION_LANDSCAPE_FLIPPED: return {d.y, -d.x, d.z};  // its left edge up
+    default: return {-d.y, d.x, d.z};  // landscape: the device's right edge up
+    }
+}
+
 
 void InputSystem::input() {
     fingers_.newFrame(Runtime::exists() ? Runtime::current().frameCount() : 0);

@@ -24,6 +24,12 @@ namespace ts::media {
 
 class AudioSystem;
 
+// An accelerometer reading in the device's own axes (x to its right edge, y to its top,
+// as held upright in portrait) turned into the screen's axes for an SDL display
+// orientation (SDL_DisplayOrientation); an unknown one counts as landscape, which the game
+// is played in.
+Vec3 screenAxes(Vec3 device, int orientation);
+
 class InputSystem : public System {
 public:
     InputSystem(ui::Interaction& ui, AudioSystem* audio);
@@ -50,7 +56,6 @@ public:
     std::function<void()> onDeviceReset;                // the GPU's objects were lost (SDL_RENDER_DEVICE_RESET)
     std::function<void(const DriveKeys&)> onDriveKeys;  // when the driving keys change
     std::function<void(const DriveKeys&)> onPadDrive;   // when the gamepads' driving changes
-    std::function<void(float)> onTilt;                  // device roll -1..1, each frame a sensor or the keys give one
 
     bool focused() const { return focused_; }
     const Gamepads& gamepads() const { return pads_; }
@@ -74,6 +79,7 @@ private:
     _SDL_Sensor* accel_ = nullptr;
     _SDL_Haptic* haptic_ = nullptr;
     int vibrations_ = 0;
+    int tiltKeys_ = 0;  // -1 Q, +1 E, 0 neither: the tilt the keys last gave
     int screenSaver_ = -1;
     std::map<int, std::string> keyButtons_;  // key code to button name
     Gamepads pads_;

@@ -2,8 +2,10 @@
 
 #include <SDL2/SDL_gamecontroller.h>
 #include <SDL2/SDL_scancode.h>
+#include <SDL2/SDL_sensor.h>
 
 #include <cctype>
+#include <cmath>
 #include <iterator>
 
 namespace ts::media {
@@ -119,6 +121,11 @@ int padAxisNamed(std::string_view name) {
     for (size_t i = 0; i < std::size(kPadAxes); ++i)
         if (sameIgnoringCase(name, kPadAxes[i])) return int(i);
     return -1;
+}
+
+Vec3 tiltedReading(float degrees) {
+    const float r = glm::radians(degrees);
+    return {-SDL_STANDARD_GRAVITY * std::sin(r), SDL_STANDARD_GRAVITY * std::cos(r), 0.0f};
 }
 
 }  // namespace ts::media

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "engine/media/Gamepads.h"
+#include "platform/Math.h"
 
 namespace ts::media {
 
@@ -21,5 +22,9 @@ int scancodeNamed(std::string_view keyName);
 // as SDL_GameControllerButton / SDL_GameControllerAxis numbers, or -1 for none.
 int padButtonNamed(std::string_view name);
 int padAxisNamed(std::string_view name);
+// A device in landscape turned `degrees` clockwise like a steering wheel, as its
+// accelerometer reads it in the screen's axes: the stand-in for tilting that Q/E and
+// scripts give where there is no motion sensor.
+Vec3 tiltedReading(float degrees);
 
 }  // namespace ts::media

@@ -218,6 +218,50 @@ dump
     EXPECT_EQ(after["vehicle"]["pedals"]["gas"], 0);
 }
 
+TEST(Drive, TheStoredSensitivityBendsTheSticksSteeringButNotTheKeys) {
+    const double stick = (0.4 - 0.15) / 0.85;  // past the dead zone
+    struct Case {
+        const char* percent;
+        const char* steer;
+        double expect;
+    } cases[] = {{"100", "pad axis leftx 0.4", stick}, {"200", "pad axis leftx 0.4", std::sqrt(stick)},
+                 {"50", "pad axis leftx 0.4", stick * stick}, {"50", "key Right down", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.percent) + "% " + c.steer);
+        DataDir dir;
+        auto r = run(dir, std::string("set-int steerSensitivity ") + c.percent + "\nlevel 1\nload 2\nframes 1\nwait 2.5\n" +
+                              c.steer + "\nwait 1\ndump\n");
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_NEAR(r.dumps.at(0)["vehicle"]["steer"].get<double>(), c.expect, 0.02);
+    }
+}
+
+TEST(Drive, TiltSteersTheCarAndCalibratingMakesTheHeldAngleStraightAhead) {
+    DataDir dir;
+    auto r = run(dir, R"(
+level 1
+load 2
+frames 1
+wait 2.5
+call CarControlType.SelectControlType 2
+tilt 20
+wait 1
+dump
+call SteeringSettings.CalibrateTilt
+wait 1
+dump
+tilt -20
+wait 1
+dump
+)");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_EQ(r.dumps.size(), 3u);
+    EXPECT_EQ(r.dumps[0]["vehicle"]["scheme"], 2);
+    EXPECT_NEAR(r.dumps[0]["vehicle"]["steer"].get<double>(), (20 - 3) / 27.0, 0.03) << "turned right";
+    EXPECT_NEAR(r.dumps[1]["vehicle"]["steer"].get<double>(), 0, 0.03) << "20 degrees is straight ahead now";
+    EXPECT_NEAR(r.dumps[2]["vehicle"]["steer"].get<double>(), -1, 0.03) << "40 degrees left of it: full lock";
+}
+
 // Two fingers on the open road zoom the chase camera in; a finger on a driving control is
 // not half of a pinch, so steering with one thumb and pinching with the other does nothing.
 TEST(Drive, TwoFingersOffTheControlsZoomTheChaseCamera) {

@@ -64,6 +64,8 @@ TEST(Script, BadLinesStopWithFileLineAndReason) {
         {"pad axis leftz 0\n", ":1: no gamepad axis is named 'leftz'"},
         {"pad axis leftx\n", ":1: usage: pad button NAME down|up"},
         {"pad wiggle\n", ":1: usage: pad button NAME down|up"},
+        {"tilt 91\n", ":1: DEGREES must be between -90.0 and 90.00"},
+        {"tilt left\n", ":1: DEGREES must be a number, not 'left'"},
     };
     for (auto& c : cases) {
         DataDir dir;

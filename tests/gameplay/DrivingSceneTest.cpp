@@ -11,6 +11,7 @@
 #include "gameplay/CarControlType.h"
 #include "gameplay/GameplayOperations.h"
 #include "gameplay/PlayerControlM.h"
+#include "platform/Motion.h"
 #include "platform/Operations.h"
 #include "platform/Physics.h"
 #include "platform/Widgets.h"
@@ -616,4 +617,57 @@ TEST_F(DrivingScene, StoredVolumesApplyWhenTheSceneStartsAndItsSettingsChangeThe
     EXPECT_EQ(Prefs::getInt("engineVolume"), 55);
     EXPECT_FLOAT_EQ(Audio::groupVolume("engine"), 0.55f);
     EXPECT_EQ(Prefs::getInt("effectsVolume"), 70);
+}
+
+TEST_F(DrivingScene, SteeringSensitivityIsStoredOnTheStepsOfItsSlider) {
+    struct Case {
+        bool present;
+        int stored;
+        int applied;
+    } cases[] = {{false, 0, 100}, {true, 130, 130}, {true, 134, 130}, {true, 136, 140},
+                 {true, 5000, 200}, {true, -7, 50}, {true, 0, 50}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        rt.setPrefs(std::make_unique<PreferenceStore>());
+        if (c.present) Prefs::setInt("steerSensitivity", c.stored);
+        startLevel(2);
+        EXPECT_EQ(OnScreenControls::steerSensitivity, c.applied);
+        EXPECT_EQ(obj("steerSensitivityCaption").get<TextLabel>()->text, "STEERING " + std::to_string(c.applied) + "%");
+        EXPECT_EQ(Prefs::hasKey("steerSensitivity"), c.present) << "reading writes nothing";
+    }
+    // Dragging the slider stores each new step once, not each frame of the drag.
+    test::TempDir dir;
+    rt.setPrefs(std::make_unique<PreferenceStore>(dir / "prefs.db"));
+    startLevel(2);
+    int commits = 0;
+    rt.prefs().onCommit = [&] { ++commits; };
+    auto& bar = *obj("steerSensitivity").get<ScrollBar>();
+    EXPECT_NEAR(bar.value(), 1 / 3.0f, 1e-6f);
+    for (float v : {0.333f, 0.34f, 0.4f, 0.41f, 1.0f, 2.0f}) bar.setValue(v);
+    EXPECT_EQ(commits, 2) << "110 (0.4 and 0.41 are one step), then 200";
+    EXPECT_EQ(Prefs::getInt("steerSensitivity"), 200);
+    EXPECT_EQ(OnScreenControls::steerSensitivity, 200);
+    EXPECT_EQ(obj("steerSensitivityCaption").get<TextLabel>()->text, "STEERING 200%");
+}
+
+TEST_F(DrivingScene, CalibrateTiltMakesTheWayTheDeviceIsHeldStraightAhead) {
+    startLevel(2);
+    GameManager::instance->OnClickSettings();
+    ASSERT_TRUE(press("SelectControlType2"));  // closes the settings
+    GameManager::instance->OnClickSettings();
+    auto said = [&] { return obj("calibrateTxt").get<TextLabel>()->text; };
+    auto heldAt = [](float roll) { return 9.81f * Vec3{-std::sin(glm::radians(roll)), std::cos(glm::radians(roll)), 0}; };
+    ASSERT_TRUE(press("CalibrateTilt"));
+    EXPECT_EQ(said(), "NO TILT SENSOR");
+    Motion::setReading({0, 0, 9.81f});  // flat on a table
+    ASSERT_TRUE(press("CalibrateTilt"));
+    EXPECT_EQ(said(), "HOLD THE DEVICE UP");
+    Motion::setReading(heldAt(-15));
+    frames(1);
+    EXPECT_LT(OnScreenControls::steerInput(), -0.3f) << "held 15 degrees to the left steers left";
+    ASSERT_TRUE(press("CalibrateTilt"));
+    EXPECT_EQ(said(), "STRAIGHT AHEAD SET");
+    Motion::setReading(heldAt(-14));
+    frames(1);
+    EXPECT_EQ(OnScreenControls::steerInput(), 0.0f);
 }

@@ -136,6 +136,32 @@ TEST(Gamepads, DpadStickAAndBMoveTheFocusAndHeldDirectionsRepeat) {
     EXPECT_EQ(moves, (std::vector<Nav>{Nav::Left, Nav::Left}));
 }
 
+TEST(MotionSensor, ReadingsTurnIntoTheScreensAxesForEachDisplayOrientation) {
+    // A device upright in its own portrait reads "up" along its y axis; its right edge is x.
+    const Vec3 up{0, 9.81f, 0}, rightEdgeUp{9.81f, 0, 0}, flat{0, 0, 9.81f};
+    struct Case {
+        int orientation;
+        Vec3 device, screen;
+    } cases[] = {
+        {SDL_ORIENTATION_PORTRAIT, up, up},
+        {SDL_ORIENTATION_PORTRAIT_FLIPPED, up, -up},
+        {SDL_ORIENTATION_LANDSCAPE, rightEdgeUp, up},          // turned so its right edge is the top
+        {SDL_ORIENTATION_LANDSCAPE, up, {-9.81f, 0, 0}},      // its top edge is then on the left
+        {SDL_ORIENTATION_LANDSCAPE_FLIPPED, -rightEdgeUp, up},  // its left edge the top
+        {SDL_ORIENTATION_LANDSCAPE_FLIPPED, up, {9.81f, 0, 0}},
+        {SDL_ORIENTATION_UNKNOWN, rightEdgeUp, up},            // taken as landscape
+        {SDL_ORIENTATION_LANDSCAPE, flat, flat},
+    };
+    for (const auto& c : cases) {
+        const Vec3 s = media::screenAxes(c.device, c.orientation);
+        EXPECT_NEAR(glm::distance(s, c.screen), 0.0f, 1e-5f) << c.orientation << " " << s.x << "," << s.y << "," << s.z;
+    }
+    // The keyboard's pretend device: turned clockwise, the screen's up leans left.
+    const Vec3 right = media::tiltedReading(30);
+    EXPECT_NEAR(right.x, -9.80665f * 0.5f, 1e-4f);
+    EXPECT_GT(right.y, 8);
+}
+
 // ---- real SDL game controllers, as virtual joysticks ----
 
 namespace {

@@ -52,6 +52,8 @@ void resetRunWide() {
     OnScreenControls::scheme = ControlScheme::SteeringWheel;
     OnScreenControls::replayed = false;
     OnScreenControls::resetInput();
+    OnScreenControls::steerSensitivity = 100;
+    OnScreenControls::tiltNeutral = 0;
     Pointer::reset();
     Touches::current().clear();
     services::AndroidBridgeStandIn::reset();
