@@ -148,6 +148,10 @@ void OnScreenControls::update() {
         readingsSeen_ = Motion::readings();
         input().tilt = steerResponse(tiltSteer(rollOf(Motion::reading())));
     }
+    // The tilt scheme's picture leans with the steering it gives, as a wheel would turn.
+    if (scheme == ControlScheme::Tilt)
+        for (SceneObject* o : schemeWidgets[int(ControlScheme::Tilt)])
+            if (Image* img = o ? o->get<Image>() : nullptr) img->rotation = std::clamp(input().tilt, -1.0f, 1.0f) * kTiltFullLock;
 }
 
 void OnScreenControls::showActiveScheme() {

@@ -9,6 +9,7 @@
 #include "engine/store/PreferenceStore.h"
 #include "platform/Motion.h"
 #include "platform/Vehicle.h"
+#include "platform/Widgets.h"
 
 using namespace ts;
 
@@ -92,8 +93,9 @@ TEST(Steering, SensorReadingsTurnTheWheelsThroughTheTiltScheme) {
     Settings restore;
     Runtime rt;
     rt.setPrefs(std::make_unique<PreferenceStore>());
-    auto& controls = createObject("carcontrolbuttons").add<OnScreenControls>();
-    (void)controls;
+    auto& root = createObject("carcontrolbuttons");
+    auto& picture = createObject("Tilt", &root).add<Image>();
+    root.add<OnScreenControls>();
     OnScreenControls::scheme = ControlScheme::Tilt;
     EXPECT_FALSE(OnScreenControls::calibrateTilt()) << "no reading yet";
     rt.frame(1.0 / 60);
@@ -102,6 +104,7 @@ TEST(Steering, SensorReadingsTurnTheWheelsThroughTheTiltScheme) {
     Motion::setReading(held(30));
     rt.frame(1.0 / 60);
     EXPECT_NEAR(OnScreenControls::steerInput(), 1, 1e-4f) << "turned right: full lock";
+    EXPECT_NEAR(picture.rotation, OnScreenControls::kTiltFullLock, 1e-3f) << "the picture leans with it";
     OnScreenControls::setSteer(-1);  // a script or key steering between readings is kept
     rt.frame(1.0 / 60);
     EXPECT_EQ(OnScreenControls::steerInput(), -1.0f);
