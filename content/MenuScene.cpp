@@ -18,6 +18,7 @@
 #include "frontend/swipe.h"
 #include "gameplay/LevelSelection.h"
 #include "gameplay/SoundVolumes.h"
+#include "gameplay/SteeringSettings.h"
 #include "looks/LevelLooks.h"
 #include "looks/StoreLooks.h"
 #include "looks/ThemeBackdrop.h"
@@ -238,11 +239,11 @@ void buildSettings(SceneObject& canvas, MenuManager& menu) {
     auto& p = panel(canvas, "SettingPanel", false, theme::kWhite, "menu_bg");
     menu.SettingPanel = &p;
     label(p, "Heading", kTop, {0, -80}, {900, 120}, "Settings", 84, theme::kGold);
-    card(p, "ControlsCard", kCentre, {0, 140}, {1500, 300});
-    label(p, "ControlsHeading", kCentre, {0, 240}, {900, 60}, "CONTROLS", theme::kCaptionFont, theme::kSoftText);
+    card(p, "ControlsCard", kCentre, {0, 130}, {1500, 340});
+    label(p, "ControlsHeading", kCentre, {0, 260}, {900, 60}, "CONTROLS", theme::kCaptionFont, theme::kSoftText);
     const char* kinds[3] = {"Steering Wheel", "Buttons", "Tilt"};
     for (int t = 0; t < 3; ++t) {
-        auto& b = button(p, "carsettingCntrols" + std::to_string(t), kCentre, {-460 + 460.0f * float(t), 110},
+        auto& b = button(p, "carsettingCntrols" + std::to_string(t), kCentre, {-460 + 460.0f * float(t), 150},
                          {400, 130}, "", [&menu, t] { menu.carsettingCntrols(t); }, theme::raised(theme::kBlue));
         auto& hl = image(b.object(), "buttonHighlighter" + std::to_string(t), kCentre, {0, 2}, {440, 164},
                          "menu_ring", theme::kGold);
@@ -254,6 +255,13 @@ void buildSettings(SceneObject& canvas, MenuManager& menu) {
         tl.fontSize = theme::kBodyFont;
         menu.buttonHighlighter.push_back(&hl.object());
     }
+    // The steering sensitivity under the control types: its value, then its slider.
+    auto& steering = createObject("SteeringSettings").add<SteeringSettings>();  // awake: it applies at once
+    steering.sensitivityTxt = &label(p, "steerSensitivityCaption", kCentre, {-440, 15}, {420, 40}, "",
+                                     theme::kBodyFont, theme::kSoftText);
+    auto& sensitivity = createObject("steerSensitivity", &p);
+    at(sensitivity, kCentre, {230, 15}, {760, 30});
+    steering.sensitivity = &sensitivity.add<ScrollBar>();
 
     card(p, "SoundCard", kCentre, {-560, -255}, {340, 340});
     label(p, "SoundHeading", kCentre, {-560, -125}, {300, 60}, "SOUND", theme::kCaptionFont, theme::kSoftText);

@@ -5,6 +5,7 @@
 #include "frontend/RotateSample.h"
 #include "frontend/StoreManager.h"
 #include "frontend/swipe.h"
+#include "platform/Vehicle.h"
 
 namespace {
 
@@ -105,6 +106,18 @@ TEST_F(Menu, VolumeSlidersShowStoreAndSetTheirGroupsApartFromTheSwitch) {
     // The next start shows what was stored.
     open();
     EXPECT_FLOAT_EQ(obj("engineVolume").get<ts::ScrollBar>()->value(), 0.25f);
+}
+
+TEST_F(Menu, TheSteeringSliderStoresTheSensitivityTheDrivingSceneUses) {
+    ts::Prefs::setInt("steerSensitivity", 80);
+    open();
+    auto& bar = *obj("steerSensitivity").get<ts::ScrollBar>();
+    EXPECT_FLOAT_EQ(bar.value(), 0.2f);
+    EXPECT_EQ(obj("steerSensitivityCaption").get<ts::TextLabel>()->text, "STEERING 80%");
+    bar.setValue(0.9f);  // as a drag would: 185%, onto the step of 190
+    EXPECT_EQ(ts::Prefs::getInt("steerSensitivity"), 190);
+    EXPECT_EQ(ts::OnScreenControls::steerSensitivity, 190);
+    EXPECT_EQ(obj("steerSensitivityCaption").get<ts::TextLabel>()->text, "STEERING 190%");
 }
 
 TEST_F(Menu, UnknownSoundValueChangesNothing) {
