@@ -142,3 +142,33 @@ TEST(Script, AScriptOverSixteenMegabytesIsRefused) {
         EXPECT_NE(r.err.find(file + ":0: the script is larger than 16 MB"), std::string::npos) << r.err;
     }
 }
+
+// The script's gamepad through the menu's focus ring: the d-pad moves it, A presses what
+// it is on, B goes back.
+TEST(Script, APadMovesTheFocusPressesAndGoesBack) {
+    DataDir dir;
+    auto r = run(dir, R"(
+load 1
+frames 3
+pad button dpdown down
+frames 1
+dump
+pad button dpdown up
+pad button dpdown down
+frames 1
+dump
+pad button a down
+frames 2
+dump
+pad button b down
+frames 2
+dump
+)");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_EQ(r.dumps.size(), 4u);
+    EXPECT_EQ(r.dumps[0]["focus"], "Canvas/MenuPanel/OnclickPlay") << "the first push shows the ring on Play";
+    EXPECT_EQ(r.dumps[1]["focus"], "Canvas/MenuPanel/OnclickStore");
+    EXPECT_TRUE(e2e::objectIn(r.dumps[2], "Canvas/StorePanel")["active"].get<bool>()) << "A pressed the store button";
+    EXPECT_FALSE(e2e::objectIn(r.dumps[3], "Canvas/StorePanel")["active"].get<bool>()) << "B went back";
+    EXPECT_TRUE(e2e::objectIn(r.dumps[3], "Canvas/MenuPanel")["active"].get<bool>());
+}
