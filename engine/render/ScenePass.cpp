@@ -396,6 +396,7 @@ void ScenePass::drawParticles(Camera& cam, const Mat4& viewProj, const Mat4& vie
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, gpu_.texture(pf->texture));
         glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, GLsizei(pf->count));
+        stats_.triangles += 2L * pf->count;
         ++stats_.drawCalls;
         ++stats_.particleDraws;
     }

@@ -387,6 +387,34 @@ TEST_F(RenderScene, CullingMaskHidesALayer) {
     EXPECT_FALSE(greenish(atWorld({0, 0, -3})));
 }
 
+// A particle field: every particle in one draw, white specks over the picture; a camera
+// whose mask leaves out its layer, or the field switched off, draws the picture without.
+TEST_F(RenderScene, ParticleFieldDrawsInOneCallOnItsLayer) {
+    frame();
+    const std::vector<uint8_t> plain = px;
+    auto& field = createObject("Snow").add<ParticleField>();
+    field.count = 4000;
+    field.extent = {14, 8, 14};
+    field.above = 0;
+    field.size = 0.12f;
+    field.texture = "white";
+    field.object().setLayer(6);
+    frame();
+    EXPECT_EQ(render::Renderer::active()->lastFrame().particleDraws, 1);
+    int brighter = 0;
+    for (size_t i = 0; i < px.size(); i += 4)
+        brighter += px[i] + px[i + 1] + px[i + 2] > plain[i] + plain[i + 1] + plain[i + 2] + 60;
+    EXPECT_GT(brighter, 200);
+    cam->cullingMask = ~(1u << 6);
+    frame();
+    EXPECT_EQ(render::Renderer::active()->lastFrame().particleDraws, 0);
+    EXPECT_TRUE(px == plain);
+    cam->cullingMask = 0xffffffffu;
+    field.setEnabled(false);
+    frame();
+    EXPECT_TRUE(px == plain);
+}
+
 TEST_F(RenderScene, RenderTextureCameraFeedsAPicture) {
     // A second camera looking only at the blue box, drawn into a texture shown full screen
     // over the scene.
