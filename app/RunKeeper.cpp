@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "content/Scenes.h"
+#include "frontend/GhostSwitch.h"
 #include "engine/store/PreferenceStore.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/GameManagerGlobal.h"
@@ -111,8 +112,7 @@ void RunKeeper::sceneLoaded() {
     const int vehicle = std::clamp(int(rt_.prefs().getInt(prefkeys::kSelectedPlayer)), 0, 7);
     const int scheme = std::clamp(GameManagerGlobal::Instance().carContrlSelected, 0, 3);
     recorder_.startRecording(level, vehicle, scheme);
-    if (ghosts && level >= 1 && level <= 100 &&
-        (!rt_.prefs().hasKey(kGhostKey) || rt_.prefs().getInt(kGhostKey) != 0))
+    if (ghosts && level >= 1 && level <= 100 && GhostSwitch::on())
         if (auto run = best(level); run && !run->track.empty()) vehicle::GhostCar::create(run, kGhostTint);
 }
 

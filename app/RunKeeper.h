@@ -15,8 +15,6 @@ namespace ts {
 
 class RunKeeper : public System {
 public:
-    static constexpr const char* kGhostKey = "ghostCar";  // 0: no ghost; absent or 1: shown
-
     // `dataDir` empty: nothing is kept.
     RunKeeper(Runtime& rt, std::filesystem::path dataDir);
     ~RunKeeper() override;

@@ -11,6 +11,7 @@
 #include "content/StorePictures.h"
 #include "content/VehicleLamps.h"
 #include "content/world/WorldLook.h"
+#include "frontend/GhostSwitch.h"
 #include "frontend/MenuManager.h"
 #include "frontend/RotateSample.h"
 #include "frontend/ShareAppLink.h"
@@ -286,6 +287,13 @@ void buildSettings(SceneObject& canvas, MenuManager& menu) {
     label(p, "ThemeHeading", kCentre, {300, -125}, {900, 60}, "THEME", theme::kCaptionFont, theme::kSoftText);
     button(p, "ShowMenu", kTopLeft, {40, -40}, {230, 100}, "Back", [&menu] { menu.ShowMenu(); },
            theme::raised(theme::kSlate));
+
+    // Top right: whether the best run's ghost drives beside the car.
+    auto& ghost = createObject("GhostSwitch", &p);
+    auto& gs = ghost.add<GhostSwitch>();
+    auto& gb = button(p, "OnClickGhost", kTopRight, {-40, -40}, {420, 100}, "GHOST CAR: ON", [&gs] { gs.OnClickGhost(); },
+                      theme::raised(theme::kSlate));
+    if (SceneObject* text = gb.object().findChild("Text")) gs.caption = text->get<TextLabel>();
 }
 
 void buildLevelList(SceneObject& canvas, MenuManager& menu, LevelSelection& levels, StoreManager& store) {

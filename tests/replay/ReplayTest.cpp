@@ -10,8 +10,14 @@
 #include "app/GameSetup.h"
 #include "app/RunKeeper.h"
 #include "app/Runners.h"
+#include "content/Scenes.h"
+#include "gameplay/LevelSelection.h"
+#include "platform/Physics.h"
 #include "engine/core/LogCapture.h"
+#include "engine/store/PreferenceStore.h"
+#include "platform/Widgets.h"
 #include "tests/support/RunWide.h"
+#include "tests/support/SceneObjects.h"
 #include "tests/support/TempDir.h"
 #include "vehicle/RunRecord.h"
 
@@ -233,6 +239,42 @@ TEST(Replay, BestRunIsKeptOnlyWhenFaster) {
         auto now = RunKeeper::read(file, why);
         ASSERT_TRUE(now) << why;
         EXPECT_EQ(now->runTimeMs, kept == 1000 ? 1000 : first->runTimeMs);
+    }
+}
+
+// The ghost of the kept run drives in a drive of its level only where there is a picture
+// and only while the settings' switch is on; it is drawn, nothing more.
+TEST(Replay, GhostDrivesOnlyWhenDrawnAndSwitchedOn) {
+    struct Case { bool drawn; int pressesOfTheSwitch; bool ghost; };
+    const Case cases[] = {{true, 0, true}, {false, 0, false}, {true, 1, false}, {true, 2, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.drawn) + " " + std::to_string(c.pressesOfTheSwitch));
+        TempDir dir;
+        ts::game::Setup setup;
+        setup.dataDir = dir.path();
+        ts::game::Session session(setup);
+        Runtime& rt = session.runtime();
+        session.runs().ghosts = c.drawn;
+        put(session.runs().bestFile(7), sample().encode());
+        rt.prefs().setInt("privacy", 1);
+        rt.loadSceneNow(ts::content::kMenuScene);
+        rt.frame(1.0 / 60);
+        ts::test::objectAt("SettingPanel").setActive(true);
+        for (int i = 0; i < c.pressesOfTheSwitch; ++i)
+            ASSERT_TRUE(ts::test::objectAt("OnClickGhost").get<ts::Button>()->press());
+        EXPECT_EQ(rt.prefs().hasKey("ghostCar"), c.pressesOfTheSwitch > 0);  // written only when pressed
+        rt.prefs().setInt("SelectedPlayer", 0);
+        LevelSelection::Level_No = 7;
+        rt.loadSceneNow(ts::content::kDrivingScene);
+        rt.frame(1.0 / 60);
+        ts::SceneObject* ghost = rt.find("GhostCar");
+        ASSERT_EQ(ghost != nullptr, c.ghost);
+        if (ghost) {
+            EXPECT_EQ(ghost->tag(), "Untagged");
+            EXPECT_EQ(ghost->get<ts::Rigidbody>(), nullptr);
+            EXPECT_EQ(ghost->get<ts::BoxCollider>(), nullptr);
+            EXPECT_EQ(ghost->children().size(), 0u);
+        }
     }
 }
 
