@@ -134,6 +134,10 @@ public:
     // once in the first frame it is enabled or its texture is new.
     int refreshEvery = 1;
     bool invertCulling = false;
+    // The part of the picture drawn, (x0, y0, x1, y1) in 0..1 of its width and height from
+    // the bottom left: outside it the picture is left as it is, and what would only land
+    // there is not drawn.
+    Vec4 drawnPart{0, 0, 1, 1};
     bool useObliquePlane = false;
     Vec4 obliquePlane{0, 1, 0, 0};  // camera-space clip plane
 

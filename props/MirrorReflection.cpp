@@ -1,5 +1,6 @@
 #include "props/MirrorReflection.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -38,6 +39,9 @@ void MirrorReflection::beforeRender(Camera& cam) {
 
     refl.cullingMask = m_ReflectLayers & ~kNeverReflected;
     refl.target = m_ReflectionTexture;
+    // The texture is looked up where the mirror lies on the viewing camera's picture: only
+    // that part of it is drawn.
+    refl.drawnPart = PartSeen(cam, *rend, 2.0f / float(std::max(m_TextureSize, 1)));
 
     // The reflection flips handedness: front faces wind the other way round.
     const bool oldInvert = RenderSettings::invertCulling;
@@ -60,6 +64,24 @@ void MirrorReflection::beforeRender(Camera& cam) {
 
     if (m_DisablePixelLights) RenderSettings::pixelLightCount = oldPixelLightCount;
     s_InsideRendering = false;
+}
+
+Vec4 MirrorReflection::PartSeen(const Camera& cam, const MeshRenderer& rend, float margin) const {
+    const Vec4 whole(0, 0, 1, 1);
+    if (!rend.mesh || !rend.instances.empty()) return whole;
+    const Mat4 toClip = cam.projectionMatrix(cam.targetAspect()) * cam.worldToCameraMatrix() * object().localToWorld();
+    Vec2 lo(1e9f), hi(-1e9f);
+    const Vec3 b0 = rend.mesh->boundsMin, b1 = rend.mesh->boundsMax;
+    for (int i = 0; i < 8; ++i) {
+        Vec4 c = toClip * Vec4(i & 1 ? b1.x : b0.x, i & 2 ? b1.y : b0.y, i & 4 ? b1.z : b0.z, 1);
+        if (c.w <= 1e-4f) return whole;  // a corner behind the camera: take it all
+        Vec2 at = Vec2(c) / c.w * 0.5f + 0.5f;
+        lo = glm::min(lo, at);
+        hi = glm::max(hi, at);
+    }
+    lo = glm::clamp(lo - margin, Vec2(0.0f), Vec2(1.0f));
+    hi = glm::clamp(hi + margin, Vec2(0.0f), Vec2(1.0f));
+    return {lo.x, lo.y, std::max(hi.x, lo.x), std::max(hi.y, lo.y)};
 }
 
 void MirrorReflection::onDisable() {

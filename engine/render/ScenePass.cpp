@@ -431,7 +431,19 @@ void ScenePass::renderCamera(Camera& cam) {
     visible.clear();
     items.clear();
     mirrorItems.clear();
-    Frustum fr(viewProj);
+    // Culled to the part of the picture drawn: its rect in clip space stretched to the whole.
+    const Vec4 part = glm::clamp(cam.drawnPart, Vec4(0.0f), Vec4(1.0f));
+    const bool partial = part != Vec4(0, 0, 1, 1);
+    Mat4 toPart(1.0f);
+    if (partial) {
+        Vec2 lo = Vec2(part.x, part.y) * 2.0f - 1.0f, hi = Vec2(part.z, part.w) * 2.0f - 1.0f;
+        Vec2 size = glm::max(hi - lo, Vec2(1e-4f));
+        toPart[0][0] = 2 / size.x;
+        toPart[1][1] = 2 / size.y;
+        toPart[3][0] = -(lo.x + hi.x) / size.x;
+        toPart[3][1] = -(lo.y + hi.y) / size.y;
+    }
+    Frustum fr(toPart * viewProj);
     for (auto* mr : frame_.renderers) {
         SceneObject& o = mr->object();
         if (!(cam.cullingMask & (1u << (uint32_t(o.layer()) & 31u)))) continue;
@@ -479,6 +491,13 @@ void ScenePass::renderCamera(Camera& cam) {
 
     glBindFramebuffer(GL_FRAMEBUFFER, tgt ? tgt->fbo : screen_.fbo);
     glViewport(0, 0, w, h);
+    if (partial) {
+        // Whole pixels round the part; clears and draws stay inside.
+        int x0 = int(std::floor(part.x * float(w))), y0 = int(std::floor(part.y * float(h)));
+        int x1 = int(std::ceil(part.z * float(w))), y1 = int(std::ceil(part.w * float(h)));
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
+    }
     glDepthMask(GL_TRUE);
     if (cam.clear == Camera::Clear::DepthOnly) {
         glClear(GL_DEPTH_BUFFER_BIT);
@@ -594,6 +613,7 @@ void ScenePass::renderCamera(Camera& cam) {
     if (!frame_.particles.empty()) drawParticles(cam, viewProj, view, sunColour);
     glFrontFace(GL_CW);
     glActiveTexture(GL_TEXTURE0);
+    if (partial) glDisable(GL_SCISSOR_TEST);
 }
 
 }  // namespace ts::render

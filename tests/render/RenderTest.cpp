@@ -1,6 +1,7 @@
 // Offscreen frames of a small scene: what is drawn where, render textures, culling masks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -228,6 +229,32 @@ TEST_F(RenderScene, ShadowsOfStillCastersAreKeptAndFollowWhatMovesOrGoes) {
     red->setActive(true);
     frame();
     EXPECT_EQ(atWorld({-1.1f, 0, 0}).g, redShade.g);
+}
+
+TEST_F(RenderScene, CameraDrawsOnlyItsPartOfThePicture) {
+    frame();
+    const std::vector<uint8_t> whole = px;
+    const int before = render::Renderer::active()->lastFrame().objectsDrawn;
+    ASSERT_TRUE(reddish(atWorld({-2, 0.5f, -0.5f})));
+    // The right half only: the red box on the left is not drawn, and the left half keeps
+    // the last picture even though the box moved there.
+    cam->drawnPart = {0.5f, 0, 1, 1};
+    red->setPosition({-2, 1.5f, 0});
+    frame();
+    EXPECT_EQ(render::Renderer::active()->lastFrame().objectsDrawn, before - 1);
+    int leftChanged = 0, rightSame = 0;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            size_t i = (size_t(y) * W + size_t(x)) * 4;
+            bool same = std::equal(&px[i], &px[i] + 3, &whole[i]);
+            if (x < W / 2 - 1) leftChanged += same ? 0 : 1;
+            else if (x > W / 2 + 1 && same) ++rightSame;
+        }
+    EXPECT_EQ(leftChanged, 0);
+    EXPECT_GT(rightSame, W * H / 2 * 9 / 10);  // the same scene there
+    cam->drawnPart = {0, 0, 1, 1};
+    frame();
+    EXPECT_TRUE(reddish(atWorld({-2, 1.5f, -0.5f})));
 }
 
 TEST_F(RenderScene, PointAndSpotLightsArePerPixelUpToTheCountThenPerVertex) {
