@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <cstdio>
 
@@ -108,6 +109,19 @@ int runWindowed(Runtime& rt, const WindowOptions& opt, RunStats* stats) {
     rt.addSystem(&input);
     rt.addSystem(&drive);
     rt.addSystem(&audio);
+    // However the run ends (a script's bad line throws through here), the runtime lets go
+    // of the systems and hooks that live on this stack before they go.
+    struct Release {
+        std::function<void()> fn;
+        ~Release() { fn(); }
+    } release{[&] {
+        if (renderer) rt.removeSystem(&*renderer);
+        rt.removeSystem(&audio);
+        rt.removeSystem(&drive);
+        rt.removeSystem(&input);
+        if (focusRing) focusRing->onPress = nullptr;
+        rt.urlOpener = nullptr;
+    }};
     auto makeRenderer = [&] {
         renderer.emplace(window->gles());
         renderer->setInteraction(&ui);
@@ -166,12 +180,6 @@ int runWindowed(Runtime& rt, const WindowOptions& opt, RunStats* stats) {
     }
     if (placementChanged != clock::time_point::max()) placement.save(rt.prefs());
 
-    if (renderer) rt.removeSystem(&*renderer);
-    rt.removeSystem(&audio);
-    rt.removeSystem(&drive);
-    rt.removeSystem(&input);
-    if (focusRing) focusRing->onPress = nullptr;
-    rt.urlOpener = nullptr;
     if (stats) {
         *stats = collect.summary();
         stats->firstFrameMs = firstFrameMs;

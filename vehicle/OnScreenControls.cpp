@@ -143,8 +143,9 @@ void OnScreenControls::onEnable() { showActiveScheme(); }
 
 void OnScreenControls::update() {
     if (shown_ != scheme) showActiveScheme();
-    // Each new sensor reading turns the tilt; between readings it stays as it was.
-    if (Motion::readings() != readingsSeen_) {
+    // Each new sensor reading turns the tilt; between readings it stays as it was. A
+    // recorded run playing has its own.
+    if (Motion::readings() != readingsSeen_ && !replayed) {
         readingsSeen_ = Motion::readings();
         input().tilt = steerResponse(tiltSteer(rollOf(Motion::reading())));
     }

@@ -77,6 +77,14 @@ TEST(NoDisplay, AScriptOrStatsRunOffscreenInsteadOfTheDemo) {
     EXPECT_NE(r.out.find("start to first frame"), std::string::npos) << r.out;
     EXPECT_EQ(r.err.find("demo"), std::string::npos) << r.err;
 
+    // A script's bad line in the window stops the run with its place and reason, as headless.
+    std::ofstream(nd.dir.path() / "bad.txt") << "level 1\nload 2\nframes 3\nfly away\n";
+    r = nd.run("--data-dir '" + (nd.dir.path() / "data").string() + "' --script '" +
+                   (nd.dir.path() / "bad.txt").string() + "'",
+               window);
+    EXPECT_EQ(r.exitCode, 2) << r.err;
+    EXPECT_NE(r.err.find("bad.txt:4: unknown command 'fly'"), std::string::npos) << r.err;
+
     r = nd.run("--data-dir '" + (nd.dir.path() / "data").string() + "' --stats --frames 5", window);
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.out.find("frames 5,"), std::string::npos) << r.out;
