@@ -144,13 +144,15 @@ std::shared_ptr<ScriptFingers> addGameCommands(ScriptPlayer& player, Runtime& rt
         if (code == 0) p.fail(l, "no key is named '" + l.words[1] + "'");
         const bool down = downOrUp(p, l, l.words[2]);
         const bool was = held->keys.count(code) > 0;
+        if (down && !was && rt.captureKeyDown(media::keyNameOf(code))) return;  // caught for rebinding
         if (down) held->keys.insert(code);
         else held->keys.erase(code);
         if (Input::NavAction nav; down && !was && media::navigationKey(code, nav)) Input::navigate(nav);
         if (down && !was)
             for (const auto& b : content::keyBindings())
                 if (media::scancodeNamed(b.key) == code && pressActive(rt, b.button)) break;
-        held->drive.setKeys(media::driveKeysOf([&](int c) { return held->keys.count(c) > 0; }));
+        held->drive.setKeys(
+            media::driveKeysOf([&](int c) { return held->keys.count(c) > 0; }, content::driveKeyCodes()));
     }});
     player.addCommand("pad", {"pad button NAME down|up | pad axis NAME VALUE | pad unplug", 1, 3,
                               [held, downOrUp](ScriptPlayer& p, Runtime&, const Line& l) {

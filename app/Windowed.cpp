@@ -66,7 +66,17 @@ int runWindowed(Runtime& rt, const WindowOptions& opt, RunStats* stats) {
     ui::Interaction ui;
     media::AudioSystem audio;
     media::InputSystem input(ui, &audio);
-    for (const auto& b : content::keyBindings()) input.bindKey(b.key, b.button);
+    // The keys as the settings bind them, followed as they change.
+    std::string keySignature;
+    auto followKeys = [&] {
+        std::string now = content::keyBindingsSignature();
+        if (now == keySignature) return;
+        keySignature = std::move(now);
+        input.clearKeyBindings();
+        for (const auto& b : content::keyBindings()) input.bindKey(b.key, b.button);
+        input.setDriveKeys(content::driveKeyCodes());
+    };
+    followKeys();
     for (const auto& b : content::padBindings()) input.bindPadButton(b.key, b.button);
     // Placement changes are written once the window has been still for a moment.
     auto placementChanged = clock::time_point::max();
@@ -162,6 +172,7 @@ int runWindowed(Runtime& rt, const WindowOptions& opt, RunStats* stats) {
         // A long stall (a dragged window) is not a jump in game time. Whole microseconds,
         // as a recorded run keeps them.
         dt = std::round(std::clamp(dt, 0.0, 0.1) * 1e6) / 1e6;
+        followKeys();
         rt.frame(opt.frameTime ? opt.frameTime(dt) : dt);
         if (!renderer) {
             Color bg = backdropColour(rt);

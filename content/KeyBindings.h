@@ -1,9 +1,13 @@
 #pragma once
-// The keyboard's stand-ins for taps: each key presses the on-screen button of that
-// object name, when it is active and interactable, as a tap would. The runner hands
-// them to the input system at start-up.
+// The keyboard's bindings. Each action has one key, the player's choice (saved as
+// "bind_ACTION", SDL's name of the key) or its default: the driving keys act while held,
+// the others press the on-screen button of their object name as a tap would, when it is
+// active and interactable. The runners hand them to the input system and follow changes.
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "engine/media/KeyNames.h"
 
 namespace ts::content {
 
@@ -12,9 +16,39 @@ struct KeyBinding {
     std::string button;  // the button's object name
 };
 
-// Esc (and a phone's back key) goes back: it closes the settings, pauses and resumes;
-// G moves the gear lever, C changes the camera.
-const std::vector<KeyBinding>& keyBindings();
+struct KeyAction {
+    std::string action;      // "gas"; saved under "bind_gas"
+    std::string caption;     // what the settings call it
+    std::string defaultKey;  // SDL's name of its key
+    std::string button;      // the button it presses, or empty for a driving key
+    std::string alternate;   // a second, fixed key (WASD), used while no other action has it
+};
+
+// Gas Up (or W), brake Down (S), steer Left (A) and Right (D), handbrake Space; G moves
+// the gear lever, C changes the camera, Esc goes back (it closes the settings, pauses and
+// resumes).
+const std::vector<KeyAction>& keyActions();
+std::string bindingPrefKey(std::string_view action);  // "bind_gas"
+
+// The key of `action` now: the saved one when it names a key, else the default. A saved
+// name that names no key is answered, once, with a warning naming the saved key and the
+// default used.
+std::string boundKey(std::string_view action);
+// Gives `action` the key of that name (any case; saved as SDL writes it). Writes only on a
+// change; an action that had the key takes this one's old key, in the same transaction.
+// False for an unknown action or key name.
+bool bindKey(std::string_view action, std::string_view keyName);
+// Every action back to its default key, writing only those that differ.
+void resetKeyBindings();
+// Lets the warnings about saved names be given again (a new run in the same process).
+void forgetKeyWarnings();
+
+// The keys that press buttons now (a phone's back key always goes back as Esc's does).
+std::vector<KeyBinding> keyBindings();
+// The keys that drive now.
+media::DriveKeyCodes driveKeyCodes();
+// Changes whenever a binding does: runners compare it to follow the settings.
+std::string keyBindingsSignature();
 
 // A gamepad's buttons, by SDL's game-controller names, in the same form: B goes back as
 // Esc does, Start pauses and resumes, Y moves the gear lever, the right shoulder button

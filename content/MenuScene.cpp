@@ -12,6 +12,8 @@
 #include "content/VehicleLamps.h"
 #include "content/world/WorldLook.h"
 #include "frontend/GhostSwitch.h"
+#include "content/KeyBindings.h"
+#include "frontend/KeyRebinding.h"
 #include "frontend/MenuManager.h"
 #include "frontend/RotateSample.h"
 #include "frontend/ShareAppLink.h"
@@ -236,6 +238,35 @@ swipe& buildSelector(SceneObject& panel) {
     return sel;
 }
 
+// The key list over the settings: each action's caption and its key on a button, in two
+// columns, with Reset and Done under them.
+void buildKeyList(SceneObject& settings, MenuManager& menu) {
+    auto& p = panel(settings, "KeysPanel", false, theme::kWhite, "menu_dim");
+    menu.KeysPanel = &p;
+    card(p, "Card", kCentre, {0, 0}, {1400, 820});
+    label(p, "Heading", kCentre, {0, 320}, {900, 110}, "Keys", theme::kTitleFont, theme::kGold);
+    auto& keys = p.add<KeyRebinding>();
+    keys.keyOf = [](const std::string& action) { return boundKey(action); };
+    keys.bind = [](const std::string& action, const std::string& key) { bindKey(action, key); };
+    keys.resetAll = [] { resetKeyBindings(); };
+    const auto& actions = keyActions();
+    for (size_t i = 0; i < actions.size(); ++i) {
+        const float x = i < 4 ? -330.0f : 330.0f, y = 180 - 120.0f * float(i % 4);
+        auto& caption = label(p, "Caption" + std::to_string(i), kCentre, {x - 140, y}, {320, 90}, actions[i].caption,
+                              theme::kBodyFont, theme::kSoftText);
+        caption.align = TextLabel::Align::Right;
+        auto& key = button(p, "Rebind" + std::to_string(i), kCentre, {x + 180, y}, {260, 96}, " ",
+                           [&keys, i] { keys.Rebind(int(i)); }, theme::raised(theme::kBlue));
+        if (i == 0) key.object().add<FirstFocus>();
+        keys.actions.push_back(actions[i].action);
+        keys.keyTexts.push_back(key.object().child(0)->get<TextLabel>());
+    }
+    button(p, "ResetKeys", kCentre, {-200, -320}, {320, 110}, "Reset", [&keys] { keys.ResetKeys(); },
+           theme::raised(theme::kRed));
+    button(p, "CloseKeys", kCentre, {200, -320}, {320, 110}, "Done", [&menu] { menu.CloseKeys(); },
+           theme::raised(theme::kGreen));
+}
+
 void buildSettings(SceneObject& canvas, MenuManager& menu) {
     auto& p = panel(canvas, "SettingPanel", false, theme::kWhite, "menu_bg");
     menu.SettingPanel = &p;
@@ -294,6 +325,8 @@ void buildSettings(SceneObject& canvas, MenuManager& menu) {
     auto& gb = button(p, "OnClickGhost", kTopRight, {-40, -40}, {420, 100}, "GHOST CAR: ON", [&gs] { gs.OnClickGhost(); },
                       theme::raised(theme::kSlate));
     if (SceneObject* text = gb.object().findChild("Text")) gs.caption = text->get<TextLabel>();
+    button(p, "OnClickKeys", kTopLeft, {300, -40}, {230, 100}, "Keys", [&menu] { menu.OnClickKeys(); },
+           theme::raised(theme::kSlate));
 }
 
 void buildLevelList(SceneObject& canvas, MenuManager& menu, LevelSelection& levels, StoreManager& store) {
@@ -513,6 +546,7 @@ void buildMenuScene() {
     // The chosen theme shows at once in the menu's backdrops.
     auto& backdrop = canvas.add<ThemeBackdrop>();
     backdrop.selector = &buildSelector(*menu.SettingPanel);
+    buildKeyList(*menu.SettingPanel, menu);  // over the settings' own widgets
     backdrop.pictures = {"menu_bg", "menu_bg_park", "menu_bg_harbour", "menu_bg_snow", "menu_bg_night"};
     buildLevelList(canvas, menu, levels, store);
     buildStore(canvas, menu, store);

@@ -1,5 +1,6 @@
 #include "frontend/FrontendOperations.h"
 
+#include "frontend/KeyRebinding.h"
 #include "frontend/LoadMainMenu.h"
 #include "frontend/MenuManager.h"
 #include "frontend/ShareAppLink.h"
@@ -15,6 +16,9 @@ void registerFrontendOperations() {
         .op("OnAgreeButton", &privacyPolicy::OnAgreeButton)
         .op("OnCloseButton", &privacyPolicy::OnCloseButton)
         .op("movetonextscene", &privacyPolicy::movetonextscene);
+    Operations::add<KeyRebinding>("KeyRebinding")
+        .op("Rebind", &KeyRebinding::Rebind)
+        .op("ResetKeys", &KeyRebinding::ResetKeys);
     Operations::add<LoadMainMenu>("LoadMainMenu").op("LoadMain", &LoadMainMenu::LoadMain);
     Operations::add<MenuManager>("MenuManager")
         .op("PanelActivity", &MenuManager::PanelActivity)
@@ -28,6 +32,8 @@ void registerFrontendOperations() {
         .op("OnclickPlay", &MenuManager::OnclickPlay)
         .op("OnClickPrivecyB", &MenuManager::OnClickPrivecyB)
         .op("cross", &MenuManager::cross)
+        .op("OnClickKeys", &MenuManager::OnClickKeys)
+        .op("CloseKeys", &MenuManager::CloseKeys)
         .op("OnBackPressed", &MenuManager::OnBackPressed)
         .op("OnClickSound", &MenuManager::OnClickSound)
         .op("modeselectFunt", &MenuManager::modeselectFunt)

@@ -73,7 +73,10 @@ void MenuManager::ShowLevelSelection() {
     PanelActivity(false, false, true, false, false, false);
 }
 
-void MenuManager::OnClickSetting() { PanelActivity(false, true, false, false, false, false); }
+void MenuManager::OnClickSetting() {
+    setActive(KeysPanel, false);
+    PanelActivity(false, true, false, false, false, false);
+}
 
 void MenuManager::ShowQuit() {
     if (QuitPanel && QuitPanel->activeSelf()) return;
@@ -103,6 +106,10 @@ void MenuManager::ShowStore(bool isTrue) {
         if (store->_DialoguePanel && store->_DialoguePanel->activeSelf()) store->_DialoguePanel->setActive(false);
 }
 
+void MenuManager::OnClickKeys() { setActive(KeysPanel, true); }
+
+void MenuManager::CloseKeys() { setActive(KeysPanel, false); }
+
 void MenuManager::OnClickPrivecyB() { setActive(PrivecyPanel, true); }
 
 void MenuManager::cross() {
@@ -113,7 +120,9 @@ void MenuManager::cross() {
 void MenuManager::OnBackPressed() {
     auto shown = [](ts::SceneObject* o) { return o && o->activeInHierarchy(); };
     if (shown(LoadingPanel) || ts::Scenes::loadPending()) return;
-    if (shown(PrivecyPanel)) {
+    if (shown(KeysPanel)) {
+        CloseKeys();
+    } else if (shown(PrivecyPanel)) {
         cross();
     } else if (shown(QuitPanel)) {
         OnClickNO();

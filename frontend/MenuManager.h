@@ -21,6 +21,7 @@ public:
     ts::SceneObject* LoadingPanel = nullptr;
     ts::SceneObject* StorePanel = nullptr;
     ts::SceneObject* PrivecyPanel = nullptr;
+    ts::SceneObject* KeysPanel = nullptr;  // the key list, over the settings
     ts::Image* Soundbtn = nullptr;
     std::vector<std::string> SoundOnOff;  // [0] sound on, [1] sound off
     ts::SceneObject* StoreElements = nullptr;
@@ -47,6 +48,8 @@ public:
     void OnclickPlay();
     void OnClickPrivecyB();
     void cross();
+    void OnClickKeys();
+    void CloseKeys();
     // The back key (Esc, a pad's B, a phone's back): closes the open dialog or screen
     // and returns to the menu; on the menu it asks whether to quit; nothing while loading.
     void OnBackPressed();

@@ -66,6 +66,14 @@ void navigate(NavAction action);
 // The moves posted since the last frame ended, oldest first: during this frame's input
 // step or between frames (scripts). A focus ring reads them in its update.
 const std::vector<NavAction>& navigation();
+
+// Key capture, for rebinding: while on, the next key to go down does nothing else (no
+// button, no driving, no focus move); its SDL name is kept for takeCapturedKey(), and
+// the capture ends.
+void captureKey(bool on);
+bool capturingKey();
+// The captured key's name, once ("" when none was caught).
+std::string takeCapturedKey();
 }  // namespace Input
 
 // The application's life: whether the player is with it.

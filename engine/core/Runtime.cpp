@@ -504,6 +504,13 @@ void Runtime::compactSchedules() {
     routines_.erase(it, routines_.end());
 }
 
+bool Runtime::captureKeyDown(std::string_view name) {
+    if (!keyCapture || name.empty()) return false;
+    keyCapture = false;
+    capturedKey = std::string(name);
+    return true;
+}
+
 void Runtime::endOfFrame() {
     navigation.clear();
     removeDestroyedComponents();

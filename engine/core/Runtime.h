@@ -102,6 +102,11 @@ public:
     std::vector<Input::NavAction> navigation;  // Input::navigation, cleared at the end of each frame
     Vec3 motion{0.0f};                         // Motion::reading, once motionReadings > 0
     uint64_t motionReadings = 0;
+    bool keyCapture = false;                   // Input::captureKey
+    std::string capturedKey;
+    // A key that went down, by its SDL name: true when a capture took it (nothing else
+    // may act on it then).
+    bool captureKeyDown(std::string_view name);
     // Pixel size of the screen the interface is laid out on: the window, or headless
     // rendering (screenshots).
     int screenWidth = 1280, screenHeight = 720;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "engine/store/PreferenceStore.h"
 #include "platform/Engine.h"
@@ -84,6 +85,12 @@ void setMultiTouch(bool on) { rt().multiTouch = on; }
 bool multiTouch() { return rt().multiTouch; }
 void navigate(NavAction action) { rt().navigation.push_back(action); }
 const std::vector<NavAction>& navigation() { return rt().navigation; }
+void captureKey(bool on) {
+    rt().keyCapture = on;
+    if (on) rt().capturedKey.clear();
+}
+bool capturingKey() { return rt().keyCapture; }
+std::string takeCapturedKey() { return std::exchange(rt().capturedKey, {}); }
 }  // namespace Input
 
 namespace Motion {

@@ -62,6 +62,8 @@ void InputSystem::setScreen(int w, int h, int windowW, int windowH) {
     ui_.setCanvas(ui::Canvas::forScreen(screenW_, screenH_));
 }
 
+void InputSystem::clearKeyBindings() { keyButtons_.clear(); }
+
 bool InputSystem::bindKey(std::string_view keyName, std::string button) {
     SDL_Keycode k = SDL_GetKeyFromName(std::string(keyName).c_str());
     if (k == SDLK_UNKNOWN) {
@@ -194,6 +196,10 @@ void InputSystem::handle(const SDL_Event& e) {
         pads_.axis(int(e.caxis.which), e.caxis.axis, std::max(-1.0f, float(e.caxis.value) / 32767.0f));
         break;
     case SDL_KEYDOWN:
+        // A key caught for rebinding does nothing else.
+        if (!e.key.repeat && Runtime::exists() &&
+            Runtime::current().captureKeyDown(keyNameOf(int(e.key.keysym.scancode))))
+            break;
         // Menu focus: a held arrow repeats as the keyboard repeats it, Enter presses once.
         if (Input::NavAction nav; navigationKey(int(e.key.keysym.scancode), nav) &&
                                   (!e.key.repeat || nav != Input::NavAction::Press) && Runtime::exists())
@@ -215,7 +221,7 @@ void InputSystem::handle(const SDL_Event& e) {
 void InputSystem::pollKeys() {
     const Uint8* k = SDL_GetKeyboardState(nullptr);
     if (!k) return;
-    const DriveKeys d = driveKeysOf([k](int c) { return k[c] != 0; });
+    const DriveKeys d = driveKeysOf([k](int c) { return k[c] != 0; }, driveCodes_);
     if (!(d == keys_)) {
         keys_ = d;
         if (onDriveKeys) onDriveKeys(d);

@@ -46,6 +46,9 @@ public:
     // interactable, as a tap would. Keys by their names ("Escape", "G"); false, with a
     // warning, for a name no key has. Binding a key again replaces its button.
     bool bindKey(std::string_view keyName, std::string button);
+    void clearKeyBindings();
+    // The keys that drive (arrows or WASD and space until set).
+    void setDriveKeys(const DriveKeyCodes& codes) { driveCodes_ = codes; }
     // The same for a gamepad button by SDL's name ("start", "y"). A pad button may press
     // one of several buttons: the first of them that is active and interactable.
     bool bindPadButton(std::string_view padButtonName, std::string button);
@@ -82,6 +85,7 @@ private:
     int tiltKeys_ = 0;  // -1 Q, +1 E, 0 neither: the tilt the keys last gave
     int screenSaver_ = -1;
     std::map<int, std::string> keyButtons_;  // key code to button name
+    DriveKeyCodes driveCodes_;
     Gamepads pads_;
     DriveKeys padDrive_;
     std::map<int, _SDL_GameController*> controllers_;       // by instance id

@@ -79,15 +79,26 @@ bool sameIgnoringCase(std::string_view a, const char* b) {
 
 }  // namespace
 
-DriveKeys driveKeysOf(const std::function<bool(int)>& held) {
-    auto k = [&](SDL_Scancode c) { return held(int(c)); };
+DriveKeys driveKeysOf(const std::function<bool(int)>& held, const DriveKeyCodes& codes) {
+    auto k = [&](const int (&c)[2]) { return (c[0] && held(c[0])) || (c[1] && held(c[1])); };
     DriveKeys d;
-    d.gas = (k(SDL_SCANCODE_UP) || k(SDL_SCANCODE_W)) ? 1.0f : 0.0f;
-    d.brake = (k(SDL_SCANCODE_DOWN) || k(SDL_SCANCODE_S)) ? 1.0f : 0.0f;
-    d.steer = float((k(SDL_SCANCODE_RIGHT) || k(SDL_SCANCODE_D)) ? 1 : 0) -
-              float((k(SDL_SCANCODE_LEFT) || k(SDL_SCANCODE_A)) ? 1 : 0);
-    d.handbrake = k(SDL_SCANCODE_SPACE);
+    d.gas = k(codes.gas) ? 1.0f : 0.0f;
+    d.brake = k(codes.brake) ? 1.0f : 0.0f;
+    d.steer = float(k(codes.right) ? 1 : 0) - float(k(codes.left) ? 1 : 0);
+    d.handbrake = k(codes.handbrake);
     return d;
+}
+
+static_assert(DriveKeyCodes{}.gas[0] == SDL_SCANCODE_UP && DriveKeyCodes{}.gas[1] == SDL_SCANCODE_W &&
+              DriveKeyCodes{}.brake[0] == SDL_SCANCODE_DOWN && DriveKeyCodes{}.brake[1] == SDL_SCANCODE_S &&
+              DriveKeyCodes{}.left[0] == SDL_SCANCODE_LEFT && DriveKeyCodes{}.left[1] == SDL_SCANCODE_A &&
+              DriveKeyCodes{}.right[0] == SDL_SCANCODE_RIGHT && DriveKeyCodes{}.right[1] == SDL_SCANCODE_D &&
+              DriveKeyCodes{}.handbrake[0] == SDL_SCANCODE_SPACE);
+
+std::string_view keyNameOf(int scancode) {
+    for (const KeyName& k : kKeyNames)
+        if (k.code == scancode) return k.name;
+    return {};
 }
 
 bool navigationKey(int scancode, Input::NavAction& action) {

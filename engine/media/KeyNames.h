@@ -10,9 +10,17 @@
 
 namespace ts::media {
 
-// The driving keys (arrows or WASD, space for the handbrake) as held keys give them;
-// `held` answers for an SDL scancode.
-DriveKeys driveKeysOf(const std::function<bool(int scancode)>& held);
+// The keys that drive, as SDL scancodes: two for each (0: none).
+struct DriveKeyCodes {
+    int gas[2] = {82, 26}, brake[2] = {81, 22}, left[2] = {80, 4}, right[2] = {79, 7};  // arrows, WASD
+    int handbrake[2] = {44, 0};                                                        // space
+    bool operator==(const DriveKeyCodes&) const = default;
+};
+// The driving keys (by default arrows or WASD, space for the handbrake) as held keys give
+// them; `held` answers for an SDL scancode.
+DriveKeys driveKeysOf(const std::function<bool(int scancode)>& held, const DriveKeyCodes& codes = {});
+// SDL's name of a scancode ("Up", "G", "Escape"), or "" for one without a name.
+std::string_view keyNameOf(int scancode);
 // The menu-focus move of a key (the arrows move, Enter presses), if it has one.
 bool navigationKey(int scancode, Input::NavAction& action);
 // The key of an SDL key name ("Escape", "Up", "g"; any case) as an SDL scancode, or 0

@@ -100,3 +100,28 @@ TEST(KeyNavigation, AFullScreenAdTakesTheKeysWhileItShows) {
     EXPECT_TRUE(shown(d[4], "PausePanel"));
     EXPECT_EQ(d[4]["focus"], "Canvas/PausePanel/OnClickResume");
 }
+
+TEST(KeyNavigation, AKeyReboundInTheSettingsDrivesInTheNextRun) {
+    DataDir dir;
+    const std::string menu = "load 1\nwait 2\npress OnClickSetting\nframes 1\npress OnClickKeys\nframes 1\n" +
+                             tap("Down") + tap("Return") + "dump\n"  // 0: waiting for the gas key
+                             + tap("X") + "dump\n"                   // 1: X is the gas
+                             + tap("Escape") + "dump\n";             // 2: back closes the list
+    auto r = run(dir, menu, "--headless --ad-fail show");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_EQ(r.dumps.size(), 3u) << r.out;
+    EXPECT_EQ(r.dumps[0]["focus"], "Canvas/SettingPanel/KeysPanel/Rebind0");
+    EXPECT_EQ(objectIn(r.dumps[0], "KeysPanel/Rebind0/Text")["text"], "Press a key");
+    EXPECT_FALSE(r.dumps[0]["prefs"].contains("bind_gas"));
+    EXPECT_EQ(r.dumps[1]["prefs"]["bind_gas"], "X");
+    EXPECT_EQ(objectIn(r.dumps[1], "KeysPanel/Rebind0/Text")["text"], "X");
+    EXPECT_FALSE(shown(r.dumps[2], "KeysPanel"));
+    EXPECT_TRUE(shown(r.dumps[2], "SettingPanel"));
+
+    const std::string drive = "wait 3\nkey Up down\nwait 2\ndump\nkey Up up\nkey X down\nwait 2\ndump\n";
+    r = run(dir, drive, "--headless --level 1");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_EQ(r.dumps.size(), 2u) << r.out;
+    EXPECT_LT(std::abs(r.dumps[0]["vehicle"]["speed"].get<double>()), 0.1) << "Up is no gas any more";
+    EXPECT_GT(r.dumps[1]["vehicle"]["speed"].get<double>(), 3);
+}

@@ -6,6 +6,7 @@
 #include "ads/AllAdsSettings.h"
 #include "content/CourseBuilder.h"
 #include "content/GameConfig.h"
+#include "content/KeyBindings.h"
 #include "content/Scenes.h"
 #include "engine/core/LogCapture.h"
 #include "engine/core/Runtime.h"
@@ -47,6 +48,7 @@ void resetRunWide() {
     content::setCourseDirectory({});  // the data folder's courses
     content::setCourseFilter(-1);
     content::setGameConfigPath({});
+    content::forgetKeyWarnings();
 
     // The engine's input, services and settings.
     OnScreenControls::scheme = ControlScheme::SteeringWheel;
