@@ -23,6 +23,7 @@ constexpr Vec3 kWhere{400, 0, 0};  // well away from the turntable at the origin
 constexpr float kLength = 240, kRoadWidth = 10, kRoadTile = 10, kGrassTile = 6;
 constexpr Vec3 kCarAt{kRoadWidth * 0.25f, 0, 0};  // in the right-hand lane
 constexpr float kClearRound = 15, kFocusBelow = 1.3f;
+constexpr int kTreeRows = 26;  // 6 m apart: 78 m of trees each way along the road
 
 Mat4 at(Vec3 p, float yawDegrees = 0, float scale = 1) {
     return glm::scale(glm::rotate(glm::translate(Mat4(1.0f), p), glm::radians(yawDegrees), Vec3(0, 1, 0)),
@@ -86,8 +87,8 @@ SceneObject& buildMenuBackdrop(int vehicle) {
         lamps.push_back(at({kRoadWidth * 0.5f + 1, 0, z}, 270));
         lamps.push_back(at({-kRoadWidth * 0.5f - 1, 0, z + 12}, 90));
     }
-    for (int i = 0; i < 40; ++i) {
-        const float z = -kLength * 0.5f + 6 * float(i), wobble = float((i * 7) % 5) - 2;
+    for (int i = 0; i < kTreeRows; ++i) {
+        const float z = -kTreeRows * 3.0f + 6 * float(i), wobble = float((i * 7) % 5) - 2;
         trees.push_back(at({kRoadWidth * 0.5f + 5 + wobble, 0, z}, float(i * 37), 0.9f + 0.05f * float(i % 4)));
         trees.push_back(at({-kRoadWidth * 0.5f - 5 - wobble, 0, z + 3}, float(i * 53), 0.9f + 0.05f * float(i % 3)));
         conifers.push_back(at({kRoadWidth * 0.5f + 13 + wobble * 2, 0, z + 2}, 0, 1.1f + 0.1f * float(i % 3)));

@@ -22,6 +22,7 @@
 #include "gameplay/LevelSelection.h"
 #include "gameplay/SoundVolumes.h"
 #include "gameplay/SteeringSettings.h"
+#include "looks/DrawnWhileShown.h"
 #include "looks/LevelLooks.h"
 #include "looks/StoreLooks.h"
 #include "looks/ThemeBackdrop.h"
@@ -551,6 +552,9 @@ void buildMenuScene() {
     buildLevelList(canvas, menu, levels, store);
     buildStore(canvas, menu, store);
     menu.StorePanel->add<seletioncutscnee>().cams = {&cam, &rig};
+    auto& seen = rig.add<DrawnWhileShown>();
+    seen.camera = &view;
+    seen.panel = menu.MenuPanel;
     buildSmallPanels(canvas, menu);
     // The back key's button: with no place on the canvas it is never drawn and never
     // under a finger, so only the key presses it.

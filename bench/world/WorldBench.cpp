@@ -22,6 +22,7 @@
 #include "platform/Models.h"
 #include "platform/Rendering.h"
 #include "platform/Vehicle.h"
+#include "platform/Widgets.h"
 #include "tween/TweenSystem.h"
 
 using namespace ts;
@@ -44,10 +45,11 @@ double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-struct Scene {
+// One of the game's scenes (the driving scene at `level`), freshly loaded.
+struct GameScene {
     Runtime rt;
     std::unique_ptr<PhysicsWorld> physics;
-    explicit Scene(int level) {
+    GameScene(int scene, int level) {
         RenderSettings::reset();
         rt.setPrefs(std::make_unique<PreferenceStore>());
         physics = PhysicsWorld::install(rt);
@@ -55,42 +57,39 @@ struct Scene {
         content::registerScenes();
         content::registerPictures();
         LevelSelection::Level_No = level;
-        rt.loadSceneNow(content::kDrivingScene);
+        rt.loadSceneNow(scene);
+    }
+};
+
+struct Scene : GameScene {
+    explicit Scene(int level) : GameScene(content::kDrivingScene, level) {
         for (int i = 0; i < 150; ++i) rt.frame(1.0 / 60);  // the cover lifts, the car settles
         OnScreenControls::setPedals(0.4f, 0);              // rolling: wheels turn, lamps switch
     }
     ~Scene() { OnScreenControls::resetInput(); }
 };
 
-// Arguments: the level (5 car park, 15 car park in the forest, 30 city block, 50 harbour,
-// 55 harbour, 56 harbour under snow, 100 night under snow).
-void BM_CourseFrame1280(benchmark::State& state) {
-    std::string why;
-    auto* r = render::Offscreen::renderer(W, H, &why);
-    if (!r) {
-        state.SkipWithError(why.c_str());
-        return;
-    }
-    Scene s(int(state.range(0)));
-    r->render();  // the first frame reads the models and uploads meshes and textures
+// Frames of `rt` drawn by `r` until the state says enough, with their counters.
+void measureFrames(benchmark::State& state, Runtime& rt, render::Renderer& r) {
+    r.render();  // the first frame reads the models and uploads meshes and textures
     glFinish();
     std::vector<double> frame, submit, work;
     double calls = 0, drawn = 0, tris = 0, shadowTris = 0, cams = 0, particles = 0;
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
-        s.rt.frame(1.0 / 60);
+        rt.frame(1.0 / 60);
         double c0 = processCpuMs();
-        r->render();
+        r.render();
         glFinish();
         work.push_back(processCpuMs() - c0);
         frame.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-        submit.push_back(r->lastFrame().submitMs);
-        calls += r->lastFrame().drawCalls;
-        drawn += r->lastFrame().objectsDrawn;
-        tris += double(r->lastFrame().triangles);
-        shadowTris += double(r->lastFrame().shadowTriangles);
-        cams += r->lastFrame().cameras;
-        particles += r->lastFrame().particleDraws;
+        submit.push_back(r.lastFrame().submitMs);
+        calls += r.lastFrame().drawCalls;
+        drawn += r.lastFrame().objectsDrawn;
+        tris += double(r.lastFrame().triangles);
+        shadowTris += double(r.lastFrame().shadowTriangles);
+        cams += r.lastFrame().cameras;
+        particles += r.lastFrame().particleDraws;
     }
     state.counters["frame_ms"] = median(frame);
     state.counters["submit_ms"] = median(submit);
@@ -102,6 +101,19 @@ void BM_CourseFrame1280(benchmark::State& state) {
     state.counters["cameras"] = cams / double(state.iterations());
     state.counters["models"] = models::modelsRead();
     state.counters["snow_draws"] = particles / double(state.iterations());  // all falling flakes
+}
+
+// Arguments: the level (5 car park, 15 car park in the forest, 30 city block, 50 harbour,
+// 55 harbour, 56 harbour under snow, 100 night under snow).
+void BM_CourseFrame1280(benchmark::State& state) {
+    std::string why;
+    auto* r = render::Offscreen::renderer(W, H, &why);
+    if (!r) {
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    Scene s(int(state.range(0)));
+    measureFrames(state, s.rt, *r);
 }
 BENCHMARK(BM_CourseFrame1280)->ArgName("level")->Arg(5)->Arg(15)->Arg(30)->Arg(50)->Arg(55)->Arg(56)->Arg(100)->Unit(benchmark::kMillisecond)
     ->MinTime(3.0);
@@ -117,3 +129,22 @@ BENCHMARK(BM_HeadlessCourseFrame)->ArgName("level")->Arg(5)->Arg(55)->Arg(56)->A
 }  // namespace
 
 BENCHMARK_MAIN();
+
+// The main menu at 1280x720. Argument: 1 as the game has it, the road and the car
+// circled behind its veil; 0 as it was before, its camera off and an opaque backdrop.
+void BM_MenuFrame1280(benchmark::State& state) {
+    std::string why;
+    auto* r = render::Offscreen::renderer(W, H, &why);
+    if (!r) {
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    GameScene menu(content::kMenuScene, 0);
+    menu.rt.frame(1.0 / 60);
+    if (!state.range(0)) {
+        findObject("MenuCamera")->setActive(false);
+        findObject("MenuPanel")->get<Image>()->picture = "menu_bg";
+    }
+    measureFrames(state, menu.rt, *r);
+}
+BENCHMARK(BM_MenuFrame1280)->ArgName("backdrop")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(3.0);

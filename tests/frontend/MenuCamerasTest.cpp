@@ -43,6 +43,21 @@ TEST_F(MenuCameras, TheStorePanelSwitchesTheTwoCamerasEachTime) {
     }
 }
 
+// The orbit is seen through the main panel alone: behind the menu's other, opaque
+// screens it is not drawn, and it draws again with the main panel.
+TEST_F(MenuCameras, TheMenuOrbitIsDrawnOnlyWhileTheMainPanelShows) {
+    open();
+    const auto* view = menuCam().get<ts::Camera>();
+    EXPECT_TRUE(view->enabled());
+    ASSERT_TRUE(press("OnClickSetting"));
+    frames(1);
+    EXPECT_TRUE(active("MenuCamera"));
+    EXPECT_FALSE(view->enabled());
+    ASSERT_TRUE(press("ShowMenu"));
+    frames(1);
+    EXPECT_TRUE(view->enabled());
+}
+
 TEST_F(MenuCameras, TheMenuOrbitTurnsAFifthOfADegreeARenderedFrameRoundTheBackdropsCar) {
     open();
     const auto& orbit = *menuCam().get<Rotation>();
