@@ -102,7 +102,11 @@ int runWindowed(Runtime& rt, const WindowOptions& opt, RunStats* stats) {
     };
     input.onMoved = notePlacement;
     input.onFullscreenKey = [&] {
-        if (!window->setFullscreen(!window->fullscreen())) return;
+        const bool leaving = window->fullscreen();
+        if (!window->setFullscreen(!leaving)) return;
+        // Back to the windowed size and place, whatever the window manager does (without
+        // one the window would keep the screen's size, and that would be saved).
+        if (leaving) window->place(placement.x, placement.y, placement.width, placement.height);
         placement.fullscreen = window->fullscreen();
         resize();
         if (opt.remember) placement.save(rt.prefs());

@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -20,6 +21,22 @@ bool displayAvailable() {
     if (!started) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return shows;
 }
+
+namespace {
+// Whether a window placed as asked shows enough of itself on a screen to be taken hold of
+// (a saved placement may be on a screen that has gone since).
+bool onSomeScreen(const WindowOptions& opt) {
+    constexpr int kGrip = 64;  // desktop units of the window that must be on a screen, each way
+    const SDL_Rect want{opt.x, opt.y, opt.width, opt.height};
+    for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+        SDL_Rect b{}, on{};
+        if (SDL_GetDisplayBounds(i, &b) == 0 && SDL_IntersectRect(&want, &b, &on) &&
+            on.w >= std::min(kGrip, want.w) && on.h >= std::min(kGrip, want.h))
+            return true;
+    }
+    return false;
+}
+}  // namespace
 
 std::unique_ptr<GlWindow> GlWindow::open(const WindowOptions& opt, std::string& error) {
     std::unique_ptr<GlWindow> w(new GlWindow);
@@ -50,7 +67,8 @@ std::unique_ptr<GlWindow> GlWindow::open(const WindowOptions& opt, std::string& 
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, es ? 0 : 3);
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-        int x = opt.x < 0 ? int(SDL_WINDOWPOS_CENTERED) : opt.x, y = opt.y < 0 ? int(SDL_WINDOWPOS_CENTERED) : opt.y;
+        int x = opt.x < 0 || !onSomeScreen(opt) ? int(SDL_WINDOWPOS_CENTERED) : opt.x;
+        int y = opt.y < 0 || !onSomeScreen(opt) ? int(SDL_WINDOWPOS_CENTERED) : opt.y;
         w->window_ = SDL_CreateWindow(opt.title.c_str(), x, y, opt.width,
                                       opt.height, flags);
         if (!w->window_) {
@@ -116,6 +134,13 @@ bool GlWindow::setFullscreen(bool on) {
     Log::warning(std::string("cannot ") + (on ? "enter" : "leave") + " fullscreen: " + SDL_GetError());
     return false;
 }
+void GlWindow::place(int x, int y, int w, int h) {
+    SDL_SetWindowSize(window_, w, h);
+    const int d = std::max(0, SDL_GetWindowDisplayIndex(window_));
+    SDL_SetWindowPosition(window_, x < 0 ? int(SDL_WINDOWPOS_CENTERED_DISPLAY(d)) : x,
+                          y < 0 ? int(SDL_WINDOWPOS_CENTERED_DISPLAY(d)) : y);
+}
+
 void GlWindow::makeCurrent() { SDL_GL_MakeCurrent(window_, context_); }
 void GlWindow::clear(float r, float g, float b) {
     int w = 0, h = 0;

@@ -44,6 +44,8 @@ public:
     bool fullscreen() const;
     // False, with SDL's reason in the log, when the window cannot change.
     bool setFullscreen(bool on);
+    // Puts the (windowed) window at x, y (-1: centred on its screen) in desktop units, w x h big.
+    void place(int x, int y, int w, int h);
     void makeCurrent();
     // Destroys the OpenGL context and makes a new one like it, current (what a lost
     // context needs: everything on the GPU is made again by its owners). False, with
