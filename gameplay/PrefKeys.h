@@ -23,6 +23,7 @@ inline constexpr std::string_view kBestStarsPrefix = "bestStars";      // + leve
 inline constexpr std::string_view kEffectsVolume = "effectsVolume";    // 0..100, absent 100: crashes, cash, clicks
 inline constexpr std::string_view kEngineVolume = "engineVolume";      // 0..100, absent 100: the engine's hum
 inline constexpr std::string_view kSteerSensitivity = "steerSensitivity";  // 50..200 percent, absent 100
+inline constexpr std::string_view kTiltNeutral = "tiltNeutral";      // hundredths of a degree of roll, absent 0
 inline constexpr std::string_view kGhostCar = "ghostCar";              // 0: no ghost of the best run; absent or 1: shown
 
 // The lock key of vehicle `index`: "PlayerLock0", "PlayerLock1", ...

@@ -31,6 +31,9 @@ void SteeringSettings::show(int percent) {
 }
 
 void SteeringSettings::wake() {
+    // A damaged roll is brought onto the half turn either way.
+    const int neutral = std::clamp(ts::Prefs::getInt(prefkeys::kTiltNeutral, 0), -18000, 18000);
+    ts::OnScreenControls::tiltNeutral = float(neutral) / 100.0f;
     const int percent = stored();
     ts::OnScreenControls::steerSensitivity = percent;
     show(percent);
@@ -47,6 +50,10 @@ void SteeringSettings::wake() {
 
 void SteeringSettings::CalibrateTilt() {
     const bool done = ts::OnScreenControls::calibrateTilt();
+    if (done) {
+        const int neutral = int(std::lround(ts::OnScreenControls::tiltNeutral * 100.0f));
+        if (neutral != ts::Prefs::getInt(prefkeys::kTiltNeutral, 0)) ts::Prefs::setInt(prefkeys::kTiltNeutral, neutral);
+    }
     if (calibrateTxt)
         calibrateTxt->text = done ? "STRAIGHT AHEAD SET" : ts::Motion::hasReading() ? "HOLD THE DEVICE UP" : "NO TILT SENSOR";
 }

@@ -1,9 +1,9 @@
 #pragma once
 // The steering settings of the settings panels: the sensitivity of analogue steering,
 // kept in the saved state ("steerSensitivity", percent, 50..200 in steps of 10, absent
-// 100), and the tilt's straight-ahead. On wake the stored sensitivity reaches the
-// on-screen controls; with a slider it shows it, and moving the slider changes it and
-// stores each new step.
+// 100), and the tilt's straight-ahead ("tiltNeutral", the device's roll in hundredths of
+// a degree, absent 0). On wake both reach the on-screen controls; with a slider it shows
+// the sensitivity, and moving the slider changes it and stores each new step.
 #include "platform/Component.h"
 #include "platform/Widgets.h"
 

@@ -169,8 +169,9 @@ public:
     // leans back does not change it. 0 for a reading square to the screen.
     static float rollOf(Vec3 reading);
     static float tiltSteer(float rollDegrees);  // -1..1 from the neutral roll, dead zone taken out
-    // The device's roll now steers straight ahead from now on (for the process). False,
-    // changing nothing, when there is no reading or the device lies flat.
+    // The device's roll now steers straight ahead from now on. False, changing nothing,
+    // when there is no reading or the device lies flat. (The game keeps it in its saved
+    // state and sets `tiltNeutral` again as its scenes start.)
     static bool calibrateTilt();
     static bool handbrakeInput();  // script hold or the "Handbrake" button
 

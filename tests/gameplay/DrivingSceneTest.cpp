@@ -670,4 +670,13 @@ TEST_F(DrivingScene, CalibrateTiltMakesTheWayTheDeviceIsHeldStraightAhead) {
     Motion::setReading(heldAt(-14));
     frames(1);
     EXPECT_EQ(OnScreenControls::steerInput(), 0.0f);
+    EXPECT_EQ(Prefs::getInt("tiltNeutral"), -1500) << "kept for the next start";
+
+    // The next scene starts from the stored straight-ahead; a damaged one is brought into range.
+    OnScreenControls::tiltNeutral = 0;
+    startLevel(3);
+    EXPECT_FLOAT_EQ(OnScreenControls::tiltNeutral, -15.0f);
+    Prefs::setInt("tiltNeutral", 99999);
+    startLevel(3);
+    EXPECT_FLOAT_EQ(OnScreenControls::tiltNeutral, 180.0f);
 }
