@@ -7,6 +7,7 @@
 
 #include "content/VehicleLamps.h"
 #include "looks/TurntableMount.h"
+#include "looks/WheelSpin.h"
 #include "platform/Meshes.h"
 #include "platform/Models.h"
 #include "platform/Physics.h"
@@ -112,6 +113,11 @@ SceneObject& buildMenuBackdrop(int vehicle) {
     car.setTag("Untagged");
     brakeLampsByLightscript(car);
     displayOnly(car);
+    // Its wheels roll at the road's pace.
+    auto& roll = car.add<WheelSpin>();
+    for (const char* w : {"WheelFL", "WheelFR", "WheelRL", "WheelRR"}) roll.wheels.push_back(car.findChild(w));
+    roll.radius = vehicle::tuningFor(vehicle::vehicleProfile(vehicle)).wheelRadius;
+    roll.speed = kMenuRoadFlow * kRoadTile;
     auto& seat = mount.add<TurntableMount>();
     seat.car = &car;
     seat.discTop = 0.02f;

@@ -9,7 +9,8 @@
 namespace ts::content {
 
 constexpr int kMenuBackdropLayer = 6;
-// Metres a second the road's markings flow by (in texture repeats of 10 m: a tenth).
+// How fast the road's markings flow by, in texture repeats (10 m each) a second; the
+// car's wheels roll at that pace.
 constexpr float kMenuRoadFlow = 0.8f;
 
 // Builds the set around vehicle `vehicle` and returns the point the orbit circles (under

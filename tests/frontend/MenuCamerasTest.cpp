@@ -8,6 +8,7 @@
 #include "platform/Physics.h"
 #include "platform/Rendering.h"
 #include "platform/Vehicle.h"
+#include "looks/WheelSpin.h"
 #include "props/Rotation.h"
 #include "props/movetexture.h"
 #include "vehicle/VehicleFactory.h"
@@ -116,6 +117,15 @@ TEST_F(MenuCameras, TheBackdropShowsTheChosenCarOnAFlowingRoadThatOnlyTheMenusOr
     run(3);
     EXPECT_NEAR(road->drawn()->mainTextureOffset.y, float(ts::Time::time()) * ts::content::kMenuRoadFlow, 1e-4f);
     EXPECT_EQ(road->sharedMaterial()->mainTextureOffset, ts::Vec2(0, 0));  // only this road's copy flows
+    // The wheels roll at its pace.
+    const auto& roll = *mount.child(0)->get<WheelSpin>();
+    EXPECT_EQ(roll.wheels.size(), 4u);
+    for (const ts::SceneObject* w : roll.wheels) ASSERT_NE(w, nullptr);
+    EXPECT_NEAR(roll.speed, ts::content::kMenuRoadFlow * 10, 1e-5f);
+    EXPECT_NEAR(roll.radius, ts::vehicle::tuningFor(ts::vehicle::vehicleProfile(3)).wheelRadius, 1e-6f);
+    const float turned = std::fmod(float(ts::Time::time()) * roll.speed / roll.radius, 6.2831853f);
+    EXPECT_NEAR(std::remainder(roll.angle() - turned, 6.2831853f), 0, 1e-2f);
+    EXPECT_NEAR(std::abs(glm::dot(roll.wheels[2]->localRotation(), glm::angleAxis(roll.angle(), Vec3(1, 0, 0)))), 1, 1e-5f);
 
     // Drawn only, on its own layer, which the store's camera leaves out.
     std::function<void(const ts::SceneObject&)> check = [&](const ts::SceneObject& o) {
@@ -136,3 +146,16 @@ TEST_F(MenuCameras, ABadStoredVehicleShowsTheFirstCar) {
 }
 
 }  // namespace
+
+// Rolling forward, the top of a wheel goes ahead and the wheel turns speed / radius a second.
+TEST_F(MenuCameras, WheelsRollForwardAtTheirSpeed) {
+    auto& car = ts::createObject("Car");
+    auto& wheel = ts::createObject("Wheel", &car);
+    auto& roll = car.add<WheelSpin>();
+    roll.wheels = {&wheel};
+    roll.radius = 0.5f;
+    roll.speed = 1;
+    frames(1);
+    EXPECT_NEAR(roll.angle(), float(kDt) * 2, 1e-5f);
+    EXPECT_GT((wheel.localRotation() * Vec3(0, 1, 0)).z, 0.01f);
+}
