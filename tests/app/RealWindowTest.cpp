@@ -15,6 +15,8 @@
 
 #include "engine/core/Runtime.h"
 #include "engine/store/PreferenceStore.h"
+#include "platform/Vehicle.h"
+#include "platform/Widgets.h"
 #include "tests/support/TempDir.h"
 
 namespace ts {
@@ -188,6 +190,47 @@ TEST_F(RealWindow, AWindowLeftFillingTheScreenFillsItAgainAndF11GivesBackItsSize
         return false;
     });
     EXPECT_EQ(saved("windowFullscreen"), 0);
+}
+
+// A gamepad plugged into the running game (one of SDL's virtual joysticks): its stick and
+// trigger reach the driver's inputs, Start presses the pause button, and pulled out it
+// lets go of what it held.
+TEST_F(RealWindow, AGamepadPluggedInDrivesAndPressesAndLetsGoWhenPulledOut) {
+    SDL_Joystick* joy = nullptr;
+    int index = -1, pauses = 0;
+    auto at = [](float v) { return Sint16(v * 32767); };
+    run([&](long n) {
+        if (n == 0) {
+            createObject("OnClickPause").add<Button>().addListener([&] { ++pauses; });
+            SDL_VirtualJoystickDesc desc{};
+            desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+            desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+            desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+            desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+            index = SDL_JoystickAttachVirtualEx(&desc);
+            joy = index >= 0 ? SDL_JoystickOpen(index) : nullptr;
+            EXPECT_NE(joy, nullptr) << SDL_GetError();
+            return joy != nullptr;
+        }
+        const auto& in = OnScreenControls::input();
+        if (n == 3) {
+            SDL_JoystickSetVirtualAxis(joy, SDL_CONTROLLER_AXIS_LEFTX, at(-1));
+            SDL_JoystickSetVirtualAxis(joy, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, at(1));
+            SDL_JoystickSetVirtualButton(joy, SDL_CONTROLLER_BUTTON_START, 1);
+        } else if (n == 6) {
+            EXPECT_FLOAT_EQ(in.gas, 1);
+            EXPECT_FLOAT_EQ(in.wheelAngle, -OnScreenControls::kWheelTurn) << "full left on the wheel";
+            EXPECT_EQ(pauses, 1);
+            SDL_JoystickClose(joy);
+            SDL_JoystickDetachVirtual(index);
+        } else if (n == 9) {
+            EXPECT_EQ(in.gas, 0);
+            EXPECT_EQ(in.wheelAngle, 0);
+            return false;
+        }
+        return true;
+    });
+    OnScreenControls::resetInput();
 }
 
 }  // namespace
