@@ -116,7 +116,7 @@ MaterialRef buildEnvironment(GameManager& gm) {
         fillHorizonSet(piece, i);
         gm.envExtraobjects.push_back(&piece);
     }
-    buildScenery(level, setting);
+    buildScenery(level, setting, dressing);
 
     auto& sun = createObject("Directional Light");
     sun.setEulerAngles(look.sunAngles);

@@ -1,5 +1,6 @@
 #include "content/world/Scenery.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <iterator>
@@ -215,7 +216,17 @@ void harbour(Layout& l, Rng& rng) {
     });
 }
 
-Layout layoutFor(int level, WorldSetting setting) {
+// The setting's pieces a dressing would contradict: a forest has no office blocks or
+// clipped hedges in it, and snow leaves no green leaves (its own pines take their place).
+bool contradicts(const std::string& key, std::optional<EName> dressing) {
+    if (!dressing) return false;
+    static const char* const kForest[] = {"office", "flats", "tower", "hedge"};
+    static const char* const kSnow[] = {"tree", "conifer", "hedge"};
+    auto in = [&](const auto& list) { return std::find(std::begin(list), std::end(list), key) != std::end(list); };
+    return *dressing == EName::Forest ? in(kForest) : in(kSnow);
+}
+
+Layout layoutFor(int level, WorldSetting setting, std::optional<EName> dressing) {
     Layout l;
     l.lot = lotOf(level);
     l.night = setting == WorldSetting::Night;
@@ -232,6 +243,7 @@ Layout layoutFor(int level, WorldSetting setting) {
             Vec3 head = Vec3(lamp * Vec4(0, 0, 1.2f, 1));
             l.of("pool").push_back(at(Vec3(head.x, l.lot.top + 0.02f, head.z), 0, Vec3(17)));
         }
+    std::erase_if(l.places, [&](const auto& entry) { return contradicts(entry.first, dressing); });
     return l;
 }
 
@@ -246,7 +258,7 @@ std::vector<Vec3> placesTaken(const Layout& l) {
 
 // Snow on top of a setting: drifts against the fence, pines under snow, two snowmen.
 Layout snowLayout(int level, WorldSetting setting) {
-    const Layout world = layoutFor(level, setting);
+    const Layout world = layoutFor(level, setting, EName::Snow);
     Layout l;
     l.lot = world.lot;
     l.night = world.night;
@@ -267,7 +279,7 @@ Layout snowLayout(int level, WorldSetting setting) {
 
 // Forest on top of a setting: woods all round, close behind the fence, with logs and rocks.
 Layout forestLayout(int level, WorldSetting setting) {
-    const Layout world = layoutFor(level, setting);
+    const Layout world = layoutFor(level, setting, EName::Forest);
     Layout l;
     l.lot = world.lot;
     l.night = world.night;
@@ -347,7 +359,7 @@ void buildChannel(SceneObject& root, const Lot& lot) {
 
 }  // namespace
 
-SceneObject& buildScenery(int level, WorldSetting setting) {
+SceneObject& buildScenery(int level, WorldSetting setting, std::optional<EName> dressing) {
     auto& root = createObject("Scenery");
     auto layout = std::make_shared<Layout>();
     auto ready = std::make_shared<bool>(false);
@@ -357,9 +369,9 @@ SceneObject& buildScenery(int level, WorldSetting setting) {
                           "containers/Green", "containers/Orange"};
     for (const char* key : keys) {
         auto& r = root.add<MeshRenderer>();
-        r.prepare = [layout, ready, level, setting, key = std::string(key)](MeshRenderer& mr) {
+        r.prepare = [layout, ready, level, setting, dressing, key = std::string(key)](MeshRenderer& mr) {
             if (!*ready) {
-                *layout = layoutFor(level, setting);
+                *layout = layoutFor(level, setting, dressing);
                 *ready = true;
             }
             fillFrom(mr, layout, key);
@@ -386,6 +398,17 @@ void fillDressingScenery(SceneObject& group, int level, WorldSetting setting, EN
             fillFrom(mr, layout, key);
         };
     }
+}
+
+std::map<std::string, int> sceneryCounts(int level, WorldSetting setting, std::optional<EName> dressing) {
+    std::map<std::string, int> out;
+    for (const auto& [key, places] : layoutFor(level, setting, dressing).places)
+        if (!places.empty()) out[key] = int(places.size());
+    if (dressing)
+        for (const auto& [key, places] :
+             (*dressing == EName::Snow ? snowLayout(level, setting) : forestLayout(level, setting)).places)
+            if (!places.empty()) out[key] += int(places.size());
+    return out;
 }
 
 void fillHorizonSet(SceneObject& set, int index) {

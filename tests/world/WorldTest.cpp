@@ -15,6 +15,7 @@
 #include "content/CourseBuilder.h"
 #include "content/Scenes.h"
 #include "content/VehicleCards.h"
+#include "content/world/Scenery.h"
 #include "engine/core/LogCapture.h"
 #include "engine/core/Runtime.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -227,6 +228,30 @@ TEST(HeadlessWorld, DressedLevelsWearTheirSettingOnMaterialsOfTheirOwn) {
         EXPECT_NE(tarmac, road);
         EXPECT_EQ(tarmac->mainTexture, "tarmac");
         EXPECT_EQ(tarmac->colour, (Color{1, 1, 1, 1}));
+    }
+}
+
+// A dressing takes the place of the setting's scenery that would contradict it: the car
+// park's office blocks and hedges are gone from a forest level, green trees and hedges from
+// a snowy night, while an undressed level of the same setting keeps them all.
+TEST(Scenery, DressingsReplaceWhatContradictsThem) {
+    struct Case {
+        int level;
+        content::WorldSetting setting;
+        std::optional<EName> dressing;
+        std::set<std::string> absent, present;
+    } cases[] = {
+        {5, content::WorldSetting::CarPark, std::nullopt, {}, {"office", "hedge", "tree", "conifer", "lamppost"}},
+        {15, content::WorldSetting::CarPark, EName::Forest, {"office", "hedge"}, {"pine", "tree", "conifer", "lamppost"}},
+        {83, content::WorldSetting::Night, EName::Forest, {"office", "hedge"}, {"pine", "lamppost", "pool"}},
+        {95, content::WorldSetting::Night, EName::Snow, {"tree", "conifer", "hedge"}, {"snowpine", "office", "lamppost", "pool"}},
+        {60, content::WorldSetting::Harbour, EName::Snow, {"tree", "conifer"}, {"snowpine", "crane", "warehouse"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        const auto counts = content::sceneryCounts(c.level, c.setting, c.dressing);
+        for (const std::string& key : c.absent) EXPECT_EQ(counts.count(key), 0u) << key;
+        for (const std::string& key : c.present) EXPECT_GT(counts.count(key) ? counts.at(key) : 0, 0) << key;
     }
 }
 
