@@ -26,6 +26,7 @@ struct Drawn {
     const RenderTexture* target;
     int pixelLights;
     bool invertCulling, inside;
+    Vec4 drawnPart;
 };
 
 struct Mirror : PropsFixture {
@@ -47,7 +48,7 @@ struct Mirror : PropsFixture {
         Camera::renderHook = [this](Camera& c) {
             drawn.push_back({&c, c.object().position(), c.worldToCameraMatrix(), c.projectionMatrix(), c.cullingMask,
                              c.target.get(), RenderSettings::pixelLightCount, RenderSettings::invertCulling,
-                             MirrorReflection::insideRendering()});
+                             MirrorReflection::insideRendering(), c.drawnPart});
         };
         RenderTexture::releaseHook = [this](const RenderTexture& t) { released.push_back(t.name); };
     }
@@ -170,6 +171,45 @@ TEST_F(Mirror, OneDrawRendersTheMirroredViewIntoTheTexture) {
     EXPECT_EQ(reflectionCameraObjects(), 1);
 }
 
+TEST_F(Mirror, ReflectionIsDrawnOnlyWhereTheMirrorCoversTheView) {
+    viewerObj.setEulerAngles({30, 0, 0});
+    struct Case {
+        const char* what;
+        Vec3 size;  // of the mirror's mesh; 0: no mesh
+        bool part;
+    } cases[] = {{"a 2 m square ahead", {2, 0, 2}, true}, {"a floor round the viewer", {40, 0, 40}, false},
+                 {"no mesh", {0, 0, 0}, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        drawn.clear();
+        if (c.size.x > 0) {
+            auto m = std::make_shared<Mesh>();
+            m->boundsMin = -c.size * 0.5f;
+            m->boundsMax = c.size * 0.5f;
+            rend.mesh = m;
+        } else {
+            rend.mesh = nullptr;
+        }
+        mirror->beforeRender(viewer);
+        ASSERT_EQ(drawn.size(), 1u);
+        const Vec4 r = drawn[0].drawnPart;
+        if (!c.part) {
+            EXPECT_EQ(r, Vec4(0, 0, 1, 1));
+            continue;
+        }
+        // The square's centre (the mirror's origin) lies inside, and the rect is a part.
+        Vec4 clip = viewer.projectionMatrix(viewer.targetAspect()) * viewer.worldToCameraMatrix() * Vec4(0, 0, 0, 1);
+        Vec2 at = Vec2(clip) / clip.w * 0.5f + 0.5f;
+        EXPECT_GT(at.x, r.x);
+        EXPECT_LT(at.x, r.z);
+        EXPECT_GT(at.y, r.y);
+        EXPECT_LT(at.y, r.w);
+        EXPECT_LT((r.z - r.x) * (r.w - r.y), 0.5f);
+        EXPECT_GE(r.x, 0);
+        EXPECT_LE(r.w, 1);
+    }
+}
+
 TEST_F(Mirror, PixelLightsAreLeftAloneWhenAsked) {
     RenderSettings::pixelLightCount = 5;
     mirror->m_DisablePixelLights = false;
@@ -251,7 +291,7 @@ TEST_F(Mirror, NothingIsMadeWithoutAnEnabledRendererAndMaterialOrInsideAReflecti
             other.add<MeshRenderer>().setSharedMaterial(glass);
             auto& second = other.add<MirrorReflection>();
             Camera::renderHook = [&](Camera& cam) {
-                drawn.push_back({&cam, {}, {}, {}, 0, nullptr, 0, false, true});
+                drawn.push_back({&cam, {}, {}, {}, 0, nullptr, 0, false, true, {}});
                 second.beforeRender(cam);
             };
             mirror->beforeRender(viewer);
