@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/GameSetup.h"
+#include "app/RunViewer.h"
 #include "gameplay/GameManager.h"
 #include "props/MirrorReflection.h"
 #include "engine/core/Runtime.h"
@@ -43,7 +44,10 @@ Json runJson() {
     const LevelRun& r = gm->run;
     Json best = nullptr;
     if (r.best) best = Json{{"time", r.best->timeMs / 1000.0}, {"rating", r.best->stars}};
-    return Json{{"time", r.time}, {"rating", r.rating}, {"best", best}, {"replay", nullptr}};
+    Json replay = nullptr;
+    if (RunViewer* v = RunViewer::current(); v && v->showing())
+        replay = Json{{"playing", v->playing()}, {"speed", v->speed()}, {"position", v->position()}};
+    return Json{{"time", r.time}, {"rating", r.rating}, {"best", best}, {"replay", replay}};
 }
 
 Json cameraJson() {

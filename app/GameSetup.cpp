@@ -1,6 +1,7 @@
 #include "app/GameSetup.h"
 
 #include "app/RunKeeper.h"
+#include "app/RunViewer.h"
 
 #include <cstdlib>
 #include <nlohmann/json.hpp>
@@ -33,6 +34,7 @@ struct Session::Systems {
     std::unique_ptr<PhysicsWorld> physics;
     std::unique_ptr<services::AdStandIns> ads;
     std::unique_ptr<RunKeeper> runs;
+    std::unique_ptr<RunViewer> viewer;
     std::unique_ptr<ui::FocusRing> focus;  // keys and pads through the interface
 };
 
@@ -97,6 +99,7 @@ Session::Session(const Setup& setup) {
     if (setup.physics) systems_->physics = PhysicsWorld::install(*rt_);
     TweenSystem::install(*rt_);
     systems_->runs = std::make_unique<RunKeeper>(*rt_, setup.dataDir);
+    systems_->viewer = std::make_unique<RunViewer>(*rt_, *systems_->runs);
     systems_->focus = std::make_unique<ui::FocusRing>();
     rt_->addSystem(systems_->focus.get());
     if (setup.adStandIns) systems_->ads = wireAdStandIns(*rt_, setup);
@@ -115,6 +118,7 @@ Session::Session(const Setup& setup) {
 Session::~Session() {
     // The outside services go first: nothing more is reported while the game ends.
     systems_->ads.reset();
+    systems_->viewer.reset();
     systems_->runs.reset();
     // Objects go next: their colliders leave the physics world before it ends.
     rt_.reset();

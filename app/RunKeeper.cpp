@@ -98,6 +98,7 @@ std::shared_ptr<const RunRecord> RunKeeper::best(int level) const {
 
 void RunKeeper::sceneLoaded() {
     kept_ = false;
+    lastWon_.reset();
     if (rt_.currentScene() != content::kDrivingScene) {
         recorder_.stop();
         next_.reset();
@@ -116,7 +117,7 @@ void RunKeeper::sceneLoaded() {
         if (auto run = best(level); run && !run->track.empty()) vehicle::GhostCar::create(run, kGhostTint);
 }
 
-void RunKeeper::render() {
+void RunKeeper::frameEnd() {
     if (kept_ || !recorder_.recording()) return;
     GameManager* gm = GameManager::instance;
     if (!gm || !gm->run.decided) return;
@@ -131,6 +132,7 @@ void RunKeeper::render() {
     r.won = true;
     r.crashes = gm->run.crashesUsed;
     r.runTimeMs = gm->run.timeMs();
+    lastWon_ = std::make_shared<const RunRecord>(r);
     if (dir_.empty() || r.level < 1 || r.level > 100) return;
     std::shared_ptr<const RunRecord> old = best(r.level);
     if (old && old->runTimeMs <= r.runTimeMs) return;

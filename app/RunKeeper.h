@@ -24,6 +24,8 @@ public:
     void playNext(std::shared_ptr<const RunRecord> record) { next_ = std::move(record); }
     // Ghost cars are drawn (windowed runs).
     bool ghosts = false;
+    // The run of the driving scene as it stood when its won panel showed; null before.
+    std::shared_ptr<const RunRecord> lastWon() const { return lastWon_; }
 
     std::filesystem::path bestFile(int level) const;
     // The kept best run of `level`; nothing when there is none, and nothing (the file set
@@ -37,13 +39,14 @@ public:
 
     void sceneLoaded() override;
     // At the end of each frame, after the delayed calls that show the won panel.
-    void render() override;
+    void frameEnd() override;
 
 private:
     Runtime& rt_;
     std::filesystem::path dir_;
     RunRecorder recorder_;
     std::shared_ptr<const RunRecord> next_;
+    std::shared_ptr<const RunRecord> lastWon_;
     bool kept_ = false;  // this run's end has been dealt with
 };
 

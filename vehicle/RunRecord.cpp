@@ -41,6 +41,12 @@ enum : uint8_t {
     kSwitches = 0x80,
 };
 
+void putDouble(std::string& out, double v) {
+    uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    for (int i = 0; i < 8; ++i) out += char((bits >> (8 * i)) & 0xff);
+}
+
 // A frame time that is a whole number of microseconds (windowed runs make it so) takes a
 // few bytes; any other is kept whole.
 void putFrameTime(std::string& out, double dt) {
@@ -62,10 +68,17 @@ public:
     bool ok() const { return ok_; }
     bool atEnd() const { return at_ == b_.size(); }
     bool fail(const std::string& what) {
-        if (ok_) why_ = what + " (byte " + std::to_string(kHeader + at_) + ")";
+        if (ok_) {
+            why_ = what;
+            why_ += " (byte ";
+            why_ += std::to_string(kHeader + at_);
+            why_ += ")";
+        }
         ok_ = false;
         return false;
     }
+    // Out of line: GCC's bounds check misreads the message built inline.
+    [[gnu::noinline]] void ends(const char* what) { fail(std::string("the file ends inside ") + what); }
     uint64_t var(const char* what) {
         uint64_t v = 0;
         for (int shift = 0; ok_; shift += 7) {
@@ -93,8 +106,19 @@ public:
         if (at_ >= b_.size()) return fail(std::string("the file ends inside ") + what), 0;
         return uint8_t(b_[at_++]);
     }
+    double real(const char* what) {
+        std::string_view raw = take(8, what);
+        uint64_t bits = 0;
+        for (size_t k = 0; k < raw.size(); ++k) bits |= uint64_t(uint8_t(raw[k])) << (8 * k);
+        double v = 0;
+        std::memcpy(&v, &bits, sizeof v);
+        return v;
+    }
     std::string_view take(size_t n, const char* what) {
-        if (b_.size() - at_ < n) return fail(std::string("the file ends inside ") + what), std::string_view();
+        if (b_.size() - at_ < n) {
+            ends(what);
+            return {};
+        }
         std::string_view s = b_.substr(at_, n);
         at_ += n;
         return s;
@@ -134,6 +158,7 @@ std::string RunRecord::encode() const {
     putVar(p, won ? 1 : 0);
     putVar(p, uint64_t(std::max(0, crashes)));
     putVar(p, uint64_t(std::max(0, runTimeMs)));
+    putDouble(p, physicsDebt);
     const size_t n = std::min(frameTimes.size(), controls.size());
     putVar(p, n);
     double lastDt = -1;
@@ -231,6 +256,8 @@ std::optional<RunRecord> RunRecord::decode(std::string_view b, std::string& why)
     r.won = in.in(0, 1, "won") == 1;
     r.crashes = int(in.in(0, 100, "crashes"));
     r.runTimeMs = int32_t(in.in(0, INT32_MAX, "run time"));
+    r.physicsDebt = in.real("the physics time owed");
+    if (in.ok() && !(r.physicsDebt >= 0 && r.physicsDebt <= 1)) in.fail("the physics time owed is outside 0..1 s");
     const size_t n = size_t(in.in(0, kMaxFrames, "frame count"));
     if (!in.ok()) return std::nullopt;
     r.frameTimes.reserve(n);
@@ -248,10 +275,7 @@ std::optional<RunRecord> RunRecord::decode(std::string_view b, std::string& why)
         if (flags & kDt) {
             uint64_t v = in.var("a frame time");
             if (v == 1) {
-                std::string_view raw = in.take(8, "a frame time");
-                uint64_t bits = 0;
-                for (size_t k = 0; k < raw.size(); ++k) bits |= uint64_t(uint8_t(raw[k])) << (8 * k);
-                std::memcpy(&dt, &bits, sizeof dt);
+                dt = in.real("a frame time");
             } else if (v & 1) {
                 in.fail("a frame time of unknown form");
             } else {

@@ -52,6 +52,7 @@ struct RunRecord {
     int level = 0;      // 1..100
     int vehicle = 0;    // 0..7
     int scheme = 0;     // control scheme 0..3
+    double physicsDebt = 0;  // the runtime's physics time owed when the run started, 0..1 s
     std::vector<double> frameTimes;     // seconds, each frame
     std::vector<Controls> controls;     // each frame
     std::vector<Event> events;          // in frame order

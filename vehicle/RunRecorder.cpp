@@ -36,6 +36,7 @@ void RunRecorder::startRecording(int level, int vehicle, int scheme) {
     rec_.level = level;
     rec_.vehicle = vehicle;
     rec_.scheme = scheme;
+    rec_.physicsDebt = rt_.physicsDebt();
     mode_ = Mode::Recording;
     start_ = rt_.time();
     nextPose_ = 0;
@@ -47,6 +48,7 @@ void RunRecorder::startPlaying(std::shared_ptr<const RunRecord> record) {
     play_ = std::move(record);
     if (!play_) return;
     mode_ = Mode::Playing;
+    rt_.setPhysicsDebt(play_->physicsDebt);
     played_ = nextEvent_ = 0;
     start_ = rt_.time();
     late_ = false;
@@ -146,7 +148,7 @@ void RunRecorder::afterUpdate() {
     }
 }
 
-void RunRecorder::render() { late_ = false; }
+void RunRecorder::frameEnd() { late_ = false; }
 
 void RunRecorder::notePose() {
     VehicleController* car = VehicleController::live();

@@ -44,7 +44,7 @@ public:
 
     void beforePhysics() override;
     void afterUpdate() override;
-    void render() override;
+    void frameEnd() override;
     bool pressing(Button& button) override;
     bool choosing(Dropdown& list, int value) override;
 

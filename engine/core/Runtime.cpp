@@ -348,6 +348,36 @@ void Runtime::setTimeScale(float s) {
 }
 
 void Runtime::frame(double realDt) {
+    if (!pace) return step(realDt, true);
+    paced_.clear();
+    pace(realDt, paced_);
+    if (paced_.empty()) return hold(realDt);
+    const std::vector<double> frames = paced_;  // the pace may be changed by a frame
+    for (size_t i = 0; i < frames.size(); ++i) step(frames[i], i + 1 == frames.size());
+}
+
+void Runtime::runQueue() {
+    std::vector<std::function<void()>> actions;
+    {
+        std::lock_guard<std::mutex> lock(queueMutex_);
+        actions.swap(queue_);
+    }
+    for (auto& a : actions) a();
+}
+
+void Runtime::hold(double realDt) {
+    ++frame_;
+    unscaledDt_ = realDt;
+    dt_ = 0;
+    realTime_ += realDt;
+    for (auto* s : systems_) s->input();
+    runQueue();
+    for (auto* s : systems_) s->render();
+    for (auto* s : systems_) s->frameEnd();
+    endOfFrame();
+}
+
+void Runtime::step(double realDt, bool draw) {
     ++frame_;
     unscaledDt_ = realDt;
     dt_ = realDt * double(timeScale_);
@@ -357,12 +387,7 @@ void Runtime::frame(double realDt) {
     // 1. input
     for (auto* s : systems_) s->input();
     // 2. main-thread queue
-    std::vector<std::function<void()>> actions;
-    {
-        std::lock_guard<std::mutex> lock(queueMutex_);
-        actions.swap(queue_);
-    }
-    for (auto& a : actions) a();
+    runQueue();
     // 3. pending starts
     runStarts();
     // 4. physics steps due
@@ -381,8 +406,10 @@ void Runtime::frame(double realDt) {
     // 7. late update
     runUpdates(true);
     // 8. render
-    for (auto* s : systems_) s->render();
+    if (draw)
+        for (auto* s : systems_) s->render();
     // 9. end of frame
+    for (auto* s : systems_) s->frameEnd();
     endOfFrame();
 }
 
@@ -623,6 +650,11 @@ PreferenceStore& Runtime::prefs() {
 }
 
 void Runtime::setPrefs(std::unique_ptr<PreferenceStore> store) { prefs_ = std::move(store); }
+
+std::unique_ptr<PreferenceStore> Runtime::swapPrefs(std::unique_ptr<PreferenceStore> store) {
+    prefs_.swap(store);
+    return store;
+}
 
 int Runtime::totalMemoryMB() const { return device.memoryMB >= 0 ? device.memoryMB : os::totalMemoryMB(); }
 

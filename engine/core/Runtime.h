@@ -26,7 +26,8 @@ public:
     virtual void beforePhysics() {}                // step 4, before this frame's physics steps (even none)
     virtual void fixedStep(double /*dt*/) {}       // step 4, once per physics step
     virtual void afterUpdate() {}                  // step 5, after the components' update
-    virtual void render() {}                       // step 8
+    virtual void render() {}                       // step 8 (not in frames run without drawing)
+    virtual void frameEnd() {}                     // step 9, before the end of frame, every frame
     virtual void objectDestroyed(SceneObject&) {}  // end of frame, before it is freed
     // Every object that goes at this end of frame, at once (by default one by one).
     virtual void objectsDestroyed(const std::vector<SceneObject*>& objs) {
@@ -58,8 +59,13 @@ public:
     bool loadPending() const { return pendingLoad_ >= 0; }
     std::shared_ptr<LoadOperation> pendingOperation() const { return pendingOp_; }
 
-    // One frame of `realDt` seconds in the contract order.
+    // One frame of `realDt` seconds in the contract order; with a pace set, the frames the
+    // pace gives instead.
     void frame(double realDt);
+    // A replay's pace: for a frame of `realDt` real seconds, the frame times to run, only
+    // the last of them drawn; none: the game holds, and the frame takes only input, the
+    // main-thread queue, drawing and the end of frame.
+    std::function<void(double realDt, std::vector<double>& frames)> pace;
 
     void addSystem(System* s);
     void removeSystem(System* s);
@@ -72,6 +78,10 @@ public:
     float timeScale() const { return timeScale_; }
     void setTimeScale(float s);
     uint64_t frameCount() const { return frame_; }
+    // Scaled time owed to the physics, short of a whole step; a replay starts from the
+    // recorded one, so its steps fall in the same frames.
+    double physicsDebt() const { return physicsDebt_; }
+    void setPhysicsDebt(double debt) { physicsDebt_ = debt; }
 
     // Objects.
     SceneObject& create(std::string name, SceneObject* parent);
@@ -96,6 +106,8 @@ public:
     void post(std::function<void()> action);
     PreferenceStore& prefs();
     void setPrefs(std::unique_ptr<PreferenceStore> store);
+    // Puts `store` in place and hands back the one it replaces.
+    std::unique_ptr<PreferenceStore> swapPrefs(std::unique_ptr<PreferenceStore> store);
     bool audioPaused = false;
     std::map<std::string, float, std::less<>> audioGroupVolumes;  // Audio::groupVolume
     bool multiTouch = false;
@@ -148,6 +160,9 @@ private:
         bool dead = false;
     };
 
+    void step(double realDt, bool draw);
+    void hold(double realDt);
+    void runQueue();
     void wakeAndEnable(SceneObject& obj);
     void disableObject(SceneObject& obj);
     void collectActivation(SceneObject& obj, bool parentActive, std::vector<SceneObject*>& on,
@@ -198,6 +213,7 @@ private:
     std::vector<std::function<void()>> queue_;
 
     std::unique_ptr<PreferenceStore> prefs_;
+    std::vector<double> paced_;
 
     double time_ = 0, dt_ = 0, unscaledDt_ = 0, realTime_ = 0, physicsDebt_ = 0;
     float timeScale_ = 1;

@@ -96,6 +96,7 @@ RunRecord sample() {
     r.won = true;
     r.crashes = 2;
     r.runTimeMs = 41520;
+    r.physicsDebt = 0.0125;
     for (int i = 0; i < 300; ++i) {
         r.frameTimes.push_back(i < 100 ? 1.0 / 60 : i < 200 ? 0.016667 : 0.0171);
         RunRecord::Controls c;
@@ -124,8 +125,9 @@ TEST(Replay, RecordsComeBackWholeFromTheirFile) {
     EXPECT_EQ(back->events, r.events);
     EXPECT_EQ(back->targets, r.targets);
     EXPECT_EQ(back->track, r.track);
-    EXPECT_EQ(std::tie(back->level, back->vehicle, back->scheme, back->won, back->crashes, back->runTimeMs),
-              std::tie(r.level, r.vehicle, r.scheme, r.won, r.crashes, r.runTimeMs));
+    EXPECT_EQ(std::tie(back->level, back->vehicle, back->scheme, back->won, back->crashes, back->runTimeMs,
+                       back->physicsDebt),
+              std::tie(r.level, r.vehicle, r.scheme, r.won, r.crashes, r.runTimeMs, r.physicsDebt));
 
     ts::Vec3 at;
     float yaw = 0;

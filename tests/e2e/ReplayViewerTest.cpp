@@ -1,0 +1,100 @@
+// Watching a won run again from the won panel: play, pause, speeds and the dump's replay
+// entry, back to the won panel as it was with nothing paid or saved twice; and a run
+// recorded with --record and played with --replay prints the line the autopilot printed.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "Run.h"
+
+using e2e::DataDir;
+
+namespace {
+
+const char* kWatch = R"(level 2
+load 2
+frames 1
+wait 2.5
+autopilot on
+wait 22
+ad close
+frames 2
+dump
+press OnClickWatchReplay
+frames 2
+wait 6
+dump
+press ReplaySpeed
+press ReplaySpeed
+press ReplayCamera
+wait 2
+dump
+press ReplayPlay
+wait 1
+dump
+press ReplayClose
+frames 2
+dump
+)";
+
+}  // namespace
+
+TEST(ReplayViewer, WatchesTheWonRunAndComesBackToTheWonPanel) {
+    DataDir dir;
+    const e2e::Result r = e2e::run(dir, kWatch);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_EQ(r.dumps.size(), 5u);
+    const auto& won = r.dumps[0];
+    ASSERT_TRUE(won["run"]["replay"].is_null());
+    ASSERT_GE(won["run"]["rating"].get<int>(), 1);
+
+    const auto& watching = r.dumps[1]["run"]["replay"];
+    ASSERT_FALSE(watching.is_null());
+    EXPECT_EQ(watching["playing"], true);
+    EXPECT_EQ(watching["speed"], 1.0);
+    EXPECT_NEAR(watching["position"].get<double>(), 6.0, 0.1);
+    EXPECT_FALSE(e2e::objectIn(r.dumps[1], "levelCompletePanel")["active"].get<bool>());
+
+    const auto& fast = r.dumps[2]["run"]["replay"];
+    EXPECT_EQ(fast["speed"], 4.0);
+    EXPECT_NEAR(fast["position"].get<double>() - watching["position"].get<double>(), 8.0, 0.2);  // 2 s at 4x
+
+    const auto& paused = r.dumps[3]["run"]["replay"];
+    EXPECT_EQ(paused["playing"], false);
+    EXPECT_EQ(paused["position"], fast["position"]);
+
+    // Back on the won panel: the run as it ended, the saved game as it was.
+    const auto& back = r.dumps[4];
+    EXPECT_TRUE(back["run"]["replay"].is_null());
+    EXPECT_TRUE(e2e::objectIn(back, "levelCompletePanel")["active"].get<bool>());
+    EXPECT_EQ(back["run"]["time"], won["run"]["time"]);
+    EXPECT_EQ(back["run"]["rating"], won["run"]["rating"]);
+    EXPECT_EQ(back["prefs"], won["prefs"]);
+    EXPECT_EQ(back["analytics"], won["analytics"]);
+}
+
+TEST(ReplayViewer, ReplayOfARecordedAutopilotRunPrintsItsLine) {
+    DataDir dir;
+    const std::string file = (dir / "run.bin").string();
+    auto line = [](const std::string& cmd) {
+        std::string out;
+        FILE* p = popen(cmd.c_str(), "r");
+        char buf[256];
+        while (p && fgets(buf, sizeof buf, p)) out += buf;
+        int rc = p ? pclose(p) : -1;
+        return std::make_pair(WEXITSTATUS(rc), out);
+    };
+    const std::string bin = TIGHTSPOT_BIN;
+    auto drive = line(bin + " --headless --autopilot --level 6 --data-dir " + (dir / "d").string() + " --record " + file);
+    auto again = line(bin + " --headless --replay " + file);
+    EXPECT_EQ(drive.first, 0);
+    EXPECT_EQ(again.first, 0);
+    EXPECT_EQ(drive.second, "level 6: won, crashes 0, time 46.07 s\n");
+    EXPECT_EQ(again.second, drive.second);
+
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << "not a run";
+    auto bad = line(bin + " --headless --replay " + file + " 2>&1");
+    EXPECT_EQ(bad.first, 2);
+    EXPECT_NE(bad.second.find("--replay " + file + ": not a recorded run"), std::string::npos) << bad.second;
+}
