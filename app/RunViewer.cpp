@@ -87,13 +87,14 @@ void RunViewer::watch() {
 
 void RunViewer::restart() {
     due_ = 0;
+    reloading_ = true;
     keeper_.playNext(run_);
     rt_.requestLoad(content::kDrivingScene, false);
 }
 
 void RunViewer::pace(double realDt, std::vector<double>& frames) {
     RunRecorder& rec = keeper_.recorder();
-    if (!run_ || !rec.playing()) return;  // the scene is on its way
+    if (!run_ || !rec.playing() || reloading_) return;  // the scene is on its way
     // The last frame is the one that showed the won panel: the viewer stops before it.
     const size_t last = run_->frames() - 1;
     size_t at = rec.framesPlayed();
@@ -183,6 +184,7 @@ void RunViewer::sceneLoaded() {
         return;
     }
     if (!showing_) run_.reset();
+    reloading_ = false;
     if (gm->levelCompletePanel)
         button(*gm->levelCompletePanel, "OnClickWatchReplay", kCentre, {360, 185}, {190, 90}, "WATCH",
                [this] { watch(); }, theme::flat(theme::kPanelHome));

@@ -57,6 +57,7 @@ private:
     std::shared_ptr<const RunRecord> run_;
     std::unique_ptr<PreferenceStore> saved_;  // the real store while the viewer shows
     bool showing_ = false, closing_ = false, paused_ = false, updating_ = false;
+    bool reloading_ = false;  // the driving scene is being loaded to play from the start
     size_t speed_ = 2;
     View view_ = View::Chase;
     double due_ = 0;          // real time owed to the run at this speed

@@ -33,6 +33,15 @@ dump
 press ReplayPlay
 wait 1
 dump
+press ReplayPlay
+pointer down 531 90
+pointer up
+frames 3
+dump
+pointer down 1105 90
+pointer up
+frames 3
+dump
 press ReplayClose
 frames 2
 dump
@@ -44,7 +53,7 @@ TEST(ReplayViewer, WatchesTheWonRunAndComesBackToTheWonPanel) {
     DataDir dir;
     const e2e::Result r = e2e::run(dir, kWatch);
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    ASSERT_EQ(r.dumps.size(), 5u);
+    ASSERT_EQ(r.dumps.size(), 7u);
     const auto& won = r.dumps[0];
     ASSERT_TRUE(won["run"]["replay"].is_null());
     ASSERT_GE(won["run"]["rating"].get<int>(), 1);
@@ -64,8 +73,13 @@ TEST(ReplayViewer, WatchesTheWonRunAndComesBackToTheWonPanel) {
     EXPECT_EQ(paused["playing"], false);
     EXPECT_EQ(paused["position"], fast["position"]);
 
+    // The scrub bar: back to the start (played again from there), then forward past the middle.
+    const double length = 20.2;  // the run's seconds up to the won panel
+    EXPECT_LT(r.dumps[4]["run"]["replay"]["position"].get<double>(), 0.2);
+    EXPECT_GT(r.dumps[5]["run"]["replay"]["position"].get<double>(), length * 0.6);
+
     // Back on the won panel: the run as it ended, the saved game as it was.
-    const auto& back = r.dumps[4];
+    const auto& back = r.dumps[6];
     EXPECT_TRUE(back["run"]["replay"].is_null());
     EXPECT_TRUE(e2e::objectIn(back, "levelCompletePanel")["active"].get<bool>());
     EXPECT_EQ(back["run"]["time"], won["run"]["time"]);
