@@ -34,6 +34,12 @@ double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
+double processCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+}
+
 double threadCpuMs() {
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
@@ -178,6 +184,47 @@ void BM_RenderedFrame(benchmark::State& state) {
 BENCHMARK(BM_RenderedFrame)->ArgNames({"scene", "ads"})->Args({1, 0})->Args({1, 1})->Args({1, 2})
     ->Args({2, 0})->Args({2, 1})->Args({2, 2})
     ->Unit(benchmark::kMillisecond)->Iterations(300)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// What drawing the banner adds to a rendered frame, measured in one run: frames with the
+// banner shown and hidden take turns, so both see the same load on the machine.
+// Counters: the median frame of each (wall: the rasteriser's threads included), the
+// median CPU time of the whole process for each, and the banner's share of each.
+void BM_BannerShare(benchmark::State& state) {
+    auto s = sceneWithAds(int(state.range(0)), true);
+    Runtime& rt = s->runtime();
+    SceneObject* banners = findObject("AdBanners");
+    if (!everyAdAlive() || !banners || !banners->activeSelf()) {
+        state.SkipWithError("the banner is not showing");
+        return;
+    }
+    std::string why;
+    auto* r = render::Offscreen::renderer(1280, 720, &why);
+    if (!r) {
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    r->render();
+    glFinish();
+    std::vector<double> ms[2], cpu[2];
+    bool shown = false;
+    for (auto _ : state) {
+        shown = !shown;
+        banners->setActive(shown);
+        rt.frame(kDt);
+        auto t0 = std::chrono::steady_clock::now();
+        double c0 = processCpuMs();
+        r->render();
+        glFinish();
+        cpu[shown].push_back(processCpuMs() - c0);
+        ms[shown].push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
+    banners->setActive(true);
+    state.counters["without_ms"] = median(ms[0]);
+    state.counters["with_ms"] = median(ms[1]);
+    state.counters["wall_share_pct"] = (median(ms[1]) / median(ms[0]) - 1) * 100;
+    state.counters["cpu_share_pct"] = (median(cpu[1]) / median(cpu[0]) - 1) * 100;
+}
+BENCHMARK(BM_BannerShare)->ArgName("scene")->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(600);
 
 // The ads' own share of a frame, alone: the stand-ins' step (clock, cards) with every ad
 // object alive and nothing due. Counters: allocations per step (must be 0).
