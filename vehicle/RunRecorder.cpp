@@ -144,7 +144,7 @@ void RunRecorder::afterUpdate() {
         notePose();
     } else if (mode_ == Mode::Playing && !finished()) {
         fire(true);
-        ++played_;
+        if (++played_ == play_->frames()) stop();  // the live controls take over from here
     }
 }
 
