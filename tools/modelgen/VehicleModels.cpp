@@ -15,6 +15,8 @@ namespace ts::modelgen {
 namespace {
 
 constexpr float kPi = 3.14159265f;
+// How far each wheel stands out from its hub: the tyre's outer wall 2 cm inside the body's side.
+constexpr float kWheelOutset = 0.06f;
 
 // ---- side profiles: polygons in (z, y), z forward, y up ----
 
@@ -306,11 +308,16 @@ Outline outline(Style st, float L, float H, float c) {
     return o;
 }
 
-// Points of the lower body: the sill with an arch over each wheel, nose and tail.
+// How far the tail's underside rises behind the rear wheels, so the tyres show under the
+// bumper from behind (a chase camera sees under a tail that sits as low as the sills).
+constexpr float kTailLift = 0.12f;
+
+// Points of the lower body: the sill with an arch over each wheel, nose and a tail raised
+// by kTailLift.
 Poly lowerBody(float L, float belt, float y0, float r, float base) {
     const float zr = -L * 0.5f, zf = L * 0.5f, ra = r + 0.07f;
     Poly p;
-    p.push_back({zr + 0.1f, y0});
+    p.push_back({zr + 0.1f, y0 + kTailLift});
     for (float zw : {-base, base}) {
         p.push_back({zw - ra, y0});
         for (int deg = 180; deg >= 0; deg -= 15) {
@@ -325,7 +332,7 @@ Poly lowerBody(float L, float belt, float y0, float r, float base) {
     p.push_back({zf - 0.04f, belt});
     p.push_back({zr + 0.04f, belt});
     p.push_back({zr, belt - 0.06f});
-    p.push_back({zr, y0 + 0.1f});
+    p.push_back({zr, y0 + kTailLift + 0.1f});
     return p;
 }
 
@@ -444,10 +451,16 @@ GltfModel vehicle(int index) {
         meshes::append(lips, boxAt({0, yb + 0.005f, mid}, {W - 0.24f, 0.01f, len - 0.14f}));  // the bed floor, dark
     }
 
-    // Bumpers, grille, mirrors.
-    Mesh trim;
-    meshes::append(trim, boxAt({0, y0 + 0.14f, zf - 0.06f}, {W, 0.22f, 0.16f}));
-    meshes::append(trim, boxAt({0, y0 + 0.14f, zr + 0.06f}, {W, 0.22f, 0.16f}));
+    // Bumpers in the body's paint, each with a dark rubbing strip and a dark valance under
+    // it between the wheels (a whole black bumper reads as a slab under the car), grille,
+    // mirrors.
+    Mesh trim, bumpers;
+    for (float sz : {1.0f, -1.0f}) {
+        const float z = sz > 0 ? zf - 0.06f : zr + 0.06f, y = y0 + (sz > 0 ? 0 : kTailLift);
+        meshes::append(bumpers, boxAt({0, y + 0.15f, z}, {W - 0.02f, 0.2f, 0.16f}));
+        meshes::append(trim, boxAt({0, y + 0.16f, z + sz * 0.004f}, {W - 0.01f, 0.045f, 0.16f}));
+        meshes::append(trim, boxAt({0, y + 0.04f, z - sz * 0.01f}, {W * 0.62f, 0.06f, 0.14f}));
+    }
     meshes::append(trim, boxAt({0, yb - 0.13f, zf + 0.004f}, {W * 0.42f, 0.13f, 0.02f}));
     for (float sd : {1.0f, -1.0f})
         meshes::append(trim, boxAt({sd * (upperHw(yb) + 0.06f), yb + 0.14f, wsZ - 0.12f}, {0.1f, 0.1f, 0.16f}));
@@ -471,7 +484,7 @@ GltfModel vehicle(int index) {
                      {"Cabin", {}, {{cabin, Paint}}, {}},
                      {"Boot", {}, {{boot, Paint}, {bed, Paint}}, {}},
                      {"Windows", {}, {{glass, Glass}}, {}},
-                     {"Bumpers", {}, {{trim, Trim}}, {}},
+                     {"Bumpers", {}, {{bumpers, Paint}, {trim, Trim}}, {}},
                      {"Lamps", {}, {{head, Head}, {tail, Tail}, {rev, Reverse}}, {}}};
     m.nodes.push_back(std::move(body));
     m.nodes.push_back({"HeadLights", {}, {{headOn, HeadOn}}, {}});
@@ -486,7 +499,11 @@ GltfModel vehicle(int index) {
         hub.y = r;
         float outside = hub.x < 0 ? -1.0f : 1.0f;
         GltfNode wheel{names[i], hub, {}, {}};
-        wheel.children = {{"Tyre", {}, {{tyre(r, 0.24f), Rubber}}, {}}, {"Rim", {}, {{rim(r, 0.24f, outside), Alloy}}, {}}};
+        // The wheel stands out to the body's side, as a real car's does, so its tyre shows
+        // from behind and in a turn; still inside the collider.
+        const Vec3 out(outside * kWheelOutset, 0, 0);
+        wheel.children = {{"Tyre", {}, {{placed(tyre(r, 0.24f), out), Rubber}}, {}},
+                          {"Rim", {}, {{placed(rim(r, 0.24f, outside), out), Alloy}}, {}}};
         m.nodes.push_back(std::move(wheel));
     }
     return m;
