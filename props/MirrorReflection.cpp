@@ -71,7 +71,12 @@ Vec4 MirrorReflection::PartSeen(const Camera& cam, const MeshRenderer& rend, flo
     if (!rend.mesh || !rend.instances.empty()) return whole;
     const Mat4 toClip = cam.projectionMatrix(cam.targetAspect()) * cam.worldToCameraMatrix() * object().localToWorld();
     Vec2 lo(1e9f), hi(-1e9f);
-    const Vec3 b0 = rend.mesh->boundsMin, b1 = rend.mesh->boundsMax;
+    Vec3 b0 = rend.mesh->boundsMin, b1 = rend.mesh->boundsMax;
+    for (const auto& part : rend.moreParts)
+        if (part.mesh) {
+            b0 = glm::min(b0, part.mesh->boundsMin);
+            b1 = glm::max(b1, part.mesh->boundsMax);
+        }
     for (int i = 0; i < 8; ++i) {
         Vec4 c = toClip * Vec4(i & 1 ? b1.x : b0.x, i & 2 ? b1.y : b0.y, i & 4 ? b1.z : b0.z, 1);
         if (c.w <= 1e-4f) return whole;  // a corner behind the camera: take it all

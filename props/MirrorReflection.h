@@ -32,7 +32,7 @@ public:
     // The plane through pos + normal * m_ClipPlaneOffset in cam's view space, facing
     // normal * sideSign.
     ts::Vec4 CameraSpacePlane(const ts::Camera& cam, ts::Vec3 pos, ts::Vec3 normal, float sideSign) const;
-    // Where the mirror's mesh lies on cam's picture, (x0, y0, x1, y1) in 0..1 from the
+    // Where the mirror's meshes lie on cam's picture, (x0, y0, x1, y1) in 0..1 from the
     // bottom left, widened by `margin`; the whole picture when that cannot be told.
     ts::Vec4 PartSeen(const ts::Camera& cam, const ts::MeshRenderer& rend, float margin) const;
 
