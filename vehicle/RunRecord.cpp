@@ -265,7 +265,9 @@ std::optional<RunRecord> RunRecord::decode(std::string_view b, std::string& why)
     double dt = 0;
     Controls c;
     auto field = [&](int32_t& v, int32_t lo, int32_t hi, const char* what) {
-        int64_t now = int64_t(v) + in.sig(what);
+        // A difference beyond any field's range is out of range whatever it is added to.
+        const int64_t d = std::clamp<int64_t>(in.sig(what), -(int64_t(1) << 40), int64_t(1) << 40);
+        const int64_t now = int64_t(v) + d;
         if (in.ok() && (now < lo || now > hi)) in.fail(std::string(what) + " " + std::to_string(now) + " is out of range");
         v = int32_t(std::clamp<int64_t>(now, lo, hi));
     };
@@ -313,24 +315,24 @@ std::optional<RunRecord> RunRecord::decode(std::string_view b, std::string& why)
         r.targets.emplace_back(s);
     }
     const size_t events = size_t(in.in(0, kMaxFrames, "event count"));
-    uint32_t frame = 0;
+    uint64_t frame = 0;
     for (size_t i = 0; i < events && in.ok(); ++i) {
         Event e;
-        frame += uint32_t(in.in(0, kMaxFrames, "an event's frame"));
+        frame += uint64_t(in.in(0, kMaxFrames, "an event's frame"));
         const uint8_t kind = in.byte("an event");
-        e.frame = frame;
+        e.frame = uint32_t(std::min<uint64_t>(frame, kMaxFrames));
         e.late = kind & 0x10;
         e.kind = EventKind(kind & 0x0f);
         e.target = uint32_t(in.in(0, int64_t(targets) - 1, "an event's object"));
         e.value = int32_t(in.in(-1000, 1000, "an event's value", true));
         if (in.ok() && ((kind & ~0x1f) || (kind & 0x0f) > 1)) in.fail("an event of unknown kind");
-        if (in.ok() && e.frame >= n) in.fail("an event after the last frame");
+        if (in.ok() && frame >= n) in.fail("an event after the last frame");
         r.events.push_back(e);
     }
     const size_t poses = size_t(in.in(0, kMaxFrames, "pose count"));
     Pose q;
     for (size_t i = 0; i < poses && in.ok(); ++i) {
-        q.timeMs += int32_t(in.in(0, 60000, "a pose's time step"));
+        q.timeMs = int32_t(std::min<int64_t>(int64_t(q.timeMs) + in.in(0, 60000, "a pose's time step"), INT32_MAX));
         field(q.x, -10000000, 10000000, "a pose");
         field(q.y, -10000000, 10000000, "a pose");
         field(q.z, -10000000, 10000000, "a pose");
