@@ -186,6 +186,13 @@ public:
     float targetAspect() const { return targetAspect_; }
     void setTargetAspect(float a) { targetAspect_ = a; }
 
+    // The cameras enabled on active objects, in no particular order: finding one costs
+    // the cameras, not a look through every object's components.
+    static const std::vector<Camera*>& live();
+    void onEnable() override;
+    void onDisable() override;
+    ~Camera() override;
+
 private:
     std::optional<Mat4> view_, projection_;
     int renders_ = 0;

@@ -4,17 +4,33 @@
 
 using namespace ts;
 
+namespace {
+// Scene order: the object made first, then the component added first.
+bool before(const Camera& a, const Camera& b) {
+    if (&a.object() != &b.object()) return a.object().id() < b.object().id();
+    for (auto& c : a.object().components()) {
+        if (c.get() == &a) return true;
+        if (c.get() == &b) return false;
+    }
+    return false;
+}
+}  // namespace
+
 Camera* mainCamera() {
+    // The first tagged camera in scene order, else of the screen cameras the one of the
+    // greatest depth, the last in scene order among equals.
+    Camera* tagged = nullptr;
     Camera* seen = nullptr;
-    for (SceneObject* o : allObjects()) {
-        if (!o->activeInHierarchy() || o->destroyed()) continue;
-        for (Camera* c : o->getAll<Camera>()) {
-            if (!c->enabled()) continue;
-            if (o->hasTag("MainCamera")) return c;
-            if (!c->target && (!seen || c->depth >= seen->depth)) seen = c;
+    for (Camera* c : Camera::live()) {
+        const SceneObject& o = c->object();
+        if (!c->enabled() || !o.activeInHierarchy() || o.destroyed()) continue;
+        if (o.hasTag("MainCamera")) {
+            if (!tagged || before(*c, *tagged)) tagged = c;
+        } else if (!c->target && (!seen || c->depth > seen->depth || (c->depth == seen->depth && before(*seen, *c)))) {
+            seen = c;
         }
     }
-    return seen;
+    return tagged ? tagged : seen;
 }
 
 Vec2 toViewport(Vec2 p) { return {p.x / kCanvasWidth, p.y / kCanvasHeight}; }

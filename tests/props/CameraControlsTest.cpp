@@ -7,6 +7,7 @@
 #include "platform/Vehicle.h"
 #include "platform/Widgets.h"
 #include "props/CameraPinch.h"
+#include "props/MainCamera.h"
 #include "props/Rotation.h"
 #include "props/TouchRotation.h"
 #include "props/cameramovement.h"
@@ -264,3 +265,39 @@ TEST_F(CameraControls, PanelVisibilitySwapsTheTwoCameras) {
 }
 
 }  // namespace
+
+// The main camera: the first tagged one in scene order that is on, else the screen camera
+// of the greatest depth (the last made among equals), never one drawing into a texture.
+TEST_F(CameraControls, TheMainCameraIsTheFirstTaggedOneOnElseTheDeepestScreenCamera) {
+    EXPECT_EQ(mainCamera(), nullptr);
+    auto cam = [](const char* name, float depth, bool tagged = false) -> Camera& {
+        SceneObject& o = createObject(name);
+        if (tagged) o.setTag("MainCamera");
+        Camera& c = o.add<Camera>();
+        c.depth = depth;
+        return c;
+    };
+    Camera& low = cam("low", 0);
+    Camera& high = cam("high", 2);
+    Camera& alsoHigh = cam("alsoHigh", 2);
+    Camera& mirror = cam("mirror", 5);
+    mirror.target = std::make_shared<RenderTexture>();
+    EXPECT_EQ(mainCamera(), &alsoHigh);
+    alsoHigh.setEnabled(false);
+    EXPECT_EQ(mainCamera(), &high);
+    high.object().setActive(false);
+    EXPECT_EQ(mainCamera(), &low);
+
+    Camera& second = cam("second", 0, true);
+    Camera& first = cam("first", 0, true);
+    EXPECT_EQ(mainCamera(), &second);  // made first
+    second.setEnabled(false);
+    EXPECT_EQ(mainCamera(), &first);
+    second.setEnabled(true);
+    EXPECT_EQ(mainCamera(), &second);
+    destroy(second.object());
+    rt.frame(kDt);
+    EXPECT_EQ(mainCamera(), &first);
+    first.object().setActive(false);
+    EXPECT_EQ(mainCamera(), &low);
+}
