@@ -341,25 +341,27 @@ void buildPanels(GameManager& gm, SceneObject& canvas, CarControlType& controlTy
     gm.PausePanel = &pause;
 
     auto& won = worldPanel(canvas, "levelCompletePanel");
-    lightCard(won, "levelCompleteCard", {1000, 860}, -30);
-    label(won, "Title", kCentre, {0, 315}, {900, 110}, "LEVEL COMPLETE", theme::kTitleFont);
+    // One column, all buttons in the card's middle third: the medium rectangle ad takes the
+    // bottom right of the screen, which at 4:3 reaches within 230 units of the middle.
+    lightCard(won, "levelCompleteCard", {1000, 890}, -20);
+    label(won, "Title", kCentre, {0, 340}, {900, 110}, "LEVEL COMPLETE", theme::kTitleFont);
     // The parking rating, the run's time and crashes, and whether it beat the level's best.
     for (int n = 0; n < 3; ++n)
-        gm.runStars.push_back(&image(won, "RunStar" + std::to_string(n), kCentre, {float(n - 1) * 130, 185},
+        gm.runStars.push_back(&image(won, "RunStar" + std::to_string(n), kCentre, {float(n - 1) * 130, 220},
                                      {115, 115}, gm.starOff));
-    image(won, "CashIcon", kCentre, {-170, 90}, {90, 90}, "coin");
-    gm.CoinsCompletetxt = &label(won, "CoinsCompletetxt", kCentre, {60, 90}, {340, 100}, "0", theme::kBigValueFont,
+    image(won, "CashIcon", kCentre, {-170, 110}, {90, 90}, "coin");
+    gm.CoinsCompletetxt = &label(won, "CoinsCompletetxt", kCentre, {60, 110}, {340, 100}, "0", theme::kBigValueFont,
                                  theme::kPanelInk);
-    gm.runResultTxt = &label(won, "RunResult", kCentre, {0, 5}, {900, 70}, "", theme::kCaptionFont, theme::kPanelInk);
-    auto& best = label(won, "NewBest", kCentre, {0, -55}, {500, 60}, "New best!", theme::kCaptionFont,
+    gm.runResultTxt = &label(won, "RunResult", kCentre, {0, 20}, {900, 70}, "", theme::kCaptionFont, theme::kPanelInk);
+    auto& best = label(won, "NewBest", kCentre, {0, -45}, {500, 60}, "New best!", theme::kCaptionFont,
                        theme::kPanelGo);
     best.object().setActive(false);
     gm.newBest = &best.object();
-    button(won, "OnClickNext", kCentre, {0, -160}, {420, 120}, "NEXT", [&gm] { gm.OnClickNext(); },
+    button(won, "OnClickNext", kCentre, {0, -140}, {420, 110}, "NEXT", [&gm] { gm.OnClickNext(); },
            flat(theme::kPanelGo)).object().add<FirstFocus>();
-    button(won, "OnClickRestart", kCentre, {-230, -320}, {400, 120}, "RESTART", [&gm] { gm.OnClickRestart(); },
+    button(won, "OnClickRestart", kCentre, {0, -265}, {420, 110}, "RESTART", [&gm] { gm.OnClickRestart(); },
            flat(theme::kPanelAgain));
-    button(won, "OnClickHome", kCentre, {230, -320}, {400, 120}, "HOME", [&gm] { gm.OnClickHome(); },
+    button(won, "OnClickHome", kCentre, {0, -390}, {420, 110}, "HOME", [&gm] { gm.OnClickHome(); },
            flat(theme::kPanelHome));
     gm.levelCompletePanel = &won;
 
@@ -375,17 +377,18 @@ void buildPanels(GameManager& gm, SceneObject& canvas, CarControlType& controlTy
            flat(theme::kPanelAgain)).object().add<FirstFocus>();
     button(lost, "OnClickHome", kCentre, {230, -20}, {400, 120}, "HOME", [&gm] { gm.OnClickHome(); },
            flat(theme::kPanelHome));
-    button(lost, "WatchVideoToContinu", kCentre, {0, -180}, {500, 120}, "WATCH VIDEO",
+    button(lost, "WatchVideoToContinu", kCentre, {0, -180}, {440, 120}, "WATCH VIDEO",
            [&gm] { gm.WatchVideoToContinu(); }, flat(theme::kPanelVideo));
     gm.levelFailedPanel = &lost;
 
     auto& settings = panel(canvas, "SettingsPanel", false, theme::kDim);
-    lightCard(settings, "SettingsCard", {1400, 960}, 0);
-    label(settings, "Title", kCentre, {0, 405}, {900, 110}, "SETTINGS", theme::kTitleFont);
+    // Fits the shortest canvas (21:9, about 935 units high) and the narrowest (4:3, 1660 wide).
+    lightCard(settings, "SettingsCard", {1400, 880}, 0);
+    label(settings, "Title", kCentre, {0, 375}, {900, 100}, "SETTINGS", theme::kTitleFont);
     const char* captions[3] = {"WHEEL", "BUTTONS", "TILT"};
     for (int n = 0; n < 3; ++n) {
-        auto& b = button(settings, "SelectControlType" + std::to_string(n), kCentre, {float(n - 1) * 420, 145},
-                         {360, 240}, captions[n], [&controlType, n] { controlType.SelectControlType(n); },
+        auto& b = button(settings, "SelectControlType" + std::to_string(n), kCentre, {float(n - 1) * 420, 185},
+                         {360, 220}, captions[n], [&controlType, n] { controlType.SelectControlType(n); },
                          flat(theme::kWhite, "control" + std::to_string(n)));
         if (SceneObject* caption = b.object().findChild("Text")) {  // under the card's picture
             auto* r = caption->get<UiRect>();
@@ -401,7 +404,7 @@ void buildPanels(GameManager& gm, SceneObject& canvas, CarControlType& controlTy
     // Sliders under their captions: the steering sensitivity beside the tilt's straight-ahead,
     // then the two volumes, as in the menu's settings.
     auto slider = [&settings](const std::string& name, const char* caption, Vec2 at_) {
-        auto& text = label(settings, name + "Caption", kCentre, {at_.x, at_.y + 50}, {400, 40}, caption,
+        auto& text = label(settings, name + "Caption", kCentre, {at_.x, at_.y + 45}, {400, 40}, caption,
                            theme::kSmallCaptionFont, theme::kPanelInk);
         auto& bar = createObject(name, &settings);
         at(bar, kCentre, at_, {400, 36});
@@ -411,14 +414,14 @@ void buildPanels(GameManager& gm, SceneObject& canvas, CarControlType& controlTy
         return std::pair{&bar.add<ScrollBar>(), &text};
     };
     auto& steering = gm.object().add<SteeringSettings>();  // awake from the start: the sensitivity applies at once
-    std::tie(steering.sensitivity, steering.sensitivityTxt) = slider("steerSensitivity", "", {-240, -50});
-    button(settings, "CalibrateTilt", kCentre, {240, -25}, {400, 90}, "CALIBRATE TILT",
+    std::tie(steering.sensitivity, steering.sensitivityTxt) = slider("steerSensitivity", "", {-240, -25});
+    button(settings, "CalibrateTilt", kCentre, {240, 0}, {400, 90}, "CALIBRATE TILT",
            [&steering] { steering.CalibrateTilt(); }, flat(theme::kPanelGo));
-    steering.calibrateTxt = &label(settings, "calibrateTxt", kCentre, {240, -95}, {500, 36}, "", 24,
+    steering.calibrateTxt = &label(settings, "calibrateTxt", kCentre, {240, -70}, {500, 36}, "", 24,
                                    theme::kPanelInk);
-    volumes.effects = slider("effectsVolume", "EFFECTS VOLUME", {-240, -205}).first;
-    volumes.engine = slider("engineVolume", "ENGINE VOLUME", {240, -205}).first;
-    button(settings, "SettingOff", kCentre, {0, -355}, {420, 110}, "CLOSE", [&gm] { gm.SettingOff(); },
+    volumes.effects = slider("effectsVolume", "EFFECTS VOLUME", {-240, -180}).first;
+    volumes.engine = slider("engineVolume", "ENGINE VOLUME", {240, -180}).first;
+    button(settings, "SettingOff", kCentre, {0, -335}, {420, 100}, "CLOSE", [&gm] { gm.SettingOff(); },
            flat(theme::kPanelHome));
     gm.SettingsPanel = &settings;
 

@@ -182,13 +182,14 @@ void buildMainPanel(SceneObject& canvas, MenuManager& menu, StoreManager& store,
 }
 
 // A carousel of the course themes in the settings, snapping to the nearest one. The
-// row shows the chosen theme in its middle with two neighbours each side; its content is
-// wider than the row by the items' travel, so scroll position i / (n - 1) puts item i in
-// the middle. The scroll bar lies inside the row, under the items.
+// row opens on its first items: scrolled to the start, the first theme sits at the row's
+// left, scrolled to the end the last sits at its right, and scroll position i / (n - 1)
+// chooses item i (the middle one is then in the middle). The scroll bar lies inside the
+// row, under the items.
 swipe& buildSelector(SceneObject& panel) {
     constexpr int kThemes = 5;
     const char* themes[kThemes] = {"City", "Park", "Harbour", "Snow", "Night"};
-    constexpr float kRowWidth = 1040, kSpacing = 230, kFrame = 180;
+    constexpr float kRowWidth = 1040, kSpacing = 250, kFrame = 180, kMargin = 50;
     auto& row = createObject("ThemeRow", &panel);
     at(row, kCentre, {300, -290}, {kRowWidth, 300});
     auto& view = row.add<ScrollView>();
@@ -197,7 +198,7 @@ swipe& buildSelector(SceneObject& panel) {
     view.normalizedPosition = {0, 0};
 
     auto& content = createObject("Content", &row);
-    rect(content, {0, 0}, {0, 1}, {0, 0.5f}, {0, 0}, {kRowWidth + kSpacing * float(kThemes - 1), 0});
+    rect(content, {0, 0}, {0, 1}, {0, 0.5f}, {0, 0}, {2 * kMargin + kSpacing * float(kThemes - 1) + kFrame, 0});
     view.content = &content;
     auto& items = createObject("swipe", &content);
     fill(items);
@@ -208,7 +209,7 @@ swipe& buildSelector(SceneObject& panel) {
     sel.imageContent = &images;
 
     for (int i = 0; i < kThemes; ++i) {
-        const float x = kRowWidth * 0.5f - kFrame * 0.5f + kSpacing * float(i);
+        const float x = kMargin + kSpacing * float(i);
         // Placed by their centres, so the selected one grows in place.
         auto& frame = button(items, "WhichBtnClicked" + std::to_string(i), kLeft, {x, 10}, {kFrame, 220}, themes[i],
                              nullptr, {.picture = "menu_card", .tint = theme::kCard});
@@ -288,12 +289,18 @@ void buildSettings(SceneObject& canvas, MenuManager& menu) {
         tl.fontSize = theme::kBodyFont;
         menu.buttonHighlighter.push_back(&hl.object());
     }
-    // The steering sensitivity under the control types: its value, then its slider.
+    // The steering sensitivity under the control types: its value, then its slider, then
+    // whether the best run's ghost drives beside the car (clear of the banner's corner).
     auto& steering = createObject("SteeringSettings").add<SteeringSettings>();  // awake: it applies at once
-    steering.sensitivityTxt = &label(p, "steerSensitivityCaption", kCentre, {-440, 15}, {420, 40}, "",
+    steering.sensitivityTxt = &label(p, "steerSensitivityCaption", kCentre, {-510, 15}, {420, 40}, "",
                                      theme::kBodyFont, theme::kSoftText);
     auto& sensitivity = createObject("steerSensitivity", &p);
-    at(sensitivity, kCentre, {230, 15}, {760, 30});
+    at(sensitivity, kCentre, {-30, 15}, {500, 30});
+    auto& ghost = createObject("GhostSwitch", &p);
+    auto& gs = ghost.add<GhostSwitch>();
+    auto& gb = button(p, "OnClickGhost", kCentre, {480, 15}, {420, 80}, "GHOST CAR: ON", [&gs] { gs.OnClickGhost(); },
+                      theme::raised(theme::kSlate));
+    if (SceneObject* text = gb.object().findChild("Text")) gs.caption = text->get<TextLabel>();
     steering.sensitivity = &sensitivity.add<ScrollBar>();
 
     card(p, "SoundCard", kCentre, {-560, -255}, {340, 340});
@@ -319,13 +326,6 @@ void buildSettings(SceneObject& canvas, MenuManager& menu) {
     label(p, "ThemeHeading", kCentre, {300, -125}, {900, 60}, "THEME", theme::kCaptionFont, theme::kSoftText);
     button(p, "ShowMenu", kTopLeft, {40, -40}, {230, 100}, "Back", [&menu] { menu.ShowMenu(); },
            theme::raised(theme::kSlate));
-
-    // Top right: whether the best run's ghost drives beside the car.
-    auto& ghost = createObject("GhostSwitch", &p);
-    auto& gs = ghost.add<GhostSwitch>();
-    auto& gb = button(p, "OnClickGhost", kTopRight, {-40, -40}, {420, 100}, "GHOST CAR: ON", [&gs] { gs.OnClickGhost(); },
-                      theme::raised(theme::kSlate));
-    if (SceneObject* text = gb.object().findChild("Text")) gs.caption = text->get<TextLabel>();
     button(p, "OnClickKeys", kTopLeft, {300, -40}, {230, 100}, "Keys", [&menu] { menu.OnClickKeys(); },
            theme::raised(theme::kSlate));
 }

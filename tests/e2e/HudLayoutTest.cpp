@@ -72,3 +72,64 @@ TEST(HudLayout, NothingOverlapsOrLeavesTheScreenFromFourThirdsToTwentyOneNinths)
         }
     }
 }
+
+namespace {
+
+// The widgets showing on one panel, but for its card, which holds them all.
+std::vector<Widget> panelWidgets(const nlohmann::json& dump, const std::string& panel) {
+    std::vector<Widget> out;
+    for (auto& [path, e] : dump["objects"].items()) {
+        if (path.find("/" + panel + "/") == std::string::npos || !e.contains("rect") || !e["active"].get<bool>())
+            continue;
+        if (path.size() >= 4 && path.compare(path.size() - 4, 4, "Card") == 0) continue;
+        out.push_back({path, {e["rect"][0], e["rect"][1], e["rect"][2], e["rect"][3]}});
+    }
+    return out;
+}
+
+bool isButton(const nlohmann::json& dump, const std::string& path) { return dump["objects"][path].contains("interactable"); }
+
+}  // namespace
+
+// The won panel's buttons clear the medium rectangle ad (600x500, bottom right) and the
+// in-play settings lie on the screen, none over another, at every screen shape.
+TEST(HudLayout, PanelsClearTheRectangleAdAndFitFromFourThirdsToTwentyOneNinths) {
+    struct Shape { int w, h; const char* name; } shapes[] = {{1440, 1080, "4:3"}, {1280, 720, "16:9"}, {2560, 1080, "21:9"}};
+    for (const Shape& s : shapes) {
+        SCOPED_TRACE(s.name);
+        DataDir dir;
+        auto r = run(dir, "screen " + std::to_string(s.w) + " " + std::to_string(s.h) +
+                              "\nlevel 3\nload 2\nframes 1\nwait 2.5\npress OnClickSettings\nframes 2\ndump\n"
+                              "press SettingOff\nframes 1\ncall GameManager.showlevelComplete\nad close\nwait 1\ndump\n");
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        ASSERT_EQ(r.dumps.size(), 2u);
+        {
+            const auto& d = r.dumps[0];
+            const std::array<double, 4> screen{0, 0, d["canvas"][0], d["canvas"][1]};
+            auto ws = panelWidgets(d, "SettingsPanel");
+            ASSERT_GT(ws.size(), 8u);
+            for (auto& [path, e] : d["objects"].items())
+                if (path.find("/SettingsCard") != std::string::npos && e.contains("rect"))
+                    EXPECT_TRUE(inside({e["rect"][0], e["rect"][1], e["rect"][2], e["rect"][3]}, screen))
+                        << "the settings card is clipped";
+            for (size_t i = 0; i < ws.size(); ++i) {
+                EXPECT_TRUE(inside(ws[i].r, screen)) << ws[i].path << " leaves the screen";
+                for (size_t j = i + 1; j < ws.size(); ++j) {
+                    if (ws[j].path.rfind(ws[i].path + "/", 0) == 0 || ws[i].path.rfind(ws[j].path + "/", 0) == 0) continue;
+                    EXPECT_FALSE(overlap(ws[i].r, ws[j].r)) << ws[i].path << " overlaps " << ws[j].path;
+                }
+            }
+        }
+        const auto& d = r.dumps[1];
+        const double cw = d["canvas"][0];
+        EXPECT_EQ(d["adState"]["rect"]["position"], "BottomRight");
+        const std::array<double, 4> ad{cw - 600, 0, 600, 500};
+        int buttons = 0;
+        for (const Widget& w : panelWidgets(d, "levelCompletePanel")) {
+            if (!isButton(d, w.path)) continue;
+            ++buttons;
+            EXPECT_FALSE(overlap(w.r, ad)) << w.path << " is under the rectangle ad";
+        }
+        EXPECT_GE(buttons, 3);
+    }
+}
