@@ -191,7 +191,7 @@ swipe& buildSelector(SceneObject& panel) {
     const char* themes[kThemes] = {"City", "Park", "Harbour", "Snow", "Night"};
     constexpr float kRowWidth = 1040, kSpacing = 250, kFrame = 180, kMargin = 50;
     auto& row = createObject("ThemeRow", &panel);
-    at(row, kCentre, {300, -290}, {kRowWidth, 300});
+    at(row, kCentre, {270, -290}, {kRowWidth, 300});
     auto& view = row.add<ScrollView>();
     view.horizontal = true;
     view.vertical = false;
@@ -322,8 +322,8 @@ void buildSettings(SceneObject& canvas, MenuManager& menu) {
     sv.effects = slider("effectsVolume", "EFFECTS", -318);
     sv.engine = slider("engineVolume", "ENGINE", -388);
 
-    card(p, "ThemeCard", kCentre, {300, -255}, {1100, 340});
-    label(p, "ThemeHeading", kCentre, {300, -125}, {900, 60}, "THEME", theme::kCaptionFont, theme::kSoftText);
+    card(p, "ThemeCard", kCentre, {270, -255}, {1080, 340});  // inside a 4:3 screen
+    label(p, "ThemeHeading", kCentre, {270, -125}, {900, 60}, "THEME", theme::kCaptionFont, theme::kSoftText);
     button(p, "ShowMenu", kTopLeft, {40, -40}, {230, 100}, "Back", [&menu] { menu.ShowMenu(); },
            theme::raised(theme::kSlate));
     button(p, "OnClickKeys", kTopLeft, {300, -40}, {230, 100}, "Keys", [&menu] { menu.OnClickKeys(); },
