@@ -81,9 +81,10 @@ MaterialRef lamp(const char* name, Color c, float glow) {
 }
 
 struct Looks {
-    MaterialRef board = lamp("SignBoard", {0.08f, 0.24f, 0.62f, 1}, 0.35f);
-    MaterialRef figure = lamp("SignFigure", {0.97f, 0.97f, 0.95f, 1}, 0.8f);
-    MaterialRef arrow = lamp("SignArrow", {1.0f, 0.78f, 0.12f, 1}, 0.8f);
+    // Lit signs: their light of their own keeps them readable at night.
+    MaterialRef board = lamp("SignBoard", {0.08f, 0.24f, 0.62f, 1}, 0.45f);
+    MaterialRef figure = lamp("SignFigure", {0.97f, 0.97f, 0.95f, 1}, 1.0f);
+    MaterialRef arrow = lamp("SignArrow", {1.0f, 0.78f, 0.12f, 1}, 1.0f);
 };
 const Looks& looks() {
     static const Looks l;

@@ -11,7 +11,9 @@ namespace ts {
 
 constexpr float kCanvasWidth = 1920, kCanvasHeight = 1080;
 
-// Placement of a widget inside its parent rect.
+// Placement of a widget inside its parent rect. The object's x and y scale grow or shrink
+// the rect about the pivot (text with it); its rotation about z turns the widget and its
+// children about the pivot (positive: counter-clockwise as seen), drawn and hit so.
 class UiRect : public Component {
 public:
     Vec2 anchorMin{0.5f, 0.5f}, anchorMax{0.5f, 0.5f};
