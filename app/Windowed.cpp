@@ -75,9 +75,10 @@ int runWindowed(Runtime& rt, const WindowOptions& opt, RunStats* stats) {
         input.clearKeyBindings();
         for (const auto& b : content::keyBindings()) input.bindKey(b.key, b.button);
         input.setDriveKeys(content::driveKeyCodes());
+        input.clearPadBindings();
+        for (const auto& b : content::padBindings()) input.bindPadButton(b.key, b.button);
     };
     followKeys();
-    for (const auto& b : content::padBindings()) input.bindPadButton(b.key, b.button);
     // Placement changes are written once the window has been still for a moment.
     auto placementChanged = clock::time_point::max();
     auto notePlacement = [&] {

@@ -15,6 +15,11 @@ std::map<std::string, std::string, std::less<>>& warned() {
     return w;
 }
 
+std::map<std::string, std::string, std::less<>>& padWarned() {
+    static std::map<std::string, std::string, std::less<>> w;
+    return w;
+}
+
 const KeyAction* actionNamed(std::string_view action) {
     for (const KeyAction& a : keyActions())
         if (a.action == action) return &a;
@@ -78,7 +83,10 @@ void resetKeyBindings() {
     });
 }
 
-void forgetKeyWarnings() { warned().clear(); }
+void forgetKeyWarnings() {
+    warned().clear();
+    padWarned().clear();
+}
 
 std::vector<KeyBinding> keyBindings() {
     std::vector<KeyBinding> out;
@@ -113,18 +121,96 @@ media::DriveKeyCodes driveKeyCodes() {
 std::string keyBindingsSignature() {
     std::string s;
     for (const KeyAction& a : keyActions()) s += boundKey(a.action) + '\n';
+    for (const PadAction& a : padActions()) s += boundPadButton(a.action) + '\n';
     return s;
 }
 
-const std::vector<KeyBinding>& padBindings() {
-    static const std::vector<KeyBinding> bindings = {
-        {"b", "OnBackPressed"},
-        {"start", "OnClickPause"},
-        {"start", "OnClickResume"},
-        {"y", "gearbtn"},
-        {"rightshoulder", "OnClickCam"},
+const std::vector<PadAction>& padActions() {
+    static const std::vector<PadAction> actions = {
+        {"back", "Back", "b", {"OnBackPressed"}},
+        {"pause", "Pause / resume", "start", {"OnClickPause", "OnClickResume"}},
+        {"gear", "Gear", "y", {"gearbtn"}},
+        {"camera", "Camera", "rightshoulder", {"OnClickCam"}},
     };
-    return bindings;
+    return actions;
+}
+
+std::string padBindingPrefKey(std::string_view action) { return "padbind_" + std::string(action); }
+
+const std::vector<std::string>& bindablePadButtons() {
+    static const std::vector<std::string> names = {"b", "y", "back", "start", "leftshoulder", "rightshoulder",
+                                                   "leftstick", "rightstick"};
+    return names;
+}
+
+namespace {
+
+const PadAction* padActionNamed(std::string_view action) {
+    for (const PadAction& a : padActions())
+        if (a.action == action) return &a;
+    return nullptr;
+}
+
+// The bindable pad button of that name (any case), as SDL writes it, or "".
+std::string padCanonical(std::string_view name) {
+    for (const std::string& n : bindablePadButtons())
+        if (media::padButtonNamed(name) >= 0 && media::padButtonNamed(name) == media::padButtonNamed(n)) return n;
+    return {};
+}
+
+}  // namespace
+
+std::string boundPadButton(std::string_view action) {
+    const PadAction* a = padActionNamed(action);
+    if (!a) return {};
+    const std::string prefKey = padBindingPrefKey(action);
+    if (!Prefs::hasKey(prefKey)) return a->defaultButton;
+    const std::string saved = Prefs::getString(prefKey);
+    if (std::string b = padCanonical(saved); !b.empty()) return b;
+    auto it = padWarned().find(action);
+    if (it == padWarned().end() || it->second != saved) {
+        padWarned()[std::string(action)] = saved;
+        Log::warning(prefKey + ": no gamepad button to bind is named \"" + saved + "\"; the default \"" +
+                     a->defaultButton + "\" is used");
+    }
+    return a->defaultButton;
+}
+
+bool bindPadButton(std::string_view action, std::string_view buttonName) {
+    const std::string b = padCanonical(buttonName);
+    if (!padActionNamed(action) || b.empty()) return false;
+    const std::string old = boundPadButton(action), prefKey = padBindingPrefKey(action);
+    if (Prefs::hasKey(prefKey) ? Prefs::getString(prefKey) == b : old == b) return true;
+    Prefs::transaction([&] {
+        for (const PadAction& other : padActions())
+            if (other.action != action && boundPadButton(other.action) == b)
+                Prefs::setString(padBindingPrefKey(other.action), old);
+        Prefs::setString(prefKey, b);
+    });
+    return true;
+}
+
+void resetPadBindings() {
+    Prefs::transaction([] {
+        for (const PadAction& a : padActions())
+            if (Prefs::hasKey(padBindingPrefKey(a.action)) && Prefs::getString(padBindingPrefKey(a.action)) != a.defaultButton)
+                Prefs::setString(padBindingPrefKey(a.action), a.defaultButton);
+    });
+}
+
+std::string nextPadButton(std::string_view action) {
+    const auto& names = bindablePadButtons();
+    const std::string now = boundPadButton(action);
+    for (size_t i = 0; i < names.size(); ++i)
+        if (names[i] == now) return names[(i + 1) % names.size()];
+    return names.front();
+}
+
+std::vector<KeyBinding> padBindings() {
+    std::vector<KeyBinding> out;
+    for (const PadAction& a : padActions())
+        for (const std::string& button : a.buttons) out.push_back({boundPadButton(a.action), button});
+    return out;
 }
 
 }  // namespace ts::content

@@ -50,11 +50,32 @@ media::DriveKeyCodes driveKeyCodes();
 // Changes whenever a binding does: runners compare it to follow the settings.
 std::string keyBindingsSignature();
 
-// A gamepad's buttons, by SDL's game-controller names, in the same form: B goes back as
-// Esc does, Start pauses and resumes, Y moves the gear lever, the right shoulder button
-// changes the camera. A pad button listed more than once presses the first of its
-// buttons that is active and interactable. (Driving itself is the pad's sticks and
-// triggers, X the handbrake; A and the d-pad move a menu's focus.)
-const std::vector<KeyBinding>& padBindings();
+// The gamepad's buttons that press on-screen buttons: each action has one pad button,
+// by SDL's game-controller name, the player's choice (saved as "padbind_ACTION") or its
+// default. B goes back as Esc does, Start pauses and resumes, Y moves the gear lever, the
+// right shoulder button changes the camera. (Driving itself is the pad's sticks and
+// triggers, X the handbrake; A and the d-pad move a menu's focus, so they are not offered.)
+struct PadAction {
+    std::string action;                // "gear"; saved under "padbind_gear"
+    std::string caption;               // what the settings call it
+    std::string defaultButton;         // SDL's name of its pad button
+    std::vector<std::string> buttons;  // what it presses: the first active and interactable
+};
+const std::vector<PadAction>& padActions();
+std::string padBindingPrefKey(std::string_view action);  // "padbind_gear"
+// The pad buttons a player may bind, in the order the settings step through them.
+const std::vector<std::string>& bindablePadButtons();
+// As boundKey, bindKey and resetKeyBindings, for pad buttons: a saved name that is not a
+// bindable pad button is warned about once and the default used; binding writes only on
+// a change and gives an action that had the button this one's old button.
+std::string boundPadButton(std::string_view action);
+bool bindPadButton(std::string_view action, std::string_view buttonName);
+void resetPadBindings();
+// The pad button after `action`'s present one in bindablePadButtons(), wrapping.
+std::string nextPadButton(std::string_view action);
+
+// The pad buttons that press buttons now, in the form of keyBindings(): a pad button
+// listed more than once presses the first of its buttons that is active and interactable.
+std::vector<KeyBinding> padBindings();
 
 }  // namespace ts::content

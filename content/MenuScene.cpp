@@ -245,27 +245,42 @@ swipe& buildSelector(SceneObject& panel) {
 void buildKeyList(SceneObject& settings, MenuManager& menu) {
     auto& p = panel(settings, "KeysPanel", false, theme::kWhite, "menu_dim");
     menu.KeysPanel = &p;
-    card(p, "Card", kCentre, {0, 0}, {1400, 820});
-    label(p, "Heading", kCentre, {0, 320}, {900, 110}, "Keys", theme::kTitleFont, theme::kGold);
+    card(p, "Card", kCentre, {0, 0}, {1400, 900});  // fits a 21:9 canvas, about 935 high
+    label(p, "Heading", kCentre, {0, 385}, {900, 90}, "Keys", theme::kTitleFont, theme::kGold);
     auto& keys = p.add<KeyRebinding>();
     keys.keyOf = [](const std::string& action) { return boundKey(action); };
     keys.bind = [](const std::string& action, const std::string& key) { bindKey(action, key); };
-    keys.resetAll = [] { resetKeyBindings(); };
+    keys.resetAll = [] {
+        resetKeyBindings();
+        resetPadBindings();
+    };
+    keys.padOf = [](const std::string& action) { return boundPadButton(action); };
+    keys.stepPad = [](const std::string& action) { bindPadButton(action, nextPadButton(action)); };
+    auto row = [&](const std::string& name, size_t i, size_t perColumn, float top, const std::string& caption,
+                   std::function<void()> onPress) {
+        const float x = i < perColumn ? -330.0f : 330.0f, y = top - 100.0f * float(i % perColumn);
+        auto& text = label(p, "Caption" + name, kCentre, {x - 140, y}, {320, 86}, caption, theme::kBodyFont,
+                           theme::kSoftText);
+        text.align = TextLabel::Align::Right;
+        return &button(p, name, kCentre, {x + 180, y}, {260, 86}, " ", std::move(onPress), theme::raised(theme::kBlue));
+    };
     const auto& actions = keyActions();
     for (size_t i = 0; i < actions.size(); ++i) {
-        const float x = i < 4 ? -330.0f : 330.0f, y = 180 - 120.0f * float(i % 4);
-        auto& caption = label(p, "Caption" + std::to_string(i), kCentre, {x - 140, y}, {320, 90}, actions[i].caption,
-                              theme::kBodyFont, theme::kSoftText);
-        caption.align = TextLabel::Align::Right;
-        auto& key = button(p, "Rebind" + std::to_string(i), kCentre, {x + 180, y}, {260, 96}, " ",
-                           [&keys, i] { keys.Rebind(int(i)); }, theme::raised(theme::kBlue));
-        if (i == 0) key.object().add<FirstFocus>();
+        auto* key = row("Rebind" + std::to_string(i), i, 4, 275, actions[i].caption, [&keys, i] { keys.Rebind(int(i)); });
+        if (i == 0) key->object().add<FirstFocus>();
         keys.actions.push_back(actions[i].action);
-        keys.keyTexts.push_back(key.object().child(0)->get<TextLabel>());
+        keys.keyTexts.push_back(key->object().child(0)->get<TextLabel>());
     }
-    button(p, "ResetKeys", kCentre, {-200, -320}, {320, 110}, "Reset", [&keys] { keys.ResetKeys(); },
+    label(p, "PadHeading", kCentre, {0, -95}, {900, 50}, "GAMEPAD", theme::kCaptionFont, theme::kSoftText);
+    const auto& pad = padActions();
+    for (size_t i = 0; i < pad.size(); ++i) {
+        auto* b = row("RebindPad" + std::to_string(i), i, 2, -170, pad[i].caption, [&keys, i] { keys.StepPad(int(i)); });
+        keys.padActions.push_back(pad[i].action);
+        keys.padTexts.push_back(b->object().child(0)->get<TextLabel>());
+    }
+    button(p, "ResetKeys", kCentre, {-200, -375}, {320, 96}, "Reset", [&keys] { keys.ResetKeys(); },
            theme::raised(theme::kRed));
-    button(p, "CloseKeys", kCentre, {200, -320}, {320, 110}, "Done", [&menu] { menu.CloseKeys(); },
+    button(p, "CloseKeys", kCentre, {200, -375}, {320, 96}, "Done", [&menu] { menu.CloseKeys(); },
            theme::raised(theme::kGreen));
 }
 

@@ -9,6 +9,8 @@ void KeyRebinding::onDisable() { stopWaiting(); }
 void KeyRebinding::show() {
     for (size_t i = 0; i < keyTexts.size() && i < actions.size(); ++i)
         if (keyTexts[i]) keyTexts[i]->text = int(i) == waiting_ ? kWaiting : (keyOf ? keyOf(actions[i]) : "");
+    for (size_t i = 0; i < padTexts.size() && i < padActions.size(); ++i)
+        if (padTexts[i]) padTexts[i]->text = padOf ? padOf(padActions[i]) : "";
 }
 
 void KeyRebinding::stopWaiting() {
@@ -32,6 +34,13 @@ void KeyRebinding::Rebind(int row) {
 void KeyRebinding::ResetKeys() {
     stopWaiting();
     if (resetAll) resetAll();
+    show();
+}
+
+void KeyRebinding::StepPad(int row) {
+    if (row < 0 || size_t(row) >= padActions.size()) return;
+    stopWaiting();
+    if (stepPad) stepPad(padActions[size_t(row)]);
     show();
 }
 

@@ -52,6 +52,7 @@ public:
     // The same for a gamepad button by SDL's name ("start", "y"). A pad button may press
     // one of several buttons: the first of them that is active and interactable.
     bool bindPadButton(std::string_view padButtonName, std::string button);
+    void clearPadBindings() { padButtons_.clear(); }
 
     std::function<void(int, int)> onResize;             // new drawable size
     std::function<void()> onMoved;                      // the window moved on the desktop

@@ -125,3 +125,40 @@ TEST(KeyNavigation, AKeyReboundInTheSettingsDrivesInTheNextRun) {
     EXPECT_LT(std::abs(r.dumps[0]["vehicle"]["speed"].get<double>()), 0.1) << "Up is no gas any more";
     EXPECT_GT(r.dumps[1]["vehicle"]["speed"].get<double>(), 3);
 }
+
+// A pad row steps its action through the pad buttons; a button another action had is
+// swapped to it, and the next run's pad follows. Reset brings the defaults back.
+TEST(KeyNavigation, APadButtonReboundInTheSettingsWorksInTheNextRun) {
+    DataDir dir;
+    auto r = run(dir,
+                 "load 1\nwait 2\npress OnClickSetting\nframes 1\npress OnClickKeys\nframes 1\ndump\n"  // 0
+                 "press RebindPad2\nframes 1\ndump\n"                                                 // 1: gear on back
+                 "press RebindPad2\nframes 1\ndump\n",                                                // 2: gear on start
+                 "--headless --ad-fail show");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_EQ(r.dumps.size(), 3u) << r.out;
+    EXPECT_EQ(objectIn(r.dumps[0], "KeysPanel/RebindPad2/Text")["text"], "y");
+    EXPECT_FALSE(r.dumps[0]["prefs"].contains("padbind_gear")) << "nothing changed, nothing written";
+    EXPECT_EQ(r.dumps[1]["prefs"]["padbind_gear"], "back");
+    EXPECT_FALSE(r.dumps[1]["prefs"].contains("padbind_pause"));
+    EXPECT_EQ(r.dumps[2]["prefs"]["padbind_gear"], "start");
+    EXPECT_EQ(r.dumps[2]["prefs"]["padbind_pause"], "back") << "pause takes gear's old button";
+    EXPECT_EQ(objectIn(r.dumps[2], "KeysPanel/RebindPad1/Text")["text"], "back");
+
+    r = run(dir,
+            "wait 3\npad button start down\nframes 1\npad button start up\nframes 2\ndump\n"  // 0: start moved the gear
+            "pad button back down\nframes 1\npad button back up\nframes 2\ndump\n",          // 1: back paused
+            "--headless --level 1");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_EQ(r.dumps.size(), 2u) << r.out;
+    EXPECT_EQ(r.dumps[0]["vehicle"]["gear"], "reverse");
+    EXPECT_FALSE(shown(r.dumps[0], "PausePanel")) << "start no longer pauses";
+    EXPECT_TRUE(shown(r.dumps[1], "PausePanel"));
+
+    r = run(dir, "load 1\nwait 2\npress OnClickSetting\nframes 1\npress OnClickKeys\nframes 1\npress ResetKeys\nframes 1\ndump\n",
+            "--headless --ad-fail show");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.dumps.at(0)["prefs"]["padbind_gear"], "y");
+    EXPECT_EQ(r.dumps.at(0)["prefs"]["padbind_pause"], "start");
+    EXPECT_EQ(objectIn(r.dumps.at(0), "KeysPanel/RebindPad2/Text")["text"], "y");
+}

@@ -89,3 +89,31 @@ TEST_F(KeyBindings, ASavedNameThatNamesNoKeyWarnsOnceAndTheDefaultIsUsed) {
     ASSERT_TRUE(bindKey("back", "Escape"));
     EXPECT_EQ(Prefs::getString("bind_back"), "Escape") << "choosing the default mends it";
 }
+
+// Pad buttons: saved under their own keys by SDL's names; a saved name that is no pad
+// button the settings offer (unknown, empty, or A, which presses the focused widget) warns
+// once and gives the default; a name is taken in any case.
+TEST_F(KeyBindings, PadButtonsSavedUnderTheirOwnKeysAndBadSavedNamesGiveTheDefault) {
+    ASSERT_TRUE(bindPadButton("camera", "LeftShoulder"));
+    EXPECT_EQ(Prefs::getString("padbind_camera"), "leftshoulder");
+    EXPECT_FALSE(bindPadButton("camera", "a")) << "A works the focus ring";
+    EXPECT_FALSE(bindPadButton("horn", "b"));
+    Prefs::setString("padbind_back", "turbo");
+    Prefs::setString("padbind_gear", "a");
+    LogCapture::take();
+    EXPECT_EQ(boundPadButton("back"), "b");
+    EXPECT_EQ(boundPadButton("gear"), "y");
+    EXPECT_EQ(boundPadButton("back"), "b");
+    std::vector<std::string> warnings;
+    for (const auto& l : LogCapture::take())
+        if (l.level == "warning") warnings.push_back(l.text);
+    EXPECT_EQ(warnings, (std::vector<std::string>{
+                            "padbind_back: no gamepad button to bind is named \"turbo\"; the default \"b\" is used",
+                            "padbind_gear: no gamepad button to bind is named \"a\"; the default \"y\" is used"}));
+    bool cameraOnShoulder = false;
+    for (const KeyBinding& b : padBindings()) cameraOnShoulder |= b.button == "OnClickCam" && b.key == "leftshoulder";
+    EXPECT_TRUE(cameraOnShoulder);
+    resetPadBindings();
+    EXPECT_EQ(Prefs::getString("padbind_camera"), "rightshoulder");
+    EXPECT_EQ(Prefs::getString("padbind_back"), "b") << "a reset mends a bad saved name";
+}
