@@ -287,7 +287,7 @@ void buildKeyList(SceneObject& settings, MenuManager& menu) {
 void buildSettings(SceneObject& canvas, MenuManager& menu) {
     auto& p = panel(canvas, "SettingPanel", false, theme::kWhite, "menu_bg");
     menu.SettingPanel = &p;
-    label(p, "Heading", kTop, {0, -80}, {900, 120}, "Settings", 84, theme::kGold);
+    label(p, "Heading", kTop, {0, -45}, {900, 110}, "Settings", 84, theme::kGold);  // clear of the cards at 21:9
     card(p, "ControlsCard", kCentre, {0, 130}, {1500, 340});
     label(p, "ControlsHeading", kCentre, {0, 260}, {900, 60}, "CONTROLS", theme::kCaptionFont, theme::kSoftText);
     const char* kinds[3] = {"Steering Wheel", "Buttons", "Tilt"};
