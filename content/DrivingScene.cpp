@@ -349,9 +349,11 @@ void buildPanels(GameManager& gm, SceneObject& canvas, CarControlType& controlTy
     for (int n = 0; n < 3; ++n)
         gm.runStars.push_back(&image(won, "RunStar" + std::to_string(n), kCentre, {float(n - 1) * 130, 220},
                                      {115, 115}, gm.starOff));
-    image(won, "CashIcon", kCentre, {-170, 110}, {90, 90}, "coin");
-    gm.CoinsCompletetxt = &label(won, "CoinsCompletetxt", kCentre, {60, 110}, {340, 100}, "0", theme::kBigValueFont,
+    // The cash paid starts just right of its coin, so the two read as one figure.
+    image(won, "CashIcon", kCentre, {-110, 110}, {90, 90}, "coin");
+    gm.CoinsCompletetxt = &label(won, "CoinsCompletetxt", kCentre, {120, 110}, {340, 100}, "0", theme::kBigValueFont,
                                  theme::kPanelInk);
+    gm.CoinsCompletetxt->align = TextLabel::Align::Left;
     gm.runResultTxt = &label(won, "RunResult", kCentre, {0, 20}, {900, 70}, "", theme::kCaptionFont, theme::kPanelInk);
     auto& best = label(won, "NewBest", kCentre, {0, -45}, {500, 60}, "New best!", theme::kCaptionFont,
                        theme::kPanelGo);
@@ -368,9 +370,10 @@ void buildPanels(GameManager& gm, SceneObject& canvas, CarControlType& controlTy
     auto& lost = worldPanel(canvas, "levelFailedPanel");
     lightCard(lost, "levelFailedCard", {1000, 680}, 40);
     label(lost, "Title", kCentre, {0, 315}, {900, 110}, "LEVEL FAILED", theme::kTitleFont);
-    image(lost, "CashIcon", kCentre, {-170, 150}, {90, 90}, "coin");
-    gm.coinsFailTxt = &label(lost, "coinsFailTxt", kCentre, {60, 150}, {340, 100}, "0", theme::kBigValueFont,
+    image(lost, "CashIcon", kCentre, {-110, 150}, {90, 90}, "coin");
+    gm.coinsFailTxt = &label(lost, "coinsFailTxt", kCentre, {120, 150}, {340, 100}, "0", theme::kBigValueFont,
                              theme::kPanelInk);
+    gm.coinsFailTxt->align = TextLabel::Align::Left;
     gm.lostReasonTxt = &label(lost, "LostReason", kCentre, {0, 65}, {900, 60}, "", theme::kCaptionFont,
                               theme::kPanelInk);
     button(lost, "OnClickRestart", kCentre, {-230, -20}, {400, 120}, "RESTART", [&gm] { gm.OnClickRestart(); },
