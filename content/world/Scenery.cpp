@@ -256,12 +256,18 @@ std::vector<Vec3> placesTaken(const Layout& l) {
     return taken;
 }
 
-// Snow on top of a setting: drifts against the fence, pines under snow, two snowmen.
-Layout snowLayout(int level, WorldSetting setting) {
-    const Layout world = layoutFor(level, setting, EName::Snow);
+// A dressing's own layout, empty, on the lot of the setting it dresses.
+Layout dressingOn(const Layout& world) {
     Layout l;
     l.lot = world.lot;
     l.night = world.night;
+    return l;
+}
+
+// Snow on top of a setting: drifts against the fence, pines under snow, two snowmen.
+Layout snowLayout(int level, WorldSetting setting) {
+    const Layout world = layoutFor(level, setting, EName::Snow);
+    Layout l = dressingOn(world);
     std::vector<Vec3> taken = placesTaken(world);
     Rng rng{0x5a0fu + uint64_t(std::max(level, 0)) * 104729u};
     const int open = setting == WorldSetting::Harbour ? 0 : -1;  // the quay's side
@@ -280,9 +286,7 @@ Layout snowLayout(int level, WorldSetting setting) {
 // Forest on top of a setting: woods all round, close behind the fence, with logs and rocks.
 Layout forestLayout(int level, WorldSetting setting) {
     const Layout world = layoutFor(level, setting, EName::Forest);
-    Layout l;
-    l.lot = world.lot;
-    l.night = world.night;
+    Layout l = dressingOn(world);
     std::vector<Vec3> taken = placesTaken(world);
     Rng rng{0xf02e57u + uint64_t(std::max(level, 0)) * 15485863u};
     const int open = setting == WorldSetting::Harbour ? 0 : -1;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "GameFixture.h"
+#include "DrivingSceneFixture.h"
 #include "content/CourseBuilder.h"
 #include "content/Scenes.h"
 #include "platform/Physics.h"
@@ -15,11 +15,7 @@ using namespace ts;
 
 namespace {
 
-struct ChaseCameraInCourses : GameFixture {
-    ChaseCameraInCourses() {
-        rt.registerScene(content::kMenuScene, "MainMenu", [] { createObject("MenuStandIn"); });
-        rt.registerScene(content::kDrivingScene, "Gameplay", content::buildDrivingScene);
-    }
+struct ChaseCameraInCourses : DrivingSceneFixture {
     // The solid box whose inside holds `p` (the car's own excepted), or nullptr.
     static const SceneObject* boxAround(Vec3 p, const SceneObject& car) {
         for (SceneObject* o : allObjects()) {
@@ -49,9 +45,7 @@ TEST_F(ChaseCameraInCourses, NeverInsideOrBehindAColliderAlongAnyLevel) {
 #endif
     for (int level = 1; level <= content::kLevelCount; level += step) {
       for (int near = 0; near < 2; ++near) {
-        LevelSelection::Level_No = level;
-        rt.loadSceneNow(content::kDrivingScene);
-        frames(1);
+        startLevel(level);
         auto* car = findComponent<VehicleController>();
         auto* cam = findComponent<ChaseCamera>();
         ASSERT_TRUE(car && cam) << "level " << level;

@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "GameFixture.h"
+#include "DrivingSceneFixture.h"
 #include "content/CourseBuilder.h"
 #include "content/Scenes.h"
 #include "gameplay/CarControlType.h"
@@ -24,21 +24,7 @@ using namespace ts;
 
 namespace {
 
-struct DrivingScene : GameFixture {
-    DrivingScene() {
-        rt.registerScene(content::kMenuScene, "MainMenu", [] { createObject("MenuStandIn"); });
-        rt.registerScene(content::kDrivingScene, "Gameplay", content::buildDrivingScene);
-    }
-
-    // Loads the driving scene at level L and runs its first frame (the start steps).
-    void startLevel(int L) {
-        LevelSelection::Level_No = L;
-        rt.loadSceneNow(content::kDrivingScene);
-        frames(1);
-    }
-
-    GameManager& gm() const { return *GameManager::instance; }
-
+struct DrivingScene : DrivingSceneFixture {
     // Takes the live course away so a test's own obstacles are all the car meets
     // (it then drives on the yard around the courses).
     void clearCourse() { obj("LevelsData").setActive(false); }

@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "GameFixture.h"
+#include "DrivingSceneFixture.h"
 #include "content/CourseBuilder.h"
 #include "content/Scenes.h"
 #include "gameplay/ParkingBay.h"
@@ -17,17 +17,7 @@ using namespace ts;
 
 namespace {
 
-struct LevelRunScene : GameFixture {
-    LevelRunScene() {
-        rt.registerScene(content::kMenuScene, "MainMenu", [] { createObject("MenuStandIn"); });
-        rt.registerScene(content::kDrivingScene, "Gameplay", content::buildDrivingScene);
-    }
-    void startLevel(int L) {
-        LevelSelection::Level_No = L;
-        rt.loadSceneNow(content::kDrivingScene);
-        frames(1);
-    }
-    GameManager& gm() const { return *GameManager::instance; }
+struct LevelRunScene : DrivingSceneFixture {
     PlayerControlM& rules() const { return *findWithTag("Player")->get<PlayerControlM>(); }
 };
 
