@@ -96,9 +96,22 @@ std::shared_ptr<const RunRecord> RunKeeper::best(int level) const {
     return std::make_shared<const RunRecord>(std::move(*r));
 }
 
+std::shared_ptr<const RunRecord> RunKeeper::lastWon() const {
+    if (lastWon_ || !wonMark_) return lastWon_;
+    auto won = std::make_shared<RunRecord>(recorder_.record());
+    won->frameTimes.resize(std::min(won->frameTimes.size(), wonMark_->frames));
+    won->controls.resize(std::min(won->controls.size(), wonMark_->frames));
+    won->events.resize(std::min(won->events.size(), wonMark_->events));
+    won->targets.resize(std::min(won->targets.size(), wonMark_->targets));
+    won->track.resize(std::min(won->track.size(), wonMark_->track));
+    lastWon_ = std::move(won);
+    return lastWon_;
+}
+
 void RunKeeper::sceneLoaded() {
     kept_ = false;
     lastWon_.reset();
+    wonMark_.reset();
     if (rt_.currentScene() != content::kDrivingScene) {
         recorder_.stop();
         next_.reset();
@@ -132,7 +145,9 @@ void RunKeeper::frameEnd() {
     r.won = true;
     r.crashes = gm->run.crashesUsed;
     r.runTimeMs = gm->run.timeMs();
-    lastWon_ = std::make_shared<const RunRecord>(r);
+    // A copy of the whole run here would cost the won panel's frame a copy of every frame
+    // so far; the lists only grow from here on, so their lengths are enough.
+    wonMark_ = WonMark{r.frames(), r.events.size(), r.targets.size(), r.track.size()};
     if (dir_.empty() || r.level < 1 || r.level > 100) return;
     std::shared_ptr<const RunRecord> old = best(r.level);
     if (old && old->runTimeMs <= r.runTimeMs) return;

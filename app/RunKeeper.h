@@ -25,7 +25,8 @@ public:
     // Ghost cars are drawn (windowed runs).
     bool ghosts = false;
     // The run of the driving scene as it stood when its won panel showed; null before.
-    std::shared_ptr<const RunRecord> lastWon() const { return lastWon_; }
+    // Copied from the live record on the first ask (the record only grows after the win).
+    std::shared_ptr<const RunRecord> lastWon() const;
 
     std::filesystem::path bestFile(int level) const;
     // The kept best run of `level`; nothing when there is none, and nothing (the file set
@@ -46,7 +47,12 @@ private:
     std::filesystem::path dir_;
     RunRecorder recorder_;
     std::shared_ptr<const RunRecord> next_;
-    std::shared_ptr<const RunRecord> lastWon_;
+    // How long the record's lists were when the won panel showed.
+    struct WonMark {
+        size_t frames = 0, events = 0, targets = 0, track = 0;
+    };
+    std::optional<WonMark> wonMark_;
+    mutable std::shared_ptr<const RunRecord> lastWon_;
     bool kept_ = false;  // this run's end has been dealt with
 };
 

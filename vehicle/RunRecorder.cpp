@@ -37,6 +37,12 @@ void RunRecorder::startRecording(int level, int vehicle, int scheme) {
     rec_.vehicle = vehicle;
     rec_.scheme = scheme;
     rec_.physicsDebt = rt_.physicsDebt();
+    // Room for ten minutes of driving from the start: a list that doubles mid-run copies
+    // every frame so far within one frame. The pages are only touched as frames come.
+    constexpr size_t kFrames = 10 * 60 * 60;
+    rec_.frameTimes.reserve(kFrames);
+    rec_.controls.reserve(kFrames);
+    rec_.track.reserve(size_t(10 * 60 / RunRecord::kPoseEvery));
     mode_ = Mode::Recording;
     start_ = rt_.time();
     nextPose_ = 0;

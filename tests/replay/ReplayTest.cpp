@@ -7,10 +7,12 @@
 #include <fstream>
 #include <functional>
 
+#include "app/AutopilotRun.h"
 #include "app/GameSetup.h"
 #include "app/RunKeeper.h"
 #include "app/Runners.h"
 #include "content/Scenes.h"
+#include "gameplay/GameManager.h"
 #include "gameplay/LevelSelection.h"
 #include "platform/Physics.h"
 #include "engine/core/LogCapture.h"
@@ -242,6 +244,46 @@ TEST(Replay, BestRunIsKeptOnlyWhenFaster) {
         ASSERT_TRUE(now) << why;
         EXPECT_EQ(now->runTimeMs, kept == 1000 ? 1000 : first->runTimeMs);
     }
+}
+
+// The viewer's run is the drive as the won panel showed it, though the record goes on
+// taking frames behind the panel: the same as the best run written at that frame.
+TEST(Replay, WonRunIsTheDriveUpToTheWonPanel) {
+    TempDir dir;
+    {
+        ts::game::Setup setup;
+        setup.dataDir = dir.path();
+        ts::game::Session session(setup);
+        Runtime& rt = session.runtime();
+        ts::game::setLevelNo(3);
+        rt.loadSceneNow(ts::content::kDrivingScene);
+        rt.frame(1.0 / 60);
+        std::string why;
+        ASSERT_TRUE(ts::engageAutopilot(rt, 3, why)) << why;
+        auto shown = [] {
+            GameManager* gm = GameManager::instance;
+            return gm && gm->levelCompletePanel && gm->levelCompletePanel->activeInHierarchy();
+        };
+        while (!shown() && rt.time() < 300) {
+            EXPECT_FALSE(session.runs().lastWon());
+            rt.frame(1.0 / 60);
+        }
+        ASSERT_TRUE(shown());
+        const size_t atWin = session.runs().recorder().record().frames();
+        for (int i = 0; i < 30; ++i) rt.frame(1.0 / 60);
+        ASSERT_GT(session.runs().recorder().record().frames(), atWin);
+
+        auto won = session.runs().lastWon();
+        ASSERT_TRUE(won);
+        EXPECT_EQ(won, session.runs().lastWon()) << "copied once";
+        EXPECT_EQ(won->frames(), atWin);
+        EXPECT_EQ(won->controls.size(), atWin);
+        auto kept = RunKeeper::read(dir / "runs" / "level3.run", why);
+        ASSERT_TRUE(kept) << why;
+        EXPECT_TRUE(won->won);
+        EXPECT_EQ(won->encode(), kept->encode());
+    }
+    ts::test::resetRunWide();
 }
 
 // The ghost of the kept run drives in a drive of its level only where there is a picture
