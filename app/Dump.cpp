@@ -47,6 +47,7 @@ Json objectEntry(SceneObject& o, const ui::Canvas& canvas) {
     if (o.get<UiRect>()) {
         ui::Rect r = ui::rectOf(o, canvas);
         e["rect"] = Json::array({units(r.x), units(r.y), units(r.w), units(r.h)});
+        if (hiddenInHierarchy(o)) e["hidden"] = true;
     }
     if (auto* c = o.get<TouchControl>()) e["held"] = c->held();
     if (auto* cam = o.get<Camera>())

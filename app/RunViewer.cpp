@@ -58,6 +58,13 @@ double RunViewer::length() const {
     return t;
 }
 
+double RunViewer::clockNow() const {
+    GameManager* gm = GameManager::instance;
+    return showing_ && gm ? std::min(gm->run.time, clockEnd()) : 0;
+}
+
+double RunViewer::clockEnd() const { return run_ ? run_->runTimeMs / 1000.0 : 0; }
+
 void RunViewer::watch() {
     if (showing_) return;
     if (auto won = keeper_.lastWon()) run_ = won;
@@ -155,6 +162,7 @@ void RunViewer::finishClose() {
     if (saved_) rt_.swapPrefs(std::move(saved_));
     if (controls_) destroy(*controls_);
     controls_ = nullptr;
+    hidePlayControls(false);
     scrub_ = nullptr;
     view_ = View::Chase;
     frameCamera();
@@ -177,6 +185,7 @@ void RunViewer::finishClose() {
 void RunViewer::sceneLoaded() {
     controls_ = nullptr;
     scrub_ = nullptr;
+    hidden_.clear();  // they went with the scene
     GameManager* gm = GameManager::instance;
     if (rt_.currentScene() != content::kDrivingScene || !gm) {
         if (showing_) finishClose();
@@ -199,7 +208,9 @@ void RunViewer::buildControls() {
     controls_ = &root;
     keeper_.recorder().passThrough = &root;
     card(root, "ReplayBar", kBottom, {0, 16}, {1880, 150}, "rounded", {0.08f, 0.1f, 0.16f, 0.85f});
-    label(root, "ReplayTitle", kTop, {0, -150}, {600, 80}, "REPLAY", theme::kTitleFont, theme::kGold);
+    // In the bar, left of the time: over the world it would cover the course's signs.
+    label(root, "ReplayTitle", kBottomLeft, {490, 112}, {240, 44}, "REPLAY", theme::kCaptionFont, theme::kGold).align =
+        TextLabel::Align::Left;
     auto caption = [](Button& b) { return b.object().findChild("Text")->get<TextLabel>(); };
     playText_ = caption(button(root, "ReplayPlay", kBottomLeft, {40, 41}, {220, 100}, "PAUSE", [this] { playPause(); },
                                theme::flat(theme::kPanelGo)));
@@ -216,6 +227,33 @@ void RunViewer::buildControls() {
                                [this] { nextView(); }, theme::flat(theme::kSlate)));
     button(root, "ReplayClose", kBottomRight, {-40, 41}, {180, 100}, "CLOSE", [this] { close(); },
            theme::flat(theme::kPanelHome));
+    hidePlayControls(true);
+}
+
+void RunViewer::hidePlayControls(bool hide) {
+    if (!hide) {
+        for (UiRect* r : hidden_) r->hidden = false;
+        hidden_.clear();
+        return;
+    }
+    // The record works them (the gear lever's presses, the speed list's choices), so they
+    // stay active; a player's taps on them would do nothing, so they are out of sight.
+    GameManager* gm = GameManager::instance;
+    if (!gm || !gm->GamePlayPanel) return;
+    for (const char* name : {"carcontrolbuttons", "gearbtn", "OnClickCam", "OnClickSettings", "OnClickPause",
+                             "SpeedCaption", "m_Dropdown"})
+        if (SceneObject* o = gm->GamePlayPanel->findChild(name))
+            if (auto* r = o->get<UiRect>(); r && !r->hidden) {
+                r->hidden = true;
+                hidden_.push_back(r);
+            }
+    // The loading cover of the scene loaded to play the run: the watcher sees the car
+    // waiting at the start instead.
+    if (gm->loadingPanel)
+        if (auto* r = gm->loadingPanel->get<UiRect>(); r && !r->hidden) {
+            r->hidden = true;
+            hidden_.push_back(r);
+        }
 }
 
 void RunViewer::frameCamera() {
@@ -253,7 +291,8 @@ void RunViewer::render() {
         speedText_->text = buf;
     }
     if (viewText_) viewText_->text = std::string("CAMERA: ") + kViewNames[int(view_)];
-    if (timeText_) timeText_->text = formatRunTime(pos) + " / " + formatRunTime(len);
+    // The run's clock, as the HUD and the won panel show it; the bar spans the whole record.
+    if (timeText_) timeText_->text = formatRunTime(clockNow()) + " / " + formatRunTime(clockEnd());
 }
 
 }  // namespace ts

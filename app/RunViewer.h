@@ -17,6 +17,7 @@ class PreferenceStore;
 class RunKeeper;
 class ScrollBar;
 class TextLabel;
+class UiRect;
 
 class RunViewer : public System {
 public:
@@ -33,6 +34,10 @@ public:
     float speed() const { return kSpeeds[speed_]; }
     double position() const;  // seconds of the run played
     double length() const;    // seconds of the run
+    // The time the run's clock shows (the HUD's, from the lifted loading cover to the end
+    // point), where the run is played to now and at its end.
+    double clockNow() const;
+    double clockEnd() const;
 
     void watch();  // the won panel's WATCH
     void playPause();
@@ -49,6 +54,7 @@ private:
     void pace(double realDt, std::vector<double>& frames);
     void restart();
     void buildControls();
+    void hidePlayControls(bool hide);
     void frameCamera();
     void finishClose();
 
@@ -64,6 +70,7 @@ private:
     long seekTo_ = -1;        // frame to run up to without drawing
     SceneObject* controls_ = nullptr;
     ScrollBar* scrub_ = nullptr;
+    std::vector<UiRect*> hidden_;  // the scene's inert controls, out of sight meanwhile
     TextLabel *playText_ = nullptr, *speedText_ = nullptr, *viewText_ = nullptr, *timeText_ = nullptr;
     // The won panel as it showed.
     std::string paid_, result_;

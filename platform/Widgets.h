@@ -20,7 +20,13 @@ public:
     Vec2 pivot{0.5f, 0.5f};
     Vec2 anchoredPosition{0, 0};
     Vec2 size{100, 100};
+    // Out of sight while its object stays active: the widget and everything in it are
+    // neither drawn nor hit by pointers, fingers or the focus ring. Its buttons still take
+    // presses made by code (a replayed run's).
+    bool hidden = false;
 };
+// Whether a widget or one of its widget parents is hidden.
+bool hiddenInHierarchy(const SceneObject& obj);
 
 // A screen: a group of widgets switched on and off together.
 class Panel : public Component {};

@@ -36,6 +36,12 @@ bool reachable(const SceneObject& obj) {
     return false;
 }
 
+bool hiddenInHierarchy(const SceneObject& obj) {
+    for (const SceneObject* a = &obj; a; a = a->parent())
+        if (auto* r = a->get<UiRect>(); r && r->hidden) return true;
+    return false;
+}
+
 bool Button::press() {
     if (!interactable || !activeAndEnabled() || object().destroyed()) return false;
     if (!reachable(object())) return false;  // a modal overlay takes the input

@@ -194,6 +194,7 @@ void InterfacePass::widgets(SceneObject& o, const ui::Rect& parent, const ui::Ca
     // Called for roots, then for the children of drawn objects: the object's own flag is enough.
     if (!o.activeSelf() || o.destroyed()) return;
     auto* rect = o.get<UiRect>();
+    if (rect && rect->hidden) return;
     ui::Rect r = parent;
     const ui::Turn parentTurn = turn_;
     const float parentTextScale = textScale_;

@@ -107,7 +107,10 @@ bool hits(const SceneObject& obj, Vec2 p, const Canvas& canvas) {
 namespace {
 void collect(SceneObject* o, std::vector<SceneObject*>& out) {
     if (!o->activeInHierarchy() || o->destroyed()) return;
-    if (o->get<UiRect>()) out.push_back(o);
+    if (auto* r = o->get<UiRect>()) {
+        if (r->hidden) return;  // nor its children
+        out.push_back(o);
+    }
     for (auto* ch : o->children()) collect(ch, out);
 }
 
@@ -350,7 +353,7 @@ void Fingers::newFrame(uint64_t frame) {
     // A modal overlay (a full-screen ad) over a held control takes it from the finger too.
     for (auto& [id, f] : fingers_)
         if (f.control && (!TouchControl::alive(f.control) || !f.control->activeAndEnabled() ||
-                          !reachable(f.control->object())))
+                          !reachable(f.control->object()) || hiddenInHierarchy(f.control->object())))
             release(id, f);
 }
 

@@ -64,6 +64,27 @@ TEST(ReplayViewer, WatchesTheWonRunAndComesBackToTheWonPanel) {
     EXPECT_EQ(watching["speed"], 1.0);
     EXPECT_NEAR(watching["position"].get<double>(), 6.0, 0.1);
     EXPECT_FALSE(e2e::objectIn(r.dumps[1], "levelCompletePanel")["active"].get<bool>());
+    // The viewer's time is the run's clock, as the HUD shows it, up to the won time.
+    EXPECT_EQ(e2e::objectIn(r.dumps[1], "ReplayTime")["text"],
+              e2e::objectIn(r.dumps[1], "RunTime")["text"].get<std::string>() + " / " +
+                  e2e::objectIn(won, "RunTime")["text"].get<std::string>());
+    // Its title sits in its bar, clear of the world; the driving controls the record works
+    // (and the loading cover) are out of sight but active.
+    auto within = [](const nlohmann::json& a, const nlohmann::json& b) {
+        auto v = [](const nlohmann::json& r, int i) { return r[i].get<double>(); };
+        return v(a, 0) >= v(b, 0) && v(a, 1) >= v(b, 1) && v(a, 0) + v(a, 2) <= v(b, 0) + v(b, 2) &&
+               v(a, 1) + v(a, 3) <= v(b, 1) + v(b, 3);
+    };
+    EXPECT_TRUE(within(e2e::objectIn(r.dumps[1], "ReplayTitle")["rect"], e2e::objectIn(r.dumps[1], "ReplayBar")["rect"]));
+    for (const char* path : {"carcontrolbuttons/SteeringWheel", "carcontrolbuttons/Accelerator", "GamePlayPanel/gearbtn",
+                             "GamePlayPanel/OnClickPause"}) {
+        SCOPED_TRACE(path);
+        const auto& o = e2e::objectIn(r.dumps[1], path);
+        EXPECT_EQ(o.value("hidden", false), true);
+        EXPECT_TRUE(o["active"].get<bool>());
+    }
+    EXPECT_EQ(e2e::objectIn(r.dumps[1], "Canvas/loadingPanel").value("hidden", false), true);
+    EXPECT_FALSE(e2e::objectIn(r.dumps[1], "ReplayClose").contains("hidden"));
 
     const auto& fast = r.dumps[2]["run"]["replay"];
     EXPECT_EQ(fast["speed"], 4.0);
@@ -86,6 +107,10 @@ TEST(ReplayViewer, WatchesTheWonRunAndComesBackToTheWonPanel) {
     EXPECT_EQ(back["run"]["rating"], won["run"]["rating"]);
     EXPECT_EQ(back["prefs"], won["prefs"]);
     EXPECT_EQ(back["analytics"], won["analytics"]);
+    EXPECT_FALSE(e2e::objectIn(back, "GamePlayPanel/gearbtn").contains("hidden"));
+    // Every recorded press and choice took, the hidden gear lever's too.
+    for (const auto& d : r.dumps)
+        for (const auto& line : d["log"]) EXPECT_EQ(line["text"].get<std::string>().rfind("replay:", 0), std::string::npos) << line;
 }
 
 TEST(ReplayViewer, ReplayOfARecordedAutopilotRunPrintsItsLine) {

@@ -185,6 +185,31 @@ TEST_F(RenderScene, TurnedAndScaledWidgetsDrawTurnedWithTheirChildren) {
     EXPECT_FALSE(yellow(atCanvas(960, 300)));
 }
 
+TEST_F(RenderScene, HiddenWidgetsAreNotDrawnNorTheirChildren) {
+    auto& panel = createObject("Panel");
+    auto& rect = panel.add<UiRect>();
+    rect.anchorMin = rect.anchorMax = rect.pivot = {0, 1};
+    rect.size = {600, 300};
+    auto& img = panel.add<Image>();
+    img.picture = "white";
+    img.colour = {1, 0, 1, 1};
+    auto& child = createObject("Child", &panel);
+    auto& cr = child.add<UiRect>();
+    cr.anchorMin = cr.anchorMax = cr.pivot = {0, 1};
+    cr.anchoredPosition = {0, -400};  // below the panel, on the world
+    cr.size = {300, 150};
+    child.add<Image>().picture = "white";
+    child.get<Image>()->colour = {1, 0, 1, 1};
+    auto magenta = [](Px p) { return p.r > 200 && p.b > 200 && p.g < 60; };
+    frame();
+    EXPECT_TRUE(magenta(at(50, 25)));
+    EXPECT_TRUE(magenta(at(25, 80)));
+    rect.hidden = true;
+    frame();
+    EXPECT_FALSE(magenta(at(50, 25)));
+    EXPECT_FALSE(magenta(at(25, 80)));
+}
+
 TEST_F(RenderScene, ShadowDarkensTheGroundBesideABox) {
     // Sun from the left, 45 degrees up: the red box shades the ground on its right.
     findObject("Sun")->setEulerAngles({45, 90, 0});

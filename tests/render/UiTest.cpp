@@ -1,6 +1,8 @@
 // Interface layout and pointer interaction, without graphics.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/core/Runtime.h"
 #include "engine/render/UiLayout.h"
 #include "platform/Engine.h"
@@ -338,6 +340,43 @@ TEST_F(Ui, FingersOnAControlStayWithItAndTheNextOneIsThePointer) {
     fingers.move(5, {70, 70});
     fingers.up(5, {70, 70});
     EXPECT_EQ(fingers.controlOf(5), nullptr);
+}
+
+TEST_F(Ui, HiddenWidgetsStayActiveButNoPointerFingerOrHoldReachesThem) {
+    Input::setMultiTouch(true);
+    ui::Fingers fingers(ia);
+    int under = 0, top = 0;
+    button("Under", {0, 0, 400, 400}, under);
+    auto& group = widget("Group", {0, 0, 400, 400});
+    Button& inside = button("Inside", {0, 0, 200, 200}, top, &group);
+    auto& pad = widget("Pad", {200, 200, 200, 200}, &group).add<Recorder>();
+
+    fingers.down(1, {300, 300});
+    group.get<UiRect>()->hidden = true;
+    fingers.newFrame(1);  // hidden while held: it lets go
+    EXPECT_EQ(pad.seen.back(), "up 1");
+    fingers.up(1, {300, 300});
+    EXPECT_EQ(under, 0);  // that finger went nowhere
+
+    EXPECT_TRUE(hiddenInHierarchy(inside.object()));
+    EXPECT_TRUE(inside.object().activeInHierarchy());
+    tap({50, 50});  // through the hidden button to the one below
+    EXPECT_EQ(top, 0);
+    EXPECT_EQ(under, 1);
+    fingers.down(2, {300, 300});
+    EXPECT_EQ(fingers.controlOf(2), nullptr);
+    fingers.up(2, {300, 300});
+    EXPECT_EQ(under, 2);
+    const auto order = ui::drawOrder(allObjects());
+    EXPECT_EQ(std::count(order.begin(), order.end(), &inside.object()), 0);
+    // Code still presses it (a replayed run's presses).
+    EXPECT_TRUE(inside.press());
+    EXPECT_EQ(top, 1);
+
+    group.get<UiRect>()->hidden = false;
+    tap({50, 50});
+    EXPECT_EQ(top, 2);
+    EXPECT_EQ(under, 2);
 }
 
 TEST_F(Ui, WithoutMultiTouchOnlyTheFirstFingerCounts) {
