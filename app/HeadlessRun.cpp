@@ -8,6 +8,7 @@
 
 #include "app/AutopilotRun.h"
 #include "app/CommandLine.h"
+#include "app/MediaSide.h"
 #include "app/RunKeeper.h"
 #include "app/Runners.h"
 #include "app/ScriptCommands.h"
@@ -50,6 +51,11 @@ int runHeadless(const RunOptions& opt) {
     if (opt.onSession) opt.onSession(rt);
     if (script) {
         addHeadlessCommands(*script, addGameCommands(*script, rt));
+        // A panel over the world shows the world behind it in a screenshot, even when it
+        // came up before the first one. A renderer that cannot be made fails the
+        // screenshot line itself, with the reason.
+        if (script->uses("screenshot"))
+            if (const MediaSide* media = mediaSide()) media->keepWorldSnapshots(rt, nullptr);
     }
     if (replay) startReplay(session, replay);
     else startScene(rt, opt);

@@ -20,6 +20,10 @@ struct MediaSide {
     int (*runOffscreenDemo)(const RunOptions& opt);
     // A screenshot of the runtime's scene into a PNG, rendered offscreen.
     bool (*capture)(Runtime& rt, const std::string& path, int width, int height, std::string* error);
+    // From now on the panels that come up over the world keep a snapshot of it (see
+    // WorldSnapshot), taken offscreen at the current runtime's screen size, as a window's do;
+    // false, and why, when nothing can be rendered. For headless runs that take screenshots.
+    bool (*keepWorldSnapshots)(Runtime& rt, std::string* error);
 };
 
 // The media side, loaded on first use; nullptr, and why in `error`, when it cannot be.

@@ -38,6 +38,12 @@ public:
     // Registers a command; a name registered twice is a programming error (logic_error).
     void addCommand(std::string name, Command c);
     const std::map<std::string, Command>& commands() const { return commands_; }
+    // Whether a line of the script runs the command `name`.
+    bool uses(const std::string& name) const {
+        for (const Line& l : lines_)
+            if (!l.words.empty() && l.words[0] == name) return true;
+        return false;
+    }
 
     // Runs lines until one asks for frames; false once the script has ended.
     bool runLines(Runtime& rt);
