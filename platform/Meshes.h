@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/Math.h"
-#include "platform/Rendering.h"
+#include "platform/Mesh.h"
 
 namespace ts::meshes {
 

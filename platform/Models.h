@@ -14,7 +14,11 @@
 #include <vector>
 
 #include "platform/Math.h"
-#include "platform/Rendering.h"
+#include "platform/Mesh.h"
+
+namespace ts {
+class MeshRenderer;
+}
 
 namespace ts::models {
 

@@ -5,6 +5,7 @@
 
 #include "platform/Component.h"
 #include "platform/Physics.h"
+#include "platform/VehicleTuning.h"
 #include "platform/Widgets.h"
 
 namespace ts {
@@ -12,25 +13,6 @@ namespace ts {
 class Light;
 
 enum class ControlScheme { SteeringWheel = 0, TouchButtons = 1, Tilt = 2, Joystick = 3 };
-
-// Handling of one car. The factory fills it from the vehicle's data.
-struct VehicleTuning {
-    float enginePower = 4000;     // N at the wheels, all four driven
-    float brakeDecel = 9;         // m/s^2 with the brake pedal fully down
-    float handbrakeDecel = 7;     // m/s^2, rear wheels locked
-    float coastDecel = 0.8f;      // m/s^2 with no pedal pressed
-    float maxSteerDegrees = 38;
-    float steerRate = 3.5f;       // full lock fractions per second
-    float wheelRadius = 0.32f;
-    float suspensionRest = 0.3f;  // m
-    float suspensionStiffness = 30;  // per unit of mass
-    float grip = 2.5f;            // friction slip of the tyres
-    // Wheel hubs in the car's local frame (front left, front right, rear left, rear right),
-    // at the height where the suspension is attached.
-    Vec3 wheelMounts[4] = {{-0.8f, 0.5f, 1.3f}, {0.8f, 0.5f, 1.3f},
-                           {-0.8f, 0.5f, -1.3f}, {0.8f, 0.5f, -1.3f}};
-    float width = 1.8f, height = 1.45f, length = 4.2f;
-};
 
 // The car: engine, brakes, steering and gears on a raycast vehicle. The gear comes from
 // the scroll bar named "gearbar" (0 drive, 1 reverse; drive when there is none).

@@ -1,8 +1,14 @@
 #pragma once
 // The eight vehicles, in store order, built into scene objects.
-#include "platform/SceneObject.h"
-#include "platform/Vehicle.h"
+#include <string>
+
+#include "platform/Math.h"
+#include "platform/VehicleTuning.h"
 #include "vehicle/VehicleProfile.h"
+
+namespace ts {
+class SceneObject;
+}
 
 namespace ts::vehicle {
 

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <set>
 
+#include "engine/models/PartsOrNothing.h"
 #include "platform/FileSystem.h"
 #include "platform/Log.h"
 
@@ -280,24 +281,14 @@ bool hasNode(const std::string& model, const std::string& node) {
     }
 }
 
-void fill(MeshRenderer& r, const std::string& model, const std::string& node) {
-    std::vector<Part> ps;
+std::vector<Part> partsOrNothing(const std::string& model, const std::string& node) {
     try {
-        ps = parts(model, node);
+        return parts(model, node);
     } catch (const ModelError& e) {
         Cache& c = cache();
         std::lock_guard lock(c.mutex);
         if (c.told.insert(model).second) Log::error(std::string(e.what()) + "; drawing nothing in its place");
-    }
-    r.moreParts.clear();
-    r.mesh = nullptr;
-    for (size_t i = 0; i < ps.size(); ++i) {
-        if (i == 0) {
-            r.mesh = ps[0].mesh;
-            r.setSharedMaterial(ps[0].material);
-        } else {
-            r.moreParts.push_back({ps[i].mesh, ps[i].material});
-        }
+        return {};
     }
 }
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/Math.h"
-#include "platform/Rendering.h"
+#include "platform/Mesh.h"
 
 namespace ts::modelgen {
 

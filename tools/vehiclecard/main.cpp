@@ -10,7 +10,7 @@
 #include <CLI/CLI.hpp>
 
 #include "tools/vehiclecard/Measure.h"
-#include "vehicle/VehicleFactory.h"
+#include "vehicle/VehicleProfile.h"
 
 int main(int argc, char** argv) {
     CLI::App cli{"Measures the vehicles and writes the store's cards"};
