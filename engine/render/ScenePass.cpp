@@ -90,7 +90,7 @@ void ScenePass::drawItems(std::vector<DrawItem>& items, const ProgramFor& progra
     bool shadowPass = !programFor;
     if (items.empty()) return;
     const LitProgram* prog = nullptr;
-    bool progShiny = false;
+    bool progShiny = false, progShadowed = false;
     std::sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
         return a.material != b.material ? a.material < b.material : a.mesh < b.mesh;
     });
@@ -129,11 +129,16 @@ void ScenePass::drawItems(std::vector<DrawItem>& items, const ProgramFor& progra
             boundMat = it.material;
             static const Material kDefault{};
             const Material& m = it.material ? *it.material : kDefault;
-            // Glossy materials take the variant with the sun's highlight.
+            // Glossy materials take the variant with the sun's highlight. Light added to what
+            // lies beneath is the lamp's, never shadowed from the sun: its variant samples no
+            // shadow map (four filtered lookups a pixel, the costliest part of the lit surface).
             bool shiny = m.shine > 0;
-            if (!prog || shiny != progShiny) {
-                prog = &programFor(shiny);
+            bool light = m.blend == Material::Blend::Light;
+            bool shadowed = !light;
+            if (!prog || shiny != progShiny || shadowed != progShadowed) {
+                prog = &programFor(shiny, shadowed);
                 progShiny = shiny;
+                progShadowed = shadowed;
             }
             glUniform4f(prog->colour, m.colour.r, m.colour.g, m.colour.b, m.colour.a);
             glUniform3f(prog->emission, m.emission.r, m.emission.g, m.emission.b);
@@ -141,7 +146,6 @@ void ScenePass::drawItems(std::vector<DrawItem>& items, const ProgramFor& progra
             if (prog->reflectivity >= 0) glUniform1f(prog->reflectivity, m.reflectivity);
             // Light added to what lies beneath fades to nothing in the fog.
             const Atmosphere& air = RenderSettings::atmosphere;
-            bool light = m.blend == Material::Blend::Light;
             glUniform4f(prog->fog, light ? 0 : air.fogColour.r, light ? 0 : air.fogColour.g, light ? 0 : air.fogColour.b,
                         air.fogDensity);
             glUniform4f(prog->uvST, m.mainTextureScale.x, m.mainTextureScale.y, m.mainTextureOffset.x,
@@ -581,24 +585,26 @@ void ScenePass::renderCamera(Camera& cam) {
             glUniform4fv(lit.lightColour, n, &col[0][0]);
             glUniform4fv(lit.lightDir, n, &dir[0][0]);
         }
-        glUniform4fv(lit.vertexLightPos, kMaxVertexLights, &vpos[0][0]);
-        glUniform4fv(lit.vertexLightColour, kMaxVertexLights, &vcol[0][0]);
-        glUniform4fv(lit.vertexLightDir, kMaxVertexLights, &vdir[0][0]);
+        if (lit.vertexLightPos >= 0) glUniform4fv(lit.vertexLightPos, kMaxVertexLights, &vpos[0][0]);
+        if (lit.vertexLightColour >= 0) glUniform4fv(lit.vertexLightColour, kMaxVertexLights, &vcol[0][0]);
+        if (lit.vertexLightDir >= 0) glUniform4fv(lit.vertexLightDir, kMaxVertexLights, &vdir[0][0]);
         return lit;
     };
-    auto useLit = [&](bool textured, bool shiny) -> const LitProgram& {
-        return useProgram(shaders_.lit(n, sunShadows, textured, false, shiny));
+    // Lights lit per vertex only when there are more than the per-pixel count.
+    const bool vertexLights = local.size() > size_t(n);
+    auto useLit = [&](bool textured, bool shiny, bool shadowed) -> const LitProgram& {
+        return useProgram(shaders_.lit(n, sunShadows && shadowed, textured, false, shiny, vertexLights));
     };
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shownShadow_);
     // Near plain things first (the car, cones), then textured ones, grounds last.
-    auto plain = [&](bool shiny) -> const LitProgram& { return useLit(false, shiny); };
-    auto textured = [&](bool shiny) -> const LitProgram& { return useLit(true, shiny); };
+    auto plain = [&](bool shiny, bool shadowed) -> const LitProgram& { return useLit(false, shiny, shadowed); };
+    auto textured = [&](bool shiny, bool shadowed) -> const LitProgram& { return useLit(true, shiny, shadowed); };
     if (!plainItems.empty()) drawItems(plainItems, plain, Order::FrontToBack);
     if (!items.empty()) drawItems(items, textured, Order::FrontToBack);
     if (!mirrorItems.empty()) {
         const LitProgram& mirror = useProgram(shaders_.lit(0, false, true, true));
-        drawItems(mirrorItems, [&](bool) -> const LitProgram& { return mirror; }, Order::FrontToBack);
+        drawItems(mirrorItems, [&](bool, bool) -> const LitProgram& { return mirror; }, Order::FrontToBack);
     }
     // The sky on the far plane, only where nothing was drawn: no shading of hidden sky.
     if (cam.clear == Camera::Clear::Sky) drawSky(cam, viewProj, sunDir, sunColour);

@@ -65,9 +65,10 @@ private:
         std::vector<LocalLight> lights;
     };
 
-    // programFor(shiny): binds the lit program for a material with or without shine and
-    // returns it, for its material uniforms; empty for the shadow pass.
-    using ProgramFor = std::function<const LitProgram&(bool shiny)>;
+    // programFor(shiny, shadowed): binds the lit program for a material with or without
+    // shine, with or without the sun's shadow, and returns it, for its material uniforms;
+    // empty for the shadow pass.
+    using ProgramFor = std::function<const LitProgram&(bool shiny, bool shadowed)>;
     void drawItems(std::vector<DrawItem>& items, const ProgramFor& programFor, Order order = Order::Any);
     void drawSky(Camera& cam, const Mat4& viewProj, Vec3 sunDir, Vec3 sunColour);
     // The particle fields the camera sees, one draw each, over everything else.

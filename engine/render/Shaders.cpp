@@ -7,8 +7,8 @@ namespace ts::render {
 
 namespace {
 
-// Lit surfaces. Every variant lights up to VERTEX_LIGHTS point/spot lights per vertex
-// (the ones beyond the per-pixel count; unused slots have no colour). Built in variants:
+// Lit surfaces. Built in variants: VERTEX_LIGHTS point/spot lights per vertex (0, or the
+// ones beyond the per-pixel count; unused slots have no colour),
 // LIGHTS point/spot lights per pixel (0..8), SHADOWS sun shadows on or off, TEXTURED a
 // main texture (plain colours skip the sampling), SHINY the sun's highlight (glossy
 // materials only), REFLECTION the planar mirror's inputs (for its own fragment stage).
@@ -27,9 +27,11 @@ uniform mat4 uLightViewProj;
 uniform vec4 uUvST;
 uniform float uShadowTexel;  // world size of a shadow map texel
 out vec2 vUv;
+#if VERTEX_LIGHTS > 0
 uniform vec4 uVertexLightPos[VERTEX_LIGHTS];     // xyz, range
 uniform vec4 uVertexLightColour[VERTEX_LIGHTS];  // black: an unused slot
 uniform vec4 uVertexLightDir[VERTEX_LIGHTS];     // xyz, cosine of the half angle (-2: all round)
+#endif
 out vec3 vNormal;
 out vec3 vVertexLight;
 #if LIGHTS > 0 || SHINY || REFLECTION
@@ -50,8 +52,9 @@ void main() {
     vClip = gl_Position;
 #endif
     vNormal = mat3(model) * aNormal;
-    vec3 vn = normalize(vNormal);
     vVertexLight = vec3(0.0);
+#if VERTEX_LIGHTS > 0
+    vec3 vn = normalize(vNormal);
     for (int i = 0; i < VERTEX_LIGHTS; ++i) {
         vec3 d = uVertexLightPos[i].xyz - w.xyz;
         float dist = length(d);
@@ -60,6 +63,7 @@ void main() {
         fall *= fall * smoothstep(uVertexLightDir[i].w, uVertexLightDir[i].w + 0.05, dot(-l, uVertexLightDir[i].xyz));
         vVertexLight += uVertexLightColour[i].rgb * max(dot(vn, l), 0.0) * fall;
     }
+#endif
 #if LIGHTS > 0 || SHINY || REFLECTION
     vWorld = w.xyz;
 #endif
@@ -350,8 +354,8 @@ void main() {
 
 Shaders::Shaders(bool gles) : gles_(gles) {
     // The common cases, ready before the first frame.
-    lit(0, true, true, false);
-    lit(0, true, false, false);
+    lit(0, true, true, false, false, false);
+    lit(0, true, false, false, false, false);
     shadow.id = compile(kShadowVs, kShadowFs, "shadow");
     sky.id = compile(kSkyVs, kSkyFs, "sky");
     ui.id = compile(kUiVs, kUiFs, "ui", "#define EXTERNAL 0\n");
@@ -364,14 +368,15 @@ std::string head(bool gles, const std::string& defines) {
     return (gles ? "#version 300 es\nprecision highp float;\nprecision highp int;\n" : "#version 330 core\n") + defines;
 }
 
-std::string litDefines(int lights, bool shadows, bool textured, bool shiny, bool reflection = false) {
-    return "#define VERTEX_LIGHTS " + std::to_string(kMaxVertexLights) + "\n#define LIGHTS " +
+std::string litDefines(int lights, bool shadows, bool textured, bool shiny, bool vertexLights,
+                       bool reflection = false) {
+    return "#define VERTEX_LIGHTS " + std::to_string(vertexLights ? kMaxVertexLights : 0) + "\n#define LIGHTS " +
            std::to_string(lights) + "\n#define SHADOWS " + std::to_string(shadows ? 1 : 0) +
            "\n#define TEXTURED " + std::to_string(textured ? 1 : 0) + "\n#define SHINY " +
            std::to_string(shiny ? 1 : 0) + "\n#define REFLECTION " + std::to_string(reflection ? 1 : 0) + "\n";
 }
 // The mirror: the lit vertex stage with its inputs, no lights of its own.
-const std::string kMirrorDefines = litDefines(0, false, true, false, true);
+const std::string kMirrorDefines = litDefines(0, false, true, false, true, true);
 
 }  // namespace
 
@@ -384,9 +389,11 @@ std::vector<ProgramSource> programSources(bool gles) {
         for (bool shadows : {false, true})
             for (bool textured : {false, true})
                 for (bool shiny : {false, true})
-                    add("lit lights=" + std::to_string(lights) + " shadows=" + std::to_string(shadows) +
-                            " textured=" + std::to_string(textured) + " shiny=" + std::to_string(shiny),
-                        kLitVs, kLitFs, litDefines(lights, shadows, textured, shiny));
+                    for (bool vertexLights : {false, true})
+                        add("lit lights=" + std::to_string(lights) + " shadows=" + std::to_string(shadows) +
+                                " textured=" + std::to_string(textured) + " shiny=" + std::to_string(shiny) +
+                                " vertexlights=" + std::to_string(vertexLights),
+                            kLitVs, kLitFs, litDefines(lights, shadows, textured, shiny, vertexLights));
     add("mirror", kLitVs, kMirrorFs, kMirrorDefines);
     add("shadow", kShadowVs, kShadowFs, {});
     add("sky", kSkyVs, kSkyFs, {});
@@ -439,14 +446,16 @@ Program& Shaders::particles() {
     return particles_;
 }
 
-LitProgram& Shaders::lit(int lights, bool shadows, bool textured, bool reflection, bool shiny) {
+LitProgram& Shaders::lit(int lights, bool shadows, bool textured, bool reflection, bool shiny, bool vertexLights) {
     lights = std::clamp(lights, 0, kMaxLights);
     size_t index = reflection ? std::size(litVariants_) - 1
-                              : size_t(((lights * 2 + (shadows ? 1 : 0)) * 2 + (textured ? 1 : 0)) * 2 + (shiny ? 1 : 0));
+                              : size_t((((lights * 2 + (shadows ? 1 : 0)) * 2 + (textured ? 1 : 0)) * 2 + (shiny ? 1 : 0)) *
+                                           2 +
+                                       (vertexLights ? 1 : 0));
     LitProgram& p = litVariants_[index];
     if (p.id) return p;
     p.id = reflection ? compile(kLitVs, kMirrorFs, "mirror", kMirrorDefines)
-                      : compile(kLitVs, kLitFs, "lit", litDefines(lights, shadows, textured, shiny));
+                      : compile(kLitVs, kLitFs, "lit", litDefines(lights, shadows, textured, shiny, vertexLights));
     auto at = [&](const char* name) { return glGetUniformLocation(p.id, name); };
     p.viewProj = at("uViewProj");
     p.lightViewProj = at("uLightViewProj");

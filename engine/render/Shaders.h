@@ -54,9 +54,12 @@ public:
 
     // The lit variant, compiled on first use. Texture units: 0 the main texture, 1 the
     // shadow map, 2 a mirror's reflection.
-    // shiny: with the sun's highlight, for materials with some shine. reflection: the
-    // planar mirror's own program instead (the other choices do not apply to it).
-    LitProgram& lit(int lights, bool shadows, bool textured, bool reflection, bool shiny = false);
+    // shiny: with the sun's highlight, for materials with some shine. vertexLights: with the
+    // point and spot lights lit per vertex (scenes with no more lights than the per-pixel
+    // count skip that work). reflection: the planar mirror's own program instead (the other
+    // choices do not apply to it).
+    LitProgram& lit(int lights, bool shadows, bool textured, bool reflection, bool shiny = false,
+                    bool vertexLights = true);
 
     Program shadow, sky, ui, uiExternal;  // uiExternal: a render texture drawn opaque
     // Particle fields, compiled on first use (most scenes have none).
@@ -66,8 +69,9 @@ private:
     GLuint compile(const char* vs, const char* fs, const char* what, const std::string& defines = {});
     bool gles_;
     Program particles_;
-    // [((lights * 2 + shadows) * 2 + textured) * 2 + shiny], the last one for planar mirrors.
-    LitProgram litVariants_[8 * (kMaxLights + 1) + 1];
+    // [(((lights * 2 + shadows) * 2 + textured) * 2 + shiny) * 2 + vertexLights], the last
+    // one for planar mirrors.
+    LitProgram litVariants_[16 * (kMaxLights + 1) + 1];
 };
 
 }  // namespace ts::render
