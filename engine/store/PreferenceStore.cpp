@@ -112,7 +112,8 @@ bool anyExists(const std::filesystem::path& p) {
 // being synced can wait for the disk. Once the log is long, it folds it into the file.
 class Checkpointer {
 public:
-    Checkpointer(const std::string& file, const char* vfs, std::chrono::milliseconds quiet) : quiet_(quiet) {
+    Checkpointer(const std::string& file, const char* vfs, const StoreOptions& options)
+        : quiet_(options.quietBeforeSync), startLogAfter_(options.startLogAfter) {
         if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE, vfs) != SQLITE_OK) {
             sqlite3_close_v2(db_);
             db_ = nullptr;
@@ -173,8 +174,15 @@ private:
     }
 
     void loop() {
-        startNextRound();
         std::unique_lock<std::mutex> lock(m_);
+        // The log is started only once the run has lasted a moment: a run that ends sooner
+        // without a commit leaves an empty log, which closing removes without a sync. A
+        // commit before then starts the log itself.
+        if (!cv_.wait_for(lock, startLogAfter_, [&] { return wanted_ || stop_; })) {
+            lock.unlock();
+            startNextRound();
+            lock.lock();
+        }
         for (;;) {
             cv_.wait(lock, [&] { return wanted_ || stop_; });
             if (stop_) return;
@@ -212,7 +220,7 @@ private:
     uint64_t restarts_ = 0;
     bool wanted_ = false, fold_ = false, restart_ = false, stop_ = false;
     std::chrono::steady_clock::time_point lastCommit_, firstUnsynced_;
-    const std::chrono::milliseconds quiet_;
+    const std::chrono::milliseconds quiet_, startLogAfter_;
 };
 
 struct PreferenceStore::Db {
@@ -365,7 +373,7 @@ void PreferenceStore::openForWriting() {
         Log::inputWarning("preference store " + name + ": cannot switch to write-ahead logging: " + db_->reason());
     exec(options_.sync == StoreSync::Full ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
     if (mode == "wal") {
-        auto cp = std::make_unique<Checkpointer>(name, vfs(), options_.quietBeforeSync);
+        auto cp = std::make_unique<Checkpointer>(name, vfs(), options_);
         if (cp->running()) {
             exec("PRAGMA wal_autocheckpoint=0");
             db_->checkpointer = std::move(cp);

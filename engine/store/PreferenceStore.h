@@ -39,6 +39,10 @@ struct StoreOptions {
     // Normal: the store's thread syncs the log once commits have paused this long (or two
     // seconds after the first commit it has not synced, whichever comes first).
     std::chrono::milliseconds quietBeforeSync{300};
+    // Normal: how long after opening the store's thread starts the log when the game has not
+    // committed yet, so that the game's first commit only appends. A run that ends sooner and
+    // changed nothing leaves the file untouched and syncs nothing.
+    std::chrono::milliseconds startLogAfter{100};
     std::string vfs;  // a registered SQLite VFS by name (tests); empty: the default one
 };
 

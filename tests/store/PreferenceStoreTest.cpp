@@ -115,6 +115,31 @@ TEST_F(StoreTest, ReadsRunNoStatements) {
     EXPECT_GT(store.statementsRun(), before);
 }
 
+TEST_F(StoreTest, RunThatChangesNothingLeavesTheFileUntouched) {
+    {
+        PreferenceStore store(file);
+        store.setInt("TotalCash", 10);
+    }
+    const std::string bytes = readBytes(file);
+    const auto written = fs::last_write_time(file);
+    StoreOptions later;
+    later.startLogAfter = std::chrono::hours(1);  // the run ends before its log is started
+    {
+        PreferenceStore store(file, later);
+        EXPECT_EQ(store.getInt("TotalCash"), 10);
+    }
+    EXPECT_EQ(readBytes(file), bytes);
+    EXPECT_EQ(fs::last_write_time(file), written);
+    EXPECT_FALSE(fs::exists(file.string() + "-wal"));
+    EXPECT_FALSE(fs::exists(file.string() + "-shm"));
+    // A commit in such a run starts the log itself and outlives the run.
+    {
+        PreferenceStore store(file, later);
+        store.setInt("TotalCash", 11);
+    }
+    EXPECT_EQ(PreferenceStore(file).getInt("TotalCash"), 11);
+}
+
 TEST_F(StoreTest, TransactionIsAllOrNothing) {
     {
         PreferenceStore store(file);
