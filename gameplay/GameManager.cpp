@@ -370,7 +370,7 @@ void GameManager::gearbtnpressed() {
     else error("GameManager: gear lever picture " + std::to_string(pictureIndex) + " missing");
     if (gearbar) gearbar->setValue(isGearPresDown ? 0.0f : 1.0f);
 
-    if (auto* car = ts::findComponent<ts::VehicleController>()) {
+    if (auto* car = ts::VehicleController::live()) {
         if (auto* body = car->body()) body->setVelocity(ts::Vec3(0.0f));
         car->currentSpeed = 0;
     } else {

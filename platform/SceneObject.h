@@ -59,7 +59,7 @@ public:
     ~SceneObject();
 
     const std::string& name() const { return name_; }
-    void setName(std::string n) { name_ = std::move(n); }
+    void setName(std::string n);
     const std::string& tag() const { return tag_; }
     void setTag(std::string t) { tag_ = std::move(t); }
     bool hasTag(std::string_view t) const { return tag_ == t; }

@@ -143,7 +143,23 @@ void Runtime::destroy(SceneObject& obj) {
 }
 
 SceneObject* Runtime::find(std::string_view name) const {
-    bool isPath = name.find('/') != std::string_view::npos;
+    const bool isPath = name.find('/') != std::string_view::npos;
+    // The object's own name is the path's last part, unless some name holds a '/'.
+    const std::string_view own = isPath ? name.substr(name.rfind('/') + 1) : name;
+    indexNew();
+    if (!own.empty() && !(isPath && slashNames_ > 0)) {
+        auto it = byName_.find(std::string(own));
+        if (it == byName_.end()) return nullptr;
+        for (SceneObject* o : it->second.objects) {
+            if (!o->activeInHierarchy_ || o->destroyed_) continue;
+            if (!isPath) return o;
+            std::string p = o->path();
+            if (p.size() >= name.size() && p.compare(p.size() - name.size(), name.size(), name) == 0 &&
+                (p.size() == name.size() || p[p.size() - name.size() - 1] == '/'))
+                return o;
+        }
+        return nullptr;
+    }
     for (auto* o : list_) {
         if (!o->activeInHierarchy_ || o->destroyed_) continue;
         if (!isPath) {
@@ -156,6 +172,33 @@ SceneObject* Runtime::find(std::string_view name) const {
         }
     }
     return nullptr;
+}
+
+void Runtime::indexNew() const {
+    if (list_.empty() || list_.back()->id_ <= indexedUpTo_) return;
+    auto from = std::upper_bound(list_.begin(), list_.end(), indexedUpTo_,
+                                 [](uint64_t id, const SceneObject* o) { return id < o->id_; });
+    for (auto it = from; it != list_.end(); ++it) indexName(**it);
+    indexedUpTo_ = list_.back()->id_;
+}
+
+void Runtime::indexName(SceneObject& obj) const {
+    auto& bucket = byName_[obj.name_].objects;
+    // Creation order is id order.
+    auto at = std::upper_bound(bucket.begin(), bucket.end(), obj.id_,
+                               [](uint64_t id, const SceneObject* o) { return id < o->id_; });
+    bucket.insert(at, &obj);
+    if (obj.name_.find('/') != std::string::npos) ++slashNames_;
+}
+
+void Runtime::objectRenamed(SceneObject& obj, const std::string& oldName) {
+    if (obj.freeing_ || obj.id_ > indexedUpTo_) return;  // not in the index yet
+    if (auto it = byName_.find(oldName); it != byName_.end()) {
+        std::erase(it->second.objects, &obj);
+        if (it->second.objects.empty()) byName_.erase(it);
+    }
+    if (oldName.find('/') != std::string::npos) --slashNames_;
+    indexName(obj);
 }
 
 SceneObject* Runtime::findTagged(std::string_view tag) const {
@@ -632,6 +675,17 @@ void Runtime::removeDestroyed() {
     std::erase_if(startQueue_, [](Component* c) { return c->destroyed_; });
     compactSchedules();
     std::erase_if(list_, [](SceneObject* o) { return o->freeing_; });
+    // Each name's list loses its going objects in one pass.
+    ++removals_;
+    for (auto* o : dying) {
+        if (o->id_ > indexedUpTo_) continue;
+        if (o->name_.find('/') != std::string::npos) --slashNames_;
+        auto it = byName_.find(o->name_);
+        if (it == byName_.end() || it->second.pruned == removals_) continue;
+        it->second.pruned = removals_;
+        std::erase_if(it->second.objects, [](SceneObject* x) { return x->freeing_; });
+        if (it->second.objects.empty()) byName_.erase(it);
+    }
     if (!changed_.empty()) std::erase_if(changed_, [](SceneObject* o) { return o->freeing_; });
     forgetHooked();
     std::erase_if(owned_, [](const std::unique_ptr<SceneObject>& o) { return o->freeing_; });

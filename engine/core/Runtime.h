@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/DeviceConfig.h"
@@ -136,6 +137,7 @@ public:
     // Called by SceneObject and Component.
     void objectActivationChanged(SceneObject& obj);
     void objectChanged(SceneObject& obj);
+    void objectRenamed(SceneObject& obj, const std::string& oldName);
     void componentAttached(Component& c);
     void componentEnabledChanged(Component& c);
     void scheduleCall(Component& c, CallKey key, std::function<void()> fn, double seconds);
@@ -190,6 +192,18 @@ private:
 
     std::vector<std::unique_ptr<SceneObject>> owned_;
     std::vector<SceneObject*> list_;
+    // The objects of each name in creation order (the order of list_), for find. Objects
+    // join it at the first find after their creation (ids up to indexedUpTo_ are in).
+    struct NameList {
+        std::vector<SceneObject*> objects;
+        uint64_t pruned = 0;  // the removal pass that last pruned it
+    };
+    mutable std::unordered_map<std::string, NameList> byName_;
+    uint64_t removals_ = 0;
+    mutable uint64_t indexedUpTo_ = 0;
+    void indexNew() const;
+    mutable size_t slashNames_ = 0;  // objects whose own name holds a '/': paths are looked up the long way
+    void indexName(SceneObject& obj) const;
     uint64_t nextId_ = 1;
     int building_ = 0;           // > 0 while a scene is built: wakes wait for the end
     bool anyDestroyed_ = false;

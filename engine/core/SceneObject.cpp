@@ -17,6 +17,13 @@ SceneObject::SceneObject(Runtime& rt, std::string name, uint64_t id, int scene)
 
 SceneObject::~SceneObject() = default;
 
+void SceneObject::setName(std::string n) {
+    if (n == name_) return;
+    std::string old = std::move(name_);
+    name_ = std::move(n);
+    rt_.objectRenamed(*this, old);
+}
+
 void SceneObject::setLayer(int l) {
     if (layer_ == l) return;
     layer_ = l;

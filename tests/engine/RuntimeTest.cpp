@@ -241,6 +241,45 @@ TEST_F(RuntimeTest, FindSeesOnlyActiveObjects) {
     EXPECT_TRUE(findAllWithTag("fail").empty());
 }
 
+// The first active object of a name in creation order, through renames and removals,
+// by name or by the end of its path, also where a name holds a '/'.
+TEST_F(RuntimeTest, FindTakesTheFirstMatchInCreationOrder) {
+    auto& left = createObject("Left");
+    auto& right = createObject("Right");
+    auto& a = createObject("Sign", &left);
+    auto& b = createObject("Sign", &right);
+    auto& c = createObject("Other");
+    EXPECT_EQ(findObject("Sign"), &a);
+    EXPECT_EQ(findObject("Right/Sign"), &b);
+    EXPECT_EQ(findObject("Left/Sign"), &a);
+    EXPECT_EQ(findObject("ft/Sign"), nullptr) << "a path part matches whole names only";
+    EXPECT_EQ(findObject("Nowhere"), nullptr);
+
+    left.setActive(false);
+    EXPECT_EQ(findObject("Sign"), &b);
+    left.setActive(true);
+    c.setName("Sign");  // renamed: it takes its place by creation, after a and b
+    EXPECT_EQ(findObject("Other"), nullptr);
+    a.setName("Gone");
+    EXPECT_EQ(findObject("Sign"), &b);
+    EXPECT_EQ(findObject("Left/Gone"), &a);
+    destroy(b);
+    EXPECT_EQ(findObject("Sign"), &c) << "marked for destruction: passed over";
+    rt.frame(1.0 / 60);
+    EXPECT_EQ(findObject("Sign"), &c);
+    EXPECT_EQ(findObject("Right/Sign"), nullptr);
+
+    // A name with a '/' in it is found by any path that ends the same way.
+    auto& odd = createObject("Store/Back", &right);
+    EXPECT_EQ(findObject("Right/Store/Back"), &odd);
+    EXPECT_EQ(findObject("Store/Back"), &odd);
+    EXPECT_EQ(findObject("Back"), nullptr);
+    destroy(odd);
+    rt.frame(1.0 / 60);
+    EXPECT_EQ(findObject("Store/Back"), nullptr);
+    EXPECT_EQ(findObject("Left/Gone"), &a);
+}
+
 TEST_F(RuntimeTest, DeferredContentIsBuiltOnFirstActivation) {
     int built = 0;
     auto& course = createObject("course");
