@@ -195,7 +195,7 @@ void RunViewer::sceneLoaded() {
     if (!showing_) run_.reset();
     reloading_ = false;
     if (gm->levelCompletePanel)
-        button(*gm->levelCompletePanel, "OnClickWatchReplay", kCentre, {360, 185}, {190, 90}, "WATCH",
+        button(*gm->levelCompletePanel, "OnClickWatchReplay", kCentre, {360, 190}, {190, 90}, "WATCH",
                [this] { watch(); }, theme::flat(theme::kPanelHome));
     if (showing_) buildControls();
 }

@@ -331,7 +331,7 @@ void buildPanels(GameManager& gm, SceneObject& canvas, CarControlType& controlTy
 
     auto& pause = worldPanel(canvas, "PausePanel");
     lightCard(pause, "PauseCard", {700, 760}, 10);
-    label(pause, "Title", kCentre, {0, 300}, {600, 110}, "PAUSED", theme::kTitleFont);
+    label(pause, "Title", kCentre, {0, 305}, {600, 110}, "PAUSED", theme::kTitleFont);
     button(pause, "OnClickResume", kCentre, {0, 110}, {420, 120}, "RESUME", [&gm] { gm.OnClickResume(); },
            flat(theme::kPanelGo)).object().add<FirstFocus>();
     button(pause, "OnClickRestart", kCentre, {0, -50}, {420, 120}, "RESTART", [&gm] { gm.OnClickRestart(); },
@@ -345,17 +345,18 @@ void buildPanels(GameManager& gm, SceneObject& canvas, CarControlType& controlTy
     // bottom right of the screen, which at 4:3 reaches within 230 units of the middle.
     lightCard(won, "levelCompleteCard", {1000, 890}, -20);
     label(won, "Title", kCentre, {0, 340}, {900, 110}, "LEVEL COMPLETE", theme::kTitleFont);
-    // The parking rating, the run's time and crashes, and whether it beat the level's best.
+    // The parking rating, the run's time and crashes, and whether it beat the level's best,
+    // all on the card's face under its header band (the top 19% of the card, down to 256).
     for (int n = 0; n < 3; ++n)
-        gm.runStars.push_back(&image(won, "RunStar" + std::to_string(n), kCentre, {float(n - 1) * 130, 220},
-                                     {115, 115}, gm.starOff));
+        gm.runStars.push_back(&image(won, "RunStar" + std::to_string(n), kCentre, {float(n - 1) * 125, 190},
+                                     {105, 105}, gm.starOff));
     // The cash paid starts just right of its coin, so the two read as one figure.
-    image(won, "CashIcon", kCentre, {-110, 110}, {90, 90}, "coin");
-    gm.CoinsCompletetxt = &label(won, "CoinsCompletetxt", kCentre, {120, 110}, {340, 100}, "0", theme::kBigValueFont,
+    image(won, "CashIcon", kCentre, {-110, 90}, {90, 90}, "coin");
+    gm.CoinsCompletetxt = &label(won, "CoinsCompletetxt", kCentre, {120, 90}, {340, 90}, "0", theme::kBigValueFont,
                                  theme::kPanelInk);
     gm.CoinsCompletetxt->align = TextLabel::Align::Left;
-    gm.runResultTxt = &label(won, "RunResult", kCentre, {0, 20}, {900, 70}, "", theme::kCaptionFont, theme::kPanelInk);
-    auto& best = label(won, "NewBest", kCentre, {0, -45}, {500, 60}, "New best!", theme::kCaptionFont,
+    gm.runResultTxt = &label(won, "RunResult", kCentre, {0, 10}, {900, 60}, "", theme::kCaptionFont, theme::kPanelInk);
+    auto& best = label(won, "NewBest", kCentre, {0, -50}, {500, 50}, "New best!", theme::kCaptionFont,
                        theme::kPanelGo);
     best.object().setActive(false);
     gm.newBest = &best.object();
@@ -374,7 +375,7 @@ void buildPanels(GameManager& gm, SceneObject& canvas, CarControlType& controlTy
     gm.coinsFailTxt = &label(lost, "coinsFailTxt", kCentre, {120, 150}, {340, 100}, "0", theme::kBigValueFont,
                              theme::kPanelInk);
     gm.coinsFailTxt->align = TextLabel::Align::Left;
-    gm.lostReasonTxt = &label(lost, "LostReason", kCentre, {0, 65}, {900, 60}, "", theme::kCaptionFont,
+    gm.lostReasonTxt = &label(lost, "LostReason", kCentre, {0, 70}, {900, 50}, "", theme::kCaptionFont,
                               theme::kPanelInk);
     button(lost, "OnClickRestart", kCentre, {-230, -20}, {400, 120}, "RESTART", [&gm] { gm.OnClickRestart(); },
            flat(theme::kPanelAgain)).object().add<FirstFocus>();
@@ -390,8 +391,8 @@ void buildPanels(GameManager& gm, SceneObject& canvas, CarControlType& controlTy
     label(settings, "Title", kCentre, {0, 375}, {900, 100}, "SETTINGS", theme::kTitleFont);
     const char* captions[3] = {"WHEEL", "BUTTONS", "TILT"};
     for (int n = 0; n < 3; ++n) {
-        auto& b = button(settings, "SelectControlType" + std::to_string(n), kCentre, {float(n - 1) * 420, 185},
-                         {360, 220}, captions[n], [&controlType, n] { controlType.SelectControlType(n); },
+        auto& b = button(settings, "SelectControlType" + std::to_string(n), kCentre, {float(n - 1) * 420, 150},
+                         {360, 200}, captions[n], [&controlType, n] { controlType.SelectControlType(n); },
                          flat(theme::kWhite, "control" + std::to_string(n)));
         if (SceneObject* caption = b.object().findChild("Text")) {  // under the card's picture
             auto* r = caption->get<UiRect>();
@@ -417,14 +418,14 @@ void buildPanels(GameManager& gm, SceneObject& canvas, CarControlType& controlTy
         return std::pair{&bar.add<ScrollBar>(), &text};
     };
     auto& steering = gm.object().add<SteeringSettings>();  // awake from the start: the sensitivity applies at once
-    std::tie(steering.sensitivity, steering.sensitivityTxt) = slider("steerSensitivity", "", {-240, -25});
-    button(settings, "CalibrateTilt", kCentre, {240, 0}, {400, 90}, "CALIBRATE TILT",
+    std::tie(steering.sensitivity, steering.sensitivityTxt) = slider("steerSensitivity", "", {-240, -45});
+    button(settings, "CalibrateTilt", kCentre, {240, -20}, {400, 90}, "CALIBRATE TILT",
            [&steering] { steering.CalibrateTilt(); }, flat(theme::kPanelGo));
-    steering.calibrateTxt = &label(settings, "calibrateTxt", kCentre, {240, -70}, {500, 36}, "", 24,
+    steering.calibrateTxt = &label(settings, "calibrateTxt", kCentre, {240, -90}, {500, 36}, "", 24,
                                    theme::kPanelInk);
-    volumes.effects = slider("effectsVolume", "EFFECTS VOLUME", {-240, -180}).first;
-    volumes.engine = slider("engineVolume", "ENGINE VOLUME", {240, -180}).first;
-    button(settings, "SettingOff", kCentre, {0, -335}, {420, 100}, "CLOSE", [&gm] { gm.SettingOff(); },
+    volumes.effects = slider("effectsVolume", "EFFECTS VOLUME", {-240, -200}).first;
+    volumes.engine = slider("engineVolume", "ENGINE VOLUME", {240, -200}).first;
+    button(settings, "SettingOff", kCentre, {0, -345}, {420, 100}, "CLOSE", [&gm] { gm.SettingOff(); },
            flat(theme::kPanelHome));
     gm.SettingsPanel = &settings;
 

@@ -353,17 +353,24 @@ void buildLevelList(SceneObject& canvas, MenuManager& menu, LevelSelection& leve
     button(p, "onClickBack", kTopLeft, {40, -40}, {230, 100}, "Back", [&levels] { levels.onClickBack(); },
            theme::raised(theme::kSlate));
 
+    // The card starts below the heading row and the cash pill (whose bottom is 226 units
+    // under the top) at every screen shape.
+    constexpr float kCardTop = 240, kCardBottom = 30, kListInset = 20;
     auto& back = createObject("ListCard", &p);
-    rect(back, {0.04f, 0.03f}, {0.96f, 0.84f}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+    rect(back, {0.015f, 0}, {0.985f, 1}, {0.5f, 0.5f}, {0, (kCardBottom - kCardTop) * 0.5f},
+         {0, -(kCardTop + kCardBottom)});
     auto& bi = back.add<Image>();
     bi.picture = "menu_card";
     bi.colour = theme::kCard;
 
     auto& list = createObject("LevelList", &p);
-    rect(list, {0.05f, 0.05f}, {0.95f, 0.82f}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+    rect(list, {0.03f, 0}, {0.97f, 1}, {0.5f, 0.5f}, {0, (kCardBottom - kCardTop) * 0.5f},
+         {0, -(kCardTop + kCardBottom + 2 * kListInset)});
     auto& view = list.add<ScrollView>();
     auto& content = createObject("Content", &list);
-    constexpr float kStep = 170, kLeftEdge = 24, kTopEdge = 24;
+    // Ten columns across the list's width, each tile in the middle of its tenth: the 4:3
+    // screen's list (about 1560 units) still leaves a gap between tiles, a wider one spreads.
+    constexpr float kStep = 170, kTopEdge = 24, kTile = 140;
     rect(content, {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, kTopEdge * 2 + kStep * (kLevelButtons / 10)});
     view.content = &content;
 
@@ -381,8 +388,10 @@ void buildLevelList(SceneObject& canvas, MenuManager& menu, LevelSelection& leve
         name += std::to_string(i);
         // Level 1 is open and labelled; the level list labels the others.
         const std::string caption = i == 0 ? std::string(1, '1') : std::string(1, ' ');
-        auto& b = button(content, name, kTopLeft, {kLeftEdge + kStep * float(col), -kTopEdge - kStep * float(row)},
-                         {150, 150}, caption, nullptr, theme::icon("level_locked"));
+        const Vec2 column{(float(col) + 0.5f) / 10, 1};
+        auto& b = button(content, name, column, {0, -kTopEdge - kStep * float(row) - kTile * 0.5f}, {kTile, kTile},
+                         caption, nullptr, theme::icon("level_locked"));
+        b.object().get<UiRect>()->pivot = {0.5f, 0.5f};
         b.object().child(0)->get<TextLabel>()->fontSize = theme::kBigValueFont;
         if (i > 0) b.object().child(0)->get<TextLabel>()->text.clear();
         b.interactable = i == 0;
@@ -393,7 +402,7 @@ void buildLevelList(SceneObject& canvas, MenuManager& menu, LevelSelection& leve
         fill(best);
         for (int n = 0; n < 3; ++n)
             image(best, "Star" + std::to_string(n), kTop, {float(n - 1) * 38, -6}, {36, 36}, "star_empty");
-        label(best, "Time", kBottom, {0, 8}, {146, 34}, "", 26, theme::kWhite);
+        label(best, "Time", kBottom, {0, 8}, {kTile - 4, 34}, "", 26, theme::kWhite);
         best.setActive(false);
         levels.bests.push_back(&best);
         levels.levels.push_back(&b.object());

@@ -21,8 +21,13 @@ void LevelLooks::update() {
     if (!next) return;
     // The glow beats in real time, so it keeps going while the game is paused.
     float beat = 0.5f + 0.5f * float(std::sin(ts::Time::realTime() * 4.0));
-    float size = 250 + 30 * beat, grow = (size - 150) * 0.5f;
+    const ts::UiRect& tile = *next->get<ts::UiRect>();
+    const float size = tile.size.x * (250 + 30 * beat) / 150;
+    // Placed as the tile is, its centre on the tile's.
+    marker->anchorMin = tile.anchorMin;
+    marker->anchorMax = tile.anchorMax;
+    marker->pivot = tile.pivot;
     marker->size = {size, size};
-    marker->anchoredPosition = next->get<ts::UiRect>()->anchoredPosition + ts::Vec2{-grow, grow};
+    marker->anchoredPosition = tile.anchoredPosition + (tile.pivot - ts::Vec2{0.5f, 0.5f}) * (ts::Vec2{size, size} - tile.size);
     if (auto* img = marker->object().get<ts::Image>()) img->colour.a = 0.6f + 0.4f * beat;
 }

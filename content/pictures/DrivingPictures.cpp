@@ -212,7 +212,7 @@ void gamePicture(std::string_view name, float u, float v, float px, float& a, fl
         // Won and lost panels: a light card with a darker header band.
         float box = roundBox(u, v, 1, 1, theme::kPanelCardRadius);
         a = cover(box, e);
-        set(v > 0.62f ? Rgb{0.16f, 0.2f, 0.28f} : Rgb{0.95f, 0.96f, 0.98f});
+        set(v > 1 - 2 * theme::kPanelHeaderShare ? Rgb{0.16f, 0.2f, 0.28f} : Rgb{0.95f, 0.96f, 0.98f});
     }
     r = c.r;
     g = c.g;

@@ -77,6 +77,8 @@ constexpr float kLevelTileRadius = 0.3f;  // "level_locked", "level_open", "leve
 constexpr float kFlatButtonRadius = 0.35f;  // "button"
 constexpr float kRoundedRadius = 0.25f;     // "rounded"
 constexpr float kPanelCardRadius = 0.18f;   // "panel"
+// "panel": the top share of its height is the dark header band the title sits in.
+constexpr float kPanelHeaderShare = 0.19f;
 constexpr float kControlCardRadius = 0.22f;  // "control0".."control2"
 constexpr float kHighlightRadius = 0.25f;    // "highlight", around a control card
 constexpr float kBannerRadius = 0.45f;       // "cashpopup"

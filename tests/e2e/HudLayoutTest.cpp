@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Run.h"
+#include "content/ui/Theme.h"
 
 using e2e::DataDir;
 using e2e::run;
@@ -136,5 +137,84 @@ TEST(HudLayout, PanelsClearTheRectangleAdAndFitFromFourThirdsToTwentyOneNinths) 
             EXPECT_FALSE(overlap(w.r, ad)) << w.path << " is under the rectangle ad";
         }
         EXPECT_GE(buttons, 3);
+    }
+}
+
+namespace {
+
+std::array<double, 4> rectOf(const nlohmann::json& e) { return {e["rect"][0], e["rect"][1], e["rect"][2], e["rect"][3]}; }
+
+}  // namespace
+
+// The driving scene's cards (pause, won, lost, settings): the title in the card's dark header
+// band, everything else on its light face below it, the panel's own widgets none over
+// another, the card on the screen, at every screen shape. Hidden and inactive parts count
+// too: the dump gives every widget's rect.
+TEST(HudLayout, CardContentsSitOnTheirFaceBelowTheHeaderBand) {
+    struct Shape { int w, h; const char* name; } shapes[] = {{1440, 1080, "4:3"}, {1280, 720, "16:9"}, {2560, 1080, "21:9"}};
+    struct Card { const char* panel; const char* card; } cards[] = {{"PausePanel", "PauseCard"},
+                                                                    {"levelCompletePanel", "levelCompleteCard"},
+                                                                    {"levelFailedPanel", "levelFailedCard"},
+                                                                    {"SettingsPanel", "SettingsCard"}};
+    for (const Shape& s : shapes) {
+        SCOPED_TRACE(s.name);
+        DataDir dir;
+        auto r = run(dir, "screen " + std::to_string(s.w) + " " + std::to_string(s.h) + "\nlevel 3\nload 2\nframes 2\ndump\n");
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const auto& d = r.dumps.at(0);
+        const std::array<double, 4> screen{0, 0, d["canvas"][0], d["canvas"][1]};
+        for (const Card& c : cards) {
+            SCOPED_TRACE(c.panel);
+            const std::string root = "Canvas/" + std::string(c.panel) + "/";
+            const auto card = rectOf(d["objects"].at(root + c.card));
+            EXPECT_TRUE(inside(card, screen)) << "the card is clipped";
+            const double band = card[3] * ts::content::ui::theme::kPanelHeaderShare;
+            const std::array<double, 4> header{card[0], card[1] + card[3] - band, card[2], band},
+                face{card[0], card[1], card[2], card[3] - band};
+            std::vector<Widget> own;
+            int checked = 0;
+            for (auto& [path, e] : d["objects"].items()) {
+                if (path.rfind(root, 0) != 0 || !e.contains("rect") || path == root + c.card) continue;
+                const Widget w{path, rectOf(e)};
+                if (path == root + "Title") {
+                    EXPECT_TRUE(inside(w.r, header)) << "the title leaves the header band: " << w.r[1] << ".." << w.r[1] + w.r[3] << " in " << header[1] << ".." << header[1] + header[3];
+                    continue;
+                }
+                ++checked;
+                EXPECT_TRUE(inside(w.r, face)) << path << " is not on the card's face under the header";
+                if (path.find('/', root.size()) == std::string::npos) own.push_back(w);
+            }
+            EXPECT_GE(checked, 4);
+            for (size_t i = 0; i < own.size(); ++i)
+                for (size_t j = i + 1; j < own.size(); ++j)
+                    EXPECT_FALSE(overlap(own[i].r, own[j].r)) << own[i].path << " overlaps " << own[j].path;
+        }
+    }
+}
+
+// The level list: all ten columns inside the list at every screen shape, a gap between
+// neighbours, and its card clear of the heading row and the cash pill.
+TEST(HudLayout, LevelListShowsItsTenColumnsClearOfTheHeadingRow) {
+    struct Shape { int w, h; const char* name; } shapes[] = {{1440, 1080, "4:3"}, {1280, 720, "16:9"}, {2560, 1080, "21:9"}};
+    for (const Shape& s : shapes) {
+        SCOPED_TRACE(s.name);
+        DataDir dir;
+        auto r = run(dir, "screen " + std::to_string(s.w) + " " + std::to_string(s.h) + "\nload 1\nframes 2\ndump\n");
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const auto& d = r.dumps.at(0);
+        const std::string root = "Canvas/LevelSelectionPanel/";
+        const auto list = rectOf(d["objects"].at(root + "LevelList")), card = rectOf(d["objects"].at(root + "ListCard"));
+        EXPECT_TRUE(inside(list, card));
+        for (const char* top : {"Heading", "onClickBack", "TotalcashSelectionPill"})
+            EXPECT_FALSE(overlap(card, rectOf(d["objects"].at(root + top)))) << "the list card covers " << top;
+        for (int col = 0; col < 10; ++col) {
+            const auto tile = rectOf(d["objects"].at(root + "LevelList/Content/levels" + std::to_string(col)));
+            EXPECT_GE(tile[0], list[0]) << "column " << col;
+            EXPECT_LE(tile[0] + tile[2], list[0] + list[2]) << "column " << col << " is cut off";
+            if (col > 0) {
+                const auto left = rectOf(d["objects"].at(root + "LevelList/Content/levels" + std::to_string(col - 1)));
+                EXPECT_GE(tile[0] - (left[0] + left[2]), 10) << "columns " << col - 1 << " and " << col << " touch";
+            }
+        }
     }
 }

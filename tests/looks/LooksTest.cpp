@@ -77,11 +77,14 @@ TEST_F(Looks, LevelTilesShowLockedOpenAndNext) {
     }
     auto& glow = obj("NextGlow");
     EXPECT_TRUE(glow.activeInHierarchy());
-    // Centred on the tile (both pinned by their top left corners), larger than it.
-    auto centre = [](const ts::UiRect& r) { return r.anchoredPosition + ts::Vec2{r.size.x, -r.size.y} * 0.5f; };
+    // Centred on the tile (both pinned at the same anchor), larger than it.
+    auto centre = [](const ts::UiRect& r) { return r.anchoredPosition + (ts::Vec2{0.5f, 0.5f} - r.pivot) * r.size; };
     const auto& g = *glow.get<ts::UiRect>();
-    EXPECT_LT(glm::length(centre(g) - centre(*obj("levels5").get<ts::UiRect>())), 1.0f);
-    EXPECT_GT(g.size.x, 150);
+    const auto& tile = *obj("levels5").get<ts::UiRect>();
+    EXPECT_EQ(g.anchorMin, tile.anchorMin);
+    EXPECT_EQ(g.anchorMax, tile.anchorMax);
+    EXPECT_LT(glm::length(centre(g) - centre(tile)), 1.0f);
+    EXPECT_GT(g.size.x, tile.size.x);
 
     // Everything reached: no next level, no glow.
     ts::Prefs::setInt("level", 150);
