@@ -43,10 +43,15 @@ double median(std::vector<double> v) {
 //                one run does not count as costly. spike_driving: the same without the
 //                frame that shows the won panel.
 //   sim_per_wall simulated seconds per second of frames
+//   ratio_mean   the mean frame over the mean Bullet step times the steps per frame, each
+//                frame and step counted with its cheapest run. The median ratio compares a
+//                frame with a step (five frames in six at 60 Hz have one) with 5/6 of a step,
+//                so it reads 1.2 with no work besides Bullet's; the means compare like with
+//                like (frame_mean_us, floor_mean_us).
 void BM_Level100Driving(benchmark::State& state) {
     game::Setup setup;
     std::vector<double> frames, steps, rates;
-    std::vector<std::vector<double>> windows;
+    std::vector<std::vector<double>> windows, allFrames, allSteps;
     for (auto _ : state) {
         state.PauseTiming();
         auto session = std::make_unique<game::Session>(setup);
@@ -77,6 +82,8 @@ void BM_Level100Driving(benchmark::State& state) {
         frames.push_back(m);
         steps.push_back(median(bulletSteps) * double(bulletSteps.size()) / double(run.size()));
         windows.push_back(std::move(window));
+        allFrames.push_back(run);
+        allSteps.push_back(bulletSteps);
         rates.push_back(rt.time() / (wall * 1e-6));
         session.reset();
         state.ResumeTiming();
@@ -95,6 +102,21 @@ void BM_Level100Driving(benchmark::State& state) {
     state.counters["spike_driving"] =
         cheapest.size() < 2 ? 0 : *std::max_element(cheapest.begin(), cheapest.end() - 1) / f;
     state.counters["sim_per_wall"] = median(rates);
+    auto cheapestMean = [](const std::vector<std::vector<double>>& runs) {
+        std::vector<double> c = runs.front();
+        for (auto& r : runs) {
+            c.resize(std::min(c.size(), r.size()));
+            for (size_t i = 0; i < c.size(); ++i) c[i] = std::min(c[i], r[i]);
+        }
+        double sum = 0;
+        for (double v : c) sum += v;
+        return c.empty() ? 0.0 : sum / double(c.size());
+    };
+    const double frameMean = cheapestMean(allFrames);
+    const double floorMean = cheapestMean(allSteps) * double(allSteps.front().size()) / double(allFrames.front().size());
+    state.counters["frame_mean_us"] = frameMean;
+    state.counters["floor_mean_us"] = floorMean;
+    state.counters["ratio_mean"] = floorMean > 0 ? frameMean / floorMean : 0;
 }
 BENCHMARK(BM_Level100Driving)->Iterations(5)->Unit(benchmark::kMillisecond);
 
