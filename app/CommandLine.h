@@ -15,6 +15,7 @@ enum ExitCode : int {
     kExitBadInput = 2,   // command line, script, data files or data folder
     kExitNoWindow = 3,   // no window with an OpenGL context, and nothing to fall back to
     kExitFolderInUse = 4,  // another running copy holds the data folder
+    kExitNoMedia = 5,    // the media module (window, rendering, sound) cannot be loaded
 };
 
 // "0.1.0": the project's version.

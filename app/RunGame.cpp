@@ -98,8 +98,10 @@ int runGame(const RunOptions& opt) {
     std::string why;
     const MediaSide* media = mediaSide(&why);
     if (!media) {
-        std::fprintf(stderr, "tightspot: %s\n", why.c_str());
-        return kExitNoWindow;
+        // Not the same as a machine without a display: the installed game is incomplete.
+        std::fprintf(stderr, "tightspot: %s\ntightspot: the game cannot open its window without it; reinstall the game, "
+                             "or run --headless\n", why.c_str());
+        return kExitNoMedia;
     }
     if (media->displayAvailable()) {
         // The window opens at the boot scene, or at the driving scene with --level.

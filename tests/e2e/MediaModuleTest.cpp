@@ -71,3 +71,42 @@ TEST(MediaModule, AScreenshotBringsInTheMediaModule) {
     EXPECT_TRUE(std::filesystem::exists(shot));
     EXPECT_NE(named(l.libraries, true).find("tightspot-media.so"), std::string::npos) << named(l.libraries, true);
 }
+
+// A copy of the program with no media module beside it: a window run says what is missing
+// and ends with its own code, not the one of a machine without a display; headless runs go
+// on, and a screenshot line fails as a script error naming the module.
+TEST(MediaModule, AMissingModuleIsSaidAndEndsWithItsOwnCode) {
+    DataDir dir;
+    const auto program = dir.path() / "bin" / "tightspot";
+    std::filesystem::create_directories(program.parent_path());
+    std::filesystem::copy_file(TIGHTSPOT_BIN, program);
+    // The game's data as the build folder has it, found above the copy as above the program.
+    for (auto at = std::filesystem::path(TIGHTSPOT_BIN).parent_path(); !at.empty() && at != at.parent_path();
+         at = at.parent_path())
+        if (std::filesystem::exists(at / "share" / "tightspot" / "config" / "game.json")) {
+            std::filesystem::create_directories(dir.path() / "share");
+            std::filesystem::create_directory_symlink(at / "share" / "tightspot", dir.path() / "share" / "tightspot");
+            break;
+        }
+    auto runCopy = [&](const std::string& args) {
+        auto out = dir.path() / "out.txt", err = dir.path() / "err.txt";
+        std::string cmd = "env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" + program.string() + "' " + args +
+                          " --data-dir '" + (dir.path() / "d").string() + "' >'" + out.string() + "' 2>'" + err.string() + "'";
+        int status = std::system(cmd.c_str());
+        return std::make_pair(WIFEXITED(status) ? WEXITSTATUS(status) : -1, e2e::readFile(err));
+    };
+    const auto window = runCopy("--frames 1");
+    EXPECT_EQ(window.first, 5) << window.second;
+    EXPECT_NE(window.second.find("tightspot: cannot load the media module " + (dir.path() / "lib" / "tightspot" /
+                                                                             "tightspot-media.so").string()),
+              std::string::npos)
+        << window.second;
+    EXPECT_NE(window.second.find("reinstall the game, or run --headless"), std::string::npos) << window.second;
+
+    EXPECT_EQ(runCopy("--headless --frames 1").first, 0);
+    std::ofstream(dir.path() / "shot.txt") << "frames 1\nscreenshot \"" << (dir.path() / "shot.png").string() << "\"\n";
+    const auto shot = runCopy("--headless --script '" + (dir.path() / "shot.txt").string() + "'");
+    EXPECT_EQ(shot.first, 2);
+    EXPECT_NE(shot.second.find("shot.txt:2: cannot take a screenshot: cannot load the media module"), std::string::npos)
+        << shot.second;
+}
