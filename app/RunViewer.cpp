@@ -207,22 +207,39 @@ void RunViewer::buildControls() {
     fill(root);
     controls_ = &root;
     keeper_.recorder().passThrough = &root;
-    card(root, "ReplayBar", kBottom, {0, 16}, {1880, 150}, "rounded", {0.08f, 0.1f, 0.16f, 0.85f});
-    // In the bar, left of the time: over the world it would cover the course's signs.
-    label(root, "ReplayTitle", kBottomLeft, {490, 112}, {240, 44}, "REPLAY", theme::kCaptionFont, theme::kGold).align =
-        TextLabel::Align::Left;
+    // The bar spans the screen at every shape: the buttons keep their size at its ends and
+    // the scrub bar takes the width between them.
+    auto stretched = [](SceneObject& o, float left, float right, float y, float height) {
+        UiRect* r = o.get<UiRect>();
+        if (!r) r = &o.add<UiRect>();
+        r->anchorMin = {0, 0};
+        r->anchorMax = {1, 0};
+        r->pivot = {0, 0};
+        r->anchoredPosition = {left, y};
+        r->size = {-(left + right), height};
+    };
+    auto& barCard = card(root, "ReplayBar", kBottom, {0, 16}, {0, 150}, "rounded", {0.08f, 0.1f, 0.16f, 0.85f});
+    stretched(barCard.object(), 20, 20, 16, 150);
+    // Over the scrub bar: the title at its left (over the world it would cover the course's
+    // signs), the time at its right.
+    constexpr float kScrubLeft = 490, kScrubRight = 610, kTitleWidth = 240;
+    auto& title = label(root, "ReplayTitle", kBottomLeft, {kScrubLeft, 112}, {kTitleWidth, 44}, "REPLAY",
+                        theme::kCaptionFont, theme::kGold);
+    title.align = TextLabel::Align::Left;
     auto caption = [](Button& b) { return b.object().findChild("Text")->get<TextLabel>(); };
     playText_ = caption(button(root, "ReplayPlay", kBottomLeft, {40, 41}, {220, 100}, "PAUSE", [this] { playPause(); },
                                theme::flat(theme::kPanelGo)));
     speedText_ = caption(button(root, "ReplaySpeed", kBottomLeft, {280, 41}, {170, 100}, "1x", [this] { nextSpeed(); },
                                 theme::flat(theme::kSlate)));
     auto& bar = createObject("ReplayScrub", &root);
-    at(bar, kBottomLeft, {490, 70}, {820, 40});
+    stretched(bar, kScrubLeft, kScrubRight, 70, 40);
     scrub_ = &bar.add<ScrollBar>();
     scrub_->onValueChanged.push_back([this](float v) {
         if (!updating_) seek(v);
     });
-    timeText_ = &label(root, "ReplayTime", kBottomLeft, {490, 112}, {820, 44}, "", theme::kCaptionFont);
+    timeText_ = &label(root, "ReplayTime", kBottomLeft, {0, 0}, {0, 0}, "", theme::kCaptionFont);
+    stretched(timeText_->object(), kScrubLeft + kTitleWidth + 10, kScrubRight, 112, 44);
+    timeText_->align = TextLabel::Align::Right;
     viewText_ = caption(button(root, "ReplayCamera", kBottomRight, {-240, 41}, {340, 100}, "CAMERA: CHASE",
                                [this] { nextView(); }, theme::flat(theme::kSlate)));
     button(root, "ReplayClose", kBottomRight, {-40, 41}, {180, 100}, "CLOSE", [this] { close(); },

@@ -3,6 +3,7 @@
 // recorded with --record and played with --replay prints the line the autopilot printed.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <fstream>
 
@@ -111,6 +112,46 @@ TEST(ReplayViewer, WatchesTheWonRunAndComesBackToTheWonPanel) {
     // Every recorded press and choice took, the hidden gear lever's too.
     for (const auto& d : r.dumps)
         for (const auto& line : d["log"]) EXPECT_EQ(line["text"].get<std::string>().rfind("replay:", 0), std::string::npos) << line;
+}
+
+// The viewer's bar spans the screen at 4:3, 16:9 and 21:9: everything on it and on the
+// screen, nothing over anything else.
+TEST(ReplayViewer, ItsBarFitsEveryScreenShape) {
+    struct Shape { int w, h; const char* name; } shapes[] = {{1440, 1080, "4:3"}, {1280, 720, "16:9"}, {2560, 1080, "21:9"}};
+    using Box = std::array<double, 4>;
+    auto box = [](const nlohmann::json& e) { return Box{e["rect"][0], e["rect"][1], e["rect"][2], e["rect"][3]}; };
+    auto inside = [](const Box& a, const Box& b) {
+        return a[0] >= b[0] - 0.01 && a[1] >= b[1] - 0.01 && a[0] + a[2] <= b[0] + b[2] + 0.01 && a[1] + a[3] <= b[1] + b[3] + 0.01;
+    };
+    auto overlap = [](const Box& a, const Box& b) {
+        return a[0] < b[0] + b[2] && b[0] < a[0] + a[2] && a[1] < b[1] + b[3] && b[1] < a[1] + a[3];
+    };
+    for (const Shape& s : shapes) {
+        SCOPED_TRACE(s.name);
+        DataDir dir;
+        const std::string script = "screen " + std::to_string(s.w) + " " + std::to_string(s.h) +
+                                   "\nlevel 2\nload 2\nframes 1\nwait 2.5\nautopilot on\nwait 22\nad close\nframes 2\n"
+                                   "press OnClickWatchReplay\nframes 2\nwait 1\ndump\n";
+        const e2e::Result r = e2e::run(dir, script);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const auto& d = r.dumps.at(0);
+        ASSERT_FALSE(d["run"]["replay"].is_null());
+        const Box screen{0, 0, d["canvas"][0], d["canvas"][1]};
+        const std::string root = "Canvas/ReplayViewer/";
+        const Box bar = box(d["objects"].at(root + "ReplayBar"));
+        EXPECT_TRUE(inside(bar, screen)) << "the bar leaves the screen";
+        std::vector<std::pair<std::string, Box>> parts;
+        for (auto& [path, e] : d["objects"].items())
+            if (path.rfind(root, 0) == 0 && path.find('/', root.size()) == std::string::npos && e.contains("rect") &&
+                path != root + "ReplayBar")
+                parts.emplace_back(path, box(e));
+        ASSERT_EQ(parts.size(), 7u);
+        for (size_t i = 0; i < parts.size(); ++i) {
+            EXPECT_TRUE(inside(parts[i].second, bar)) << parts[i].first << " is off the bar";
+            for (size_t j = i + 1; j < parts.size(); ++j)
+                EXPECT_FALSE(overlap(parts[i].second, parts[j].second)) << parts[i].first << " overlaps " << parts[j].first;
+        }
+    }
 }
 
 TEST(ReplayViewer, ReplayOfARecordedAutopilotRunPrintsItsLine) {
