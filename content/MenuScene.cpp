@@ -126,12 +126,14 @@ void buildMainPanel(SceneObject& canvas, MenuManager& menu, StoreManager& store,
     label(p, "Title", kTop, {0, -150}, {1400, 170}, "TIGHT SPOT", 140, theme::kGold);
     label(p, "Tagline", kTop, {0, -320}, {1200, 60}, "Park it. Perfectly.", 42, theme::kSoftText);
 
-    // Left: the game mode; right: the free-cash offer.
-    card(p, "ModeCard", kCentre, {-640, -150}, {440, 400});
-    label(p, "ModeHeading", kCentre, {-640, -5}, {400, 60}, "GAME MODE", theme::kCaptionFont, theme::kSoftText);
-    card(p, "OfferCard", kCentre, {640, -150}, {440, 400});
-    image(p, "OfferCoin", kCentre, {640, -30}, {130, 130}, "coin");
-    label(p, "OfferText", kCentre, {640, -140}, {400, 60}, "Watch a video for cash", 32, theme::kSoftText);
+    // Left: the game mode; right: the free-cash offer. Each hangs from its side of the
+    // screen, so a 4:3 screen does not cut them, and ends above the bottom row on a 21:9 one.
+    constexpr float kSideX = 260, kCardY = -130;  // the cards' centres from the sides and the middle
+    card(p, "ModeCard", kLeft, {40, kCardY}, {440, 360});
+    label(p, "ModeHeading", kLeft, {kSideX - 200, -5}, {400, 60}, "GAME MODE", theme::kCaptionFont, theme::kSoftText);
+    card(p, "OfferCard", kRight, {-40, kCardY}, {440, 360});
+    image(p, "OfferCoin", kRight, {-kSideX + 65, -25}, {130, 130}, "coin");
+    label(p, "OfferText", kRight, {-kSideX + 200, -130}, {400, 60}, "Watch a video for cash", 32, theme::kSoftText);
 
     auto& play = button(p, "OnclickPlay", kCentre, {0, -40}, {560, 170}, "PLAY", [&menu] {
         menu.OnclickPlay();
@@ -161,14 +163,14 @@ void buildMainPanel(SceneObject& canvas, MenuManager& menu, StoreManager& store,
         menu.ShowQuit();
         menu.showExitads();
     }, theme::raised(theme::kRed));
-    button(p, "showWatchToVideoAd", kCentre, {640, -260}, {340, 110}, "Free Cash",
+    button(p, "showWatchToVideoAd", kRight, {-kSideX + 170, -240}, {340, 110}, "Free Cash",
            [&menu] { menu.showWatchToVideoAd(); }, theme::raised(theme::kOrange));
     store.totalcashMenu = &cashPill(p, "totalcashMenu", kTopRight, kCashPillAt);
 
     // Two modes; each button's first child is its highlight, a ring around it.
     const char* modes[2] = {"Parking", "Challenge"};
     for (int m = 1; m <= 2; ++m) {
-        auto& b = button(p, "modeselectFunt" + std::to_string(m), kCentre, {-640, -100 - 135.0f * float(m - 1)},
+        auto& b = button(p, "modeselectFunt" + std::to_string(m), kLeft, {kSideX - 170, -100 - 135.0f * float(m - 1)},
                          {340, 110}, "", [&menu, m] { menu.modeselectFunt(m); }, theme::raised(theme::kSlate));
         auto& hl = image(b.object(), "Highlight", kCentre, {0, 2}, {376, 140}, "menu_ring", theme::kGold);
         hl.object().setActive(m == 1);

@@ -218,3 +218,32 @@ TEST(HudLayout, LevelListShowsItsTenColumnsClearOfTheHeadingRow) {
         }
     }
 }
+
+// The main menu: everything on the screen; the game-mode and offer cards hold their
+// contents and stay clear of the middle buttons and the bottom row.
+TEST(HudLayout, MainMenuCardsFitFromFourThirdsToTwentyOneNinths) {
+    struct Shape { int w, h; const char* name; } shapes[] = {{1440, 1080, "4:3"}, {1280, 720, "16:9"}, {2560, 1080, "21:9"}};
+    for (const Shape& s : shapes) {
+        SCOPED_TRACE(s.name);
+        DataDir dir;
+        auto r = run(dir, "screen " + std::to_string(s.w) + " " + std::to_string(s.h) + "\nload 1\nframes 2\ndump\n");
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const auto& d = r.dumps.at(0);
+        const std::array<double, 4> screen{0, 0, d["canvas"][0], d["canvas"][1]};
+        const std::string root = "Canvas/MenuPanel/";
+        auto at = [&](const std::string& name) { return rectOf(d["objects"].at(root + name)); };
+        for (auto& [path, e] : d["objects"].items()) {
+            if (path.rfind(root, 0) != 0 || !e.contains("rect") || !e["active"].get<bool>()) continue;
+            EXPECT_TRUE(inside(rectOf(e), screen)) << path << " leaves the screen";
+        }
+        struct Holds { const char* card; std::vector<const char*> parts; } cards[] = {
+            {"ModeCard", {"ModeHeading", "modeselectFunt1", "modeselectFunt2"}},
+            {"OfferCard", {"OfferCoin", "OfferText", "showWatchToVideoAd"}}};
+        for (const Holds& h : cards) {
+            for (const char* part : h.parts) EXPECT_TRUE(inside(at(part), at(h.card))) << part << " is off " << h.card;
+            for (const char* other : {"OnclickPlay", "OnclickStore", "OnClickSetting", "OnClickPrivecyB", "OnClickMoreGames",
+                                      "OnClickRateUs", "shareText", "ShowQuit", "totalcashMenuPill"})
+                EXPECT_FALSE(overlap(at(h.card), at(other))) << h.card << " overlaps " << other;
+        }
+    }
+}
