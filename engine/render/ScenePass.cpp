@@ -100,15 +100,17 @@ void ScenePass::drawItems(std::vector<DrawItem>& items, const ProgramFor& progra
     for (size_t i = 0; i < items.size();) {
         size_t j = i + 1;
         float nearest = items[i].depth, largest = items[i].size;
+        bool reach = items[i].inShadowReach;
         while (j < items.size() && items[j].mesh == items[i].mesh && items[j].material == items[i].material) {
             nearest = std::min(nearest, items[j].depth);
             largest = std::max(largest, items[j].size);
+            reach = reach || items[j].inShadowReach;
             ++j;
         }
         float key = 0;
         if (order == Order::FrontToBack) key = largest > 25 ? 1e6f + largest : nearest;
         else if (order == Order::BackToFront) key = -nearest;
-        groups_.push_back({i, j - i, key});
+        groups_.push_back({i, j - i, key, reach});
         i = j;
     }
     // Ties keep their order by their first item (stable_sort would take a buffer from the
@@ -125,17 +127,20 @@ void ScenePass::drawItems(std::vector<DrawItem>& items, const ProgramFor& progra
     at = 0;
     for (auto& g : groups_) {
         const DrawItem& it = items[g.first];
-        if (!shadowPass && it.material != boundMat) {
+        static const Material kDefault{};
+        const Material& m = it.material ? *it.material : kDefault;
+        // Glossy materials take the variant with the sun's highlight. The variant without the
+        // sun's shadow (which samples the shadow map four times a pixel, the costliest part
+        // of the lit surface) for what lies wholly past the shadows' reach, where they have
+        // faded to nothing, and for light added to what lies beneath: the lamp's own, never
+        // shadowed from the sun.
+        bool shiny = m.shine > 0;
+        bool light = m.blend == Material::Blend::Light;
+        bool shadowed = !light && g.inShadowReach;
+        bool newProgram = !prog || shiny != progShiny || shadowed != progShadowed;
+        if (!shadowPass && (it.material != boundMat || newProgram)) {
             boundMat = it.material;
-            static const Material kDefault{};
-            const Material& m = it.material ? *it.material : kDefault;
-            // Glossy materials take the variant with the sun's highlight. Light added to what
-            // lies beneath is the lamp's, never shadowed from the sun: its variant samples no
-            // shadow map (four filtered lookups a pixel, the costliest part of the lit surface).
-            bool shiny = m.shine > 0;
-            bool light = m.blend == Material::Blend::Light;
-            bool shadowed = !light;
-            if (!prog || shiny != progShiny || shadowed != progShadowed) {
+            if (newProgram) {
                 prog = &programFor(shiny, shadowed);
                 progShiny = shiny;
                 progShadowed = shadowed;
@@ -460,6 +465,11 @@ void ScenePass::renderCamera(Camera& cam) {
         visible.push_back(mr);
     }
     cam.setTargetAspect(aspect);
+    // Distance along the view (the clip-space w the lit stage fades shadows by) and the
+    // distance past which the shadows have faded out.
+    const Vec4 depthRow(viewProj[0][3], viewProj[1][3], viewProj[2][3], viewProj[3][3]);
+    const float depthRowScale = glm::length(Vec3(depthRow));
+    const float shadowReach = std::max(RenderSettings::atmosphere.shadowDistance, 5.0f);
     ++depthOfNesting_;
     for (auto* mr : visible) {
         if (!mr->activeAndEnabled()) continue;
@@ -484,7 +494,9 @@ void ScenePass::renderCamera(Camera& cam) {
                 Vec3 c = Vec3(m * Vec4(g->centre, 1));
                 float r = g->radius * maxScale(m);
                 if (several && !fr.sees(c, r)) return;
-                list->push_back({g, mat, m, mr->castShadows, glm::length(c - eye), r});
+                // Nearest along the view: what the lit stage takes for its depth.
+                bool reach = glm::dot(depthRow, Vec4(c, 1)) - r * depthRowScale < shadowReach;
+                list->push_back({g, mat, m, mr->castShadows, glm::length(c - eye), r, reach});
             });
         });
     }

@@ -43,6 +43,7 @@ private:
         bool shadows;
         float depth = 0;  // distance of the bounds' centre from the eye
         float size = 0;   // bounding radius in the world
+        bool inShadowReach = true;  // some of it nearer along the view than the sun's shadows reach
     };
     enum class Order { Any, FrontToBack, BackToFront };
     struct LocalLight {
@@ -56,6 +57,7 @@ private:
     struct Group {
         size_t first, count;
         float key;
+        bool inShadowReach;  // any of its items
     };
     // Lists of one camera; one set per nesting level, as a hook may draw a camera
     // while another is being drawn.
