@@ -192,9 +192,21 @@ void ScenePass::drawItems(std::vector<DrawItem>& items, const ProgramFor& progra
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 }
 
-void ScenePass::drawCasters(const Frustum& fr, bool still) {
+ScenePass::TexelRect ScenePass::drawCasters(const Frustum& fr, bool still) {
     std::vector<DrawItem>& items = shadowItems_;
     items.clear();
+    // The sun's view is orthographic: a sphere covers a square of its radius in texels
+    // around its centre, two texels more for rounding.
+    TexelRect rect{kShadowSize, kShadowSize, 0, 0};
+    auto cover = [&](Vec3 c, float r) {
+        Vec4 p = lightViewProj_ * Vec4(c, 1);
+        float x = (p.x * 0.5f + 0.5f) * kShadowSize, y = (p.y * 0.5f + 0.5f) * kShadowSize;
+        float k = r / shadowTexel_ + 2;
+        rect.x0 = std::min(rect.x0, std::max(0, int(std::floor(x - k))));
+        rect.y0 = std::min(rect.y0, std::max(0, int(std::floor(y - k))));
+        rect.x1 = std::max(rect.x1, std::min(kShadowSize, int(std::ceil(x + k))));
+        rect.y1 = std::max(rect.y1, std::min(kShadowSize, int(std::ceil(y + k))));
+    };
     for (auto* mr : frame_.renderers) {
         if (!mr->castShadows) continue;
         if (casters_[mr].inStill != still) continue;
@@ -203,11 +215,15 @@ void ScenePass::drawCasters(const Frustum& fr, bool still) {
             GpuMesh* g = gpu_.mesh(mesh);
             if (!g) return;
             forEachPlace(*mr, m, [&](const Mat4& at) {
-                if (fr.sees(Vec3(at * Vec4(g->centre, 1)), g->radius * maxScale(at))) items.push_back({g, nullptr, at, true});
+                Vec3 c = Vec3(at * Vec4(g->centre, 1));
+                float r = g->radius * maxScale(at);
+                if (!fr.sees(c, r)) return;
+                items.push_back({g, nullptr, at, true});
+                cover(c, r);
             });
         });
     }
-    if (items.empty()) return;
+    if (items.empty()) return {};
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);
@@ -218,6 +234,7 @@ void ScenePass::drawCasters(const Frustum& fr, bool still) {
     glUniformMatrix4fv(shaders_.shadow.loc("uLightViewProj"), 1, GL_FALSE, &lightViewProj_[0][0]);
     drawItems(items, {});
     glDisable(GL_POLYGON_OFFSET_FILL);
+    return rect;
 }
 
 void ScenePass::renderShadowMap(const Camera* main) {
@@ -308,17 +325,23 @@ void ScenePass::renderShadowMap(const Camera* main) {
         drawCasters(fr, true);
         stillView_ = sv;
         stillValid_ = true;
+        movedCopyValid_ = false;
     }
     shownShadow_ = stillTex_;
     if (moving) {
-        // The still ones copied, the moving ones over them.
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, stillFbo_);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadowFbo_);
-        glBlitFramebuffer(0, 0, kShadowSize, kShadowSize, 0, 0, kShadowSize, kShadowSize, GL_DEPTH_BUFFER_BIT,
-                          GL_NEAREST);
+        // The still ones copied, the moving ones over them. Where the still map has not
+        // changed, only what the moving ones covered last time is copied back.
+        TexelRect copy = movedCopyValid_ ? movedRect_ : TexelRect{0, 0, kShadowSize, kShadowSize};
+        if (!copy.empty()) {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, stillFbo_);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadowFbo_);
+            glBlitFramebuffer(copy.x0, copy.y0, copy.x1, copy.y1, copy.x0, copy.y0, copy.x1, copy.y1,
+                              GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+        }
         glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
         glViewport(0, 0, kShadowSize, kShadowSize);
-        drawCasters(fr, false);
+        movedRect_ = drawCasters(fr, false);
+        movedCopyValid_ = true;
         shownShadow_ = shadowTex_;
     }
     shadowValid_ = true;

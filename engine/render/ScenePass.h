@@ -96,11 +96,21 @@ private:
         float radius = 0;
         bool operator==(const ShadowView&) const = default;
     };
-    void drawCasters(const Frustum& fr, bool still);
+    // A rect of shadow map texels, x0 and y0 inclusive, x1 and y1 exclusive.
+    struct TexelRect {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        bool empty() const { return x1 <= x0 || y1 <= y0; }
+    };
+    // Draws the still or the moving casters into the bound map; returns the texels they may cover.
+    TexelRect drawCasters(const Frustum& fr, bool still);
 
     GLuint shadowFbo_ = 0, shadowTex_ = 0;      // the map sampled this frame when casters move
     GLuint stillFbo_ = 0, stillTex_ = 0;        // the casters that stand still
     GLuint shownShadow_ = 0;                    // the one the lit programs sample
+    // The moving casters' map holds the still casters' map outside this rect (where the
+    // moving ones were drawn last); invalid after the still ones were drawn again.
+    TexelRect movedRect_;
+    bool movedCopyValid_ = false;
     std::unordered_map<const MeshRenderer*, CasterState> casters_;
     long shadowFrame_ = 0;
     ShadowView stillView_;

@@ -243,6 +243,7 @@ TEST_F(RenderScene, ShadowsOfStillCastersAreKeptAndFollowWhatMovesOrGoes) {
     }
     EXPECT_GT(atWorld({2.9f, 0, 0}).g, blueShade.g + 25) << "the shadow stayed where the box was";
     EXPECT_LT(atWorld({5.9f, 0, 0}).g, beyond.g - 25) << "the moving box throws no shadow";
+    EXPECT_GT(atWorld({4.4f, 0, 0}).g, blueShade.g + 25) << "the moving box leaves its shadows behind";
     for (int i = 0; i < 40; ++i) frame();  // kept again where it stopped
     EXPECT_LT(atWorld({5.9f, 0, 0}).g, beyond.g - 25);
 
