@@ -33,6 +33,7 @@ RunViewer::~RunViewer() {
         rt_.pace = nullptr;
         if (saved_) rt_.swapPrefs(std::move(saved_));
     }
+    keeper_.recorder().heldBack = nullptr;  // the keeper outlives the viewer
     if (g_viewer == this) g_viewer = nullptr;
     rt_.removeSystem(this);
 }
@@ -159,6 +160,7 @@ void RunViewer::finishClose() {
     rt_.pace = nullptr;
     keeper_.recorder().stop();
     keeper_.recorder().passThrough = nullptr;
+    keeper_.recorder().heldBack = nullptr;
     if (saved_) rt_.swapPrefs(std::move(saved_));
     if (controls_) destroy(*controls_);
     controls_ = nullptr;
@@ -207,6 +209,10 @@ void RunViewer::buildControls() {
     fill(root);
     controls_ = &root;
     keeper_.recorder().passThrough = &root;
+    // Back (Esc, a pad's B, a phone's back key) leaves the viewer, as it leaves every screen.
+    keeper_.recorder().heldBack = [this](Button& b) {
+        if (b.object().name() == "OnBackPressed") close();
+    };
     // The bar spans the screen at every shape: the buttons keep their size at its ends and
     // the scrub bar takes the width between them.
     auto stretched = [](SceneObject& o, float left, float right, float y, float height) {

@@ -186,6 +186,7 @@ bool RunRecorder::pressing(Button& button) {
         if (firing_) return true;
         for (const SceneObject* a = &button.object(); a; a = a->parent())
             if (a == passThrough) return true;
+        if (heldBack) heldBack(button);
         return false;
     }
     note(RunRecord::EventKind::Press, button.object(), 0);

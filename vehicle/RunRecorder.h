@@ -6,6 +6,7 @@
 // reach the game, or made again in the same frame and phase. While a run plays, the live
 // presses and choices are held back (except on `passThrough`) and live fingers on the
 // handbrake count for nothing.
+#include <functional>
 #include <memory>
 
 #include "engine/core/PressTap.h"
@@ -41,6 +42,8 @@ public:
 
     // Presses on buttons inside this object go through while a run plays (a viewer's own).
     SceneObject* passThrough = nullptr;
+    // Told of each live press held back while a run plays (a viewer closes on the back key's).
+    std::function<void(Button&)> heldBack;
 
     void beforePhysics() override;
     void afterUpdate() override;

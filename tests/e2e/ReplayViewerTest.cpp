@@ -154,6 +154,41 @@ TEST(ReplayViewer, ItsBarFitsEveryScreenShape) {
     }
 }
 
+// The keys work the viewer as any screen: the arrows bring the focus ring onto its bar (the
+// hidden driving controls no longer count as play), and back (Esc) leaves it for the won panel.
+TEST(ReplayViewer, KeysWorkItsBarAndBackLeavesIt) {
+    DataDir dir;
+    const e2e::Result r = e2e::run(dir, R"(level 2
+load 2
+frames 1
+wait 2.5
+autopilot on
+wait 22
+ad close
+frames 2
+dump
+press OnClickWatchReplay
+frames 2
+wait 3
+key Right down
+key Right up
+frames 1
+dump
+key Escape down
+key Escape up
+frames 3
+dump
+)");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_EQ(r.dumps.size(), 3u);
+    ASSERT_FALSE(r.dumps[1]["run"]["replay"].is_null());
+    EXPECT_EQ(r.dumps[1]["focus"].get<std::string>().rfind("Canvas/ReplayViewer/", 0), 0u) << r.dumps[1]["focus"];
+    const auto& back = r.dumps[2];
+    EXPECT_TRUE(back["run"]["replay"].is_null());
+    EXPECT_TRUE(e2e::objectIn(back, "levelCompletePanel")["active"].get<bool>());
+    EXPECT_EQ(back["prefs"], r.dumps[0]["prefs"]);
+}
+
 TEST(ReplayViewer, ReplayOfARecordedAutopilotRunPrintsItsLine) {
     DataDir dir;
     const std::string file = (dir / "run.bin").string();
