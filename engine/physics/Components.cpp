@@ -20,8 +20,16 @@ bool inBulletBody(const Rigidbody::Impl* i) { return i && i->inBullet && i->body
 
 Rigidbody::Rigidbody() = default;
 
+namespace {
+// Before a body's or collider's Bullet objects can go, Bullet lets go of them.
+void settle(bool placedOnce) {
+    if (auto* w = PhysicsWorld::current(); w && placedOnce) w->settleRemovals();
+}
+}  // namespace
+
 Rigidbody::~Rigidbody() {
     if (impl_ && impl_->world) impl_->world->removeBody(*this);
+    settle(impl_ != nullptr);
 }
 
 void Rigidbody::setMass(float m) {
@@ -91,6 +99,7 @@ void Rigidbody::onDisable() {
 
 void Rigidbody::onDestroy() {
     if (impl_ && impl_->world) impl_->world->removeBody(*this);
+    settle(impl_ != nullptr);
 }
 
 // ---- Collider ----
@@ -99,6 +108,7 @@ Collider::Collider() = default;
 
 Collider::~Collider() {
     if (impl_ && impl_->world) impl_->world->removeCollider(*this);
+    settle(impl_ != nullptr);
 }
 
 void Collider::setTrigger(bool on) {
@@ -142,6 +152,7 @@ void Collider::onDisable() {
 
 void Collider::onDestroy() {
     if (impl_ && impl_->world) impl_->world->removeCollider(*this);
+    settle(impl_ != nullptr);
 }
 
 void BoxCollider::setSize(Vec3 s) {

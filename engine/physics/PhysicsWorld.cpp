@@ -175,6 +175,43 @@ struct PhysicsWorld::State {
     uint64_t step = 0;
     uint32_t noCollide[32] = {};  // bit b of entry a: layers a and b do not collide
     Contacts contacts;
+    // Bullet objects switched off (their object or component inactive), in the order they
+    // went. They leave Bullet's pairs and queries at once (no broadphase group or mask) and
+    // Bullet itself at the next change to its objects: an add, a removal that cannot wait,
+    // a moved static object, a step, or one of them going for good. Bullet so sees the same
+    // removals in the same order as when each was made at once, and hiding a course (the
+    // won panel, a pause) costs a flag per collider instead of its broadphase removal.
+    std::vector<btRigidBody*> leaving;
+    size_t leavingMoving = 0;  // of them, the ones a step would move (not static)
+    bool deferLeaving = false;  // removals now may wait (switched off, not destroyed)
+
+    // Takes a Bullet object out of the world, now or with the ones waiting.
+    void takeOut(btRigidBody* rb) {
+        if (!deferLeaving) {
+            settle();
+            world.removeRigidBody(rb);
+            return;
+        }
+        if (btBroadphaseProxy* p = rb->getBroadphaseHandle()) {
+            // Its pairs go now, as Bullet's removal would drop them (the same calls in the
+            // same order); its broadphase entry stays, matching nothing.
+            btOverlappingPairCache* pairs = world.getBroadphase()->getOverlappingPairCache();
+            pairs->cleanProxyFromPairs(p, world.getDispatcher());
+            pairs->removeOverlappingPairsContainingProxy(p, world.getDispatcher());
+            p->m_collisionFilterGroup = 0;
+            p->m_collisionFilterMask = 0;
+        }
+        if (!rb->isStaticObject()) ++leavingMoving;
+        leaving.push_back(rb);
+    }
+    // Removes the waiting ones from Bullet, in the order they went.
+    void settle() {
+        if (leaving.empty()) return;
+        std::vector<btRigidBody*> out;
+        out.swap(leaving);
+        leavingMoving = 0;
+        for (btRigidBody* rb : out) world.removeRigidBody(rb);
+    }
 
     bool collide(int a, int b) const {
         if (a < 0 || a > 31 || b < 0 || b > 31) return true;
@@ -232,6 +269,7 @@ PhysicsWorld::PhysicsWorld(Runtime& rt) : rt_(rt), s_(std::make_unique<State>())
 }
 
 PhysicsWorld::~PhysicsWorld() {
+    s_->settle();
     const auto& all = s_->colliders.items();
     for (size_t i = all.size(); i-- > 0;)
         if (all[i]) removeCollider(*all[i]);
@@ -290,8 +328,8 @@ void detachFromBody(Collider::Impl& ci) {
     ci.body = nullptr;
 }
 
-void removeBodyFromBullet(btDiscreteDynamicsWorld& w, Rigidbody::Impl& bi) {
-    if (bi.inBullet) w.removeRigidBody(bi.body.get());
+void removeBodyFromBullet(PhysicsWorld::State& s, Rigidbody::Impl& bi) {
+    if (bi.inBullet) s.takeOut(bi.body.get());
     bi.inBullet = false;
     if (bi.compound)
         while (bi.compound->getNumChildShapes() > 0) bi.compound->removeChildShapeByIndex(bi.compound->getNumChildShapes() - 1);
@@ -301,11 +339,11 @@ void removeBodyFromBullet(btDiscreteDynamicsWorld& w, Rigidbody::Impl& bi) {
 }
 
 // Takes a collider out of its place in Bullet (its own object, or its body's compound).
-void unplace(btDiscreteDynamicsWorld& w, Collider::Impl& ci) {
+void unplace(PhysicsWorld::State& s, Collider::Impl& ci) {
     if (ci.own && ci.inBullet) {
-        w.removeRigidBody(ci.own.get());
+        s.takeOut(ci.own.get());
     } else if (ci.body) {
-        if (ci.childIndex >= 0) removeBodyFromBullet(w, *ci.body->impl());
+        if (ci.childIndex >= 0) removeBodyFromBullet(s, *ci.body->impl());
         else ci.body->impl()->compoundDirty = true;
     }
     ci.inBullet = false;
@@ -345,14 +383,18 @@ void PhysicsWorld::removeBody(Rigidbody& rb) {
         rb.velocity_ = fromBt(bi->body->getLinearVelocity());
         rb.angular_ = fromBt(bi->body->getAngularVelocity());
     }
-    removeBodyFromBullet(s.world, *bi);
+    // Switched off, it may leave Bullet with the next change; destroyed, it goes now.
+    const bool defer = s.deferLeaving;
+    s.deferLeaving = !rb.object().destroyed();
+    removeBodyFromBullet(s, *bi);
     // Its colliders find their place again at the next sync.
     std::vector<Collider*> riders = bi->attached;
     std::sort(riders.begin(), riders.end(), joinedEarlier);
     for (Collider* c : riders) {
-        unplace(s.world, *c->impl());
+        unplace(s, *c->impl());
         s.touch(c);
     }
+    s.deferLeaving = defer;
     bi->world = nullptr;
     s.bodies.erase(std::remove(s.bodies.begin(), s.bodies.end(), &rb), s.bodies.end());
     rt_.watch(rb.object(), false);
@@ -378,13 +420,19 @@ void PhysicsWorld::colliderChanged(Collider& c) {
     s_->touch(&c);
 }
 
+void PhysicsWorld::settleRemovals() { s_->settle(); }
+
 void PhysicsWorld::removeCollider(Collider& c) {
     auto* ci = c.impl();
     if (!ci || ci->world != this) return;
     auto& s = *s_;
     // Leaving the world reports nothing: its touching pairs are forgotten.
     s.contacts.forgetCollider(ci->serial);
-    unplace(s.world, *ci);
+    // Switched off, it may leave Bullet with the next change; destroyed, it goes now.
+    const bool defer = s.deferLeaving;
+    s.deferLeaving = !c.object().destroyed();
+    unplace(s, *ci);
+    s.deferLeaving = defer;
     ci->world = nullptr;
     ci->recheckBody = false;
     s.colliders.remove(&c);
@@ -418,7 +466,9 @@ void setOwnFlags(Collider::Impl& ci) {
     o.forceActivationState(kinematic ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
 }
 
-void addOwn(btDiscreteDynamicsWorld& w, Collider::Impl& ci) {
+void addOwn(PhysicsWorld::State& s, Collider::Impl& ci) {
+    s.settle();
+    btDiscreteDynamicsWorld& w = s.world;
     if (ci.body) w.addRigidBody(ci.own.get(), kGroupBodyTrigger, kMaskBodyTrigger);
     else w.addRigidBody(ci.own.get(), kGroupStatic, kMaskStatic);
     // Adding resets the activation state of static objects.
@@ -505,7 +555,7 @@ void PhysicsWorld::State::placeColliders() {
         ci.recheckBody = false;
         if (ci.placed && !ci.dirty && want == ci.body) continue;
 
-        unplace(world, ci);
+        unplace(*this, ci);
         bool trigger = c->trigger();
         if (!buildShape(*c, ci, lossyScale(o.localToWorld()), want && !trigger && !want->kinematic())) {
             ci.placed = true;  // nothing to collide with until its mesh is there
@@ -522,7 +572,7 @@ void PhysicsWorld::State::placeColliders() {
         ci.dirty = false;
         if (want && !trigger) {
             want->impl()->compoundDirty = true;
-            if (want->impl()->inBullet) removeBodyFromBullet(world, *want->impl());
+            if (want->impl()->inBullet) removeBodyFromBullet(*this, *want->impl());
             continue;
         }
         if (!ci.own) {
@@ -538,7 +588,7 @@ void PhysicsWorld::State::placeColliders() {
         ci.own->setInterpolationWorldTransform(t);
         ci.own->setLinearVelocity(btVector3(0, 0, 0));
         ci.own->setAngularVelocity(btVector3(0, 0, 0));
-        addOwn(world, ci);
+        addOwn(*this, ci);
         ci.seenRevision = rev;
     }
 }
@@ -558,7 +608,7 @@ void PhysicsWorld::State::rebuildCompounds() {
             bi.body->setUserIndex(kBodyObject);
             bi.body->setUserPointer(&bi);
         }
-        removeBodyFromBullet(world, bi);
+        removeBodyFromBullet(*this, bi);
         btTransform frame = bodyFrame(*rb);
         btTransform inv = frame.inverse();
         std::vector<Collider*> riders = bi.attached;
@@ -595,6 +645,7 @@ void PhysicsWorld::State::rebuildCompounds() {
         body.setWorldTransform(frame);
         body.setInterpolationWorldTransform(frame);
         body.forceActivationState(DISABLE_DEACTIVATION);
+        settle();
         world.addRigidBody(&body, kGroupBody, bi.solids.empty() ? 0 : kMaskBody);
         body.forceActivationState(DISABLE_DEACTIVATION);
         if (!rb->kinematic()) {
@@ -641,6 +692,7 @@ void PhysicsWorld::State::followCodeMoves() {
         }
         if (childMoved) {
             bi.compound->recalculateLocalAabb();
+            settle();
             world.updateSingleAabb(bi.body.get());
         }
     }
@@ -659,14 +711,15 @@ void PhysicsWorld::State::followCodeMoves() {
         // that it carries a velocity into its contacts.
         uint64_t stamp = step + 1;
         if (ci.lastMoveStep && ci.lastMoveStep + 1 >= stamp) {
-            world.removeRigidBody(ci.own.get());
+            takeOut(ci.own.get());
             ci.ownKinematic = true;
             ++kinematicOwns;
             ci.own->setWorldTransform(t);
-            addOwn(world, ci);
+            addOwn(*this, ci);
         } else {
             ci.own->setWorldTransform(t);
             ci.own->setInterpolationWorldTransform(t);
+            settle();
             world.updateSingleAabb(ci.own.get());
         }
         ci.lastMoveStep = stamp;
@@ -679,7 +732,8 @@ void PhysicsWorld::fixedStep(double dt) {
     auto& s = *s_;
     sync();
     // Nothing that moves, nothing that can touch: only static colliders meet nothing.
-    if (s.world.getNonStaticRigidBodies().size() > 0 || s.kinematicOwns > 0) {
+    if (size_t(s.world.getNonStaticRigidBodies().size()) > s.leavingMoving || s.kinematicOwns > 0) {
+        s.settle();
         if (stepTimer) {
             auto t0 = std::chrono::steady_clock::now();
             s.world.stepSimulation(btScalar(dt), 0);

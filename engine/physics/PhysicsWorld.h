@@ -77,6 +77,9 @@ public:
     void addCollider(Collider& c);
     void removeCollider(Collider& c);
     void colliderChanged(Collider& c);  // its shape, centre or trigger flag
+    // Takes out of Bullet the objects still waiting to leave it (see State::leaving);
+    // called before a collider or body that may be among them is freed.
+    void settleRemovals();
 
     struct State;
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <btBulletDynamicsCommon.h>
+
 #include "engine/core/Runtime.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/store/PreferenceStore.h"
@@ -576,6 +578,85 @@ std::vector<float> runScene() {
         out.insert(out.end(), {p.x, p.y, p.z, q.w, q.x, q.y, q.z});
     }
     return out;
+}
+
+// A course and the bodies on it switched off together (as a won panel or a pause hides
+// them), one wall destroyed while switched off, then all back: switched-off colliders leave
+// queries at once and Bullet later, and the run comes out the same to the bit as when
+// Bullet lets go of each one at once.
+struct SwitchRun {
+    std::vector<float> poses;
+    int bulletObjectsWhileOff = 0, bulletObjectsAfter = 0;
+    bool rayHitTheHiddenWall = false;
+};
+
+SwitchRun runSwitching(bool settleAtOnce) {
+    Runtime rt;
+    rt.setPrefs(std::make_unique<PreferenceStore>());
+    auto world = PhysicsWorld::install(rt);
+    SceneObject& ground = createObject("ground");
+    ground.add<BoxCollider>().setSize({50, 1, 50});
+    ground.setPosition({0, -0.5f, 0});
+    SceneObject& course = createObject("course");
+    std::vector<SceneObject*> walls;
+    for (int i = 0; i < 12; ++i) {
+        SceneObject& w = createObject("wall" + std::to_string(i), &course);
+        w.setPosition({float(i % 4) * 1.7f - 2.5f, 0.4f, float(i / 4) * 1.9f - 2.0f});
+        w.setEulerAngles({0, float(i) * 23.0f, 0});
+        w.add<BoxCollider>().setSize({1.2f, 0.8f, 0.3f});
+        walls.push_back(&w);
+    }
+    SceneObject& cars = createObject("cars");
+    std::vector<SceneObject*> boxes;
+    for (int i = 0; i < 5; ++i) {
+        SceneObject& b = createObject("b" + std::to_string(i), &cars);
+        b.setPosition({float(i) * 0.9f - 2.0f, 1.5f + float(i) * 0.7f, float(i) * 0.6f - 1.0f});
+        b.setEulerAngles({float(i) * 17.0f, float(i) * 5.0f, 0});
+        b.add<Rigidbody>().setVelocity({1.5f - float(i) * 0.6f, 0, 0.8f});
+        b.add<BoxCollider>();
+        boxes.push_back(&b);
+    }
+    SwitchRun r;
+    for (int f = 0; f < 150; ++f) {
+        if (f == 40) {
+            course.setActive(false);
+            cars.setActive(false);
+            if (settleAtOnce) world->settleRemovals();
+            r.bulletObjectsWhileOff = world->bulletWorld()->getNumCollisionObjects();
+            Vec3 above = walls[5]->position() + Vec3(0, 3, 0);
+            auto hit = Physics::raycast(above, {0, -1, 0}, 10);
+            r.rayHitTheHiddenWall = hit && hit->object != &ground;
+        }
+        if (f == 42) {
+            destroy(*walls[7]);
+            walls[3]->setActive(false);
+        }
+        if (f == 45) {
+            course.setActive(true);
+            cars.setActive(true);
+        }
+        if (f == 60) walls[3]->setActive(true);
+        rt.frame(1.0 / 60);
+    }
+    r.bulletObjectsAfter = world->bulletWorld()->getNumCollisionObjects();
+    for (auto* b : boxes) {
+        Vec3 p = b->position();
+        Quat q = b->rotation();
+        r.poses.insert(r.poses.end(), {p.x, p.y, p.z, q.w, q.x, q.y, q.z});
+    }
+    return r;
+}
+
+TEST(PhysicsDeterminism, SwitchedOffCollidersLeaveQueriesAtOnceAndBulletAsIfAtOnce) {
+    SwitchRun waiting = runSwitching(false), atOnce = runSwitching(true);
+    EXPECT_FALSE(waiting.rayHitTheHiddenWall);
+    EXPECT_FALSE(atOnce.rayHitTheHiddenWall);
+    EXPECT_EQ(atOnce.bulletObjectsWhileOff, 1) << "the ground alone";
+    EXPECT_EQ(waiting.bulletObjectsWhileOff, 1 + 12 + 5) << "switched off: still in Bullet, waiting";
+    EXPECT_EQ(waiting.bulletObjectsAfter, 1 + 11 + 5);
+    EXPECT_EQ(atOnce.bulletObjectsAfter, 1 + 11 + 5);
+    ASSERT_EQ(waiting.poses.size(), atOnce.poses.size());
+    EXPECT_EQ(std::memcmp(waiting.poses.data(), atOnce.poses.data(), waiting.poses.size() * sizeof(float)), 0);
 }
 
 TEST(PhysicsDeterminism, SameInputsGiveSameResults) {
