@@ -33,7 +33,9 @@ uniform vec4 uVertexLightColour[VERTEX_LIGHTS];  // black: an unused slot
 uniform vec4 uVertexLightDir[VERTEX_LIGHTS];     // xyz, cosine of the half angle (-2: all round)
 #endif
 out vec3 vNormal;
+#if VERTEX_LIGHTS > 0
 out vec3 vVertexLight;
+#endif
 #if LIGHTS > 0 || SHINY || REFLECTION
 out vec3 vWorld;
 #endif
@@ -52,8 +54,8 @@ void main() {
     vClip = gl_Position;
 #endif
     vNormal = mat3(model) * aNormal;
-    vVertexLight = vec3(0.0);
 #if VERTEX_LIGHTS > 0
+    vVertexLight = vec3(0.0);
     vec3 vn = normalize(vNormal);
     for (int i = 0; i < VERTEX_LIGHTS; ++i) {
         vec3 d = uVertexLightPos[i].xyz - w.xyz;
@@ -82,7 +84,11 @@ uniform sampler2D uTex;
 uniform vec4 uColour;
 out vec4 fragColour;
 in vec3 vNormal;
+#if VERTEX_LIGHTS > 0
 in vec3 vVertexLight;
+#else
+const vec3 vVertexLight = vec3(0.0);  // no interpolated value to set up for every triangle
+#endif
 #if LIGHTS > 0 || SHINY
 in vec3 vWorld;
 #endif
@@ -376,7 +382,7 @@ std::string litDefines(int lights, bool shadows, bool textured, bool shiny, bool
            std::to_string(shiny ? 1 : 0) + "\n#define REFLECTION " + std::to_string(reflection ? 1 : 0) + "\n";
 }
 // The mirror: the lit vertex stage with its inputs, no lights of its own.
-const std::string kMirrorDefines = litDefines(0, false, true, false, true, true);
+const std::string kMirrorDefines = litDefines(0, false, true, false, false, true);
 
 }  // namespace
 
