@@ -319,6 +319,31 @@ void lightUp(MeshRenderer& r) {
     for (auto& p : r.moreParts) p.material = fix(p.material);
 }
 
+// A pool of lamplight's shape: the sixteen-sided polygon round the glow's disc (which
+// touches the edges of its unit square), so the corners, where the glow is nothing, are
+// never drawn; its uvs as the unit plane's.
+MeshRef poolShape() {
+    constexpr int kSides = 16;
+    const float corner = 0.5f / std::cos(3.14159265f / kSides);
+    Mesh m;
+    m.name = "pool";
+    auto vertex = [&](float x, float z) {
+        m.positions.push_back({x, 0, z});
+        m.normals.push_back({0, 1, 0});
+        m.uvs.push_back({std::clamp(x + 0.5f, 0.0f, 1.0f), std::clamp(z + 0.5f, 0.0f, 1.0f)});
+    };
+    vertex(0, 0);
+    for (int i = 0; i < kSides; ++i) {
+        // Turned half a side, so each side's middle touches the disc and no corner leaves the square.
+        float a = (float(i) + 0.5f) * 2 * 3.14159265f / kSides;
+        vertex(std::clamp(corner * std::cos(a), -0.5f, 0.5f), std::clamp(corner * std::sin(a), -0.5f, 0.5f));
+    }
+    // Wound counter-clockwise round the normal (up), as the unit plane is.
+    for (int i = 0; i < kSides; ++i) m.indices.insert(m.indices.end(), {0u, uint32_t(1 + (i + 1) % kSides), uint32_t(1 + i)});
+    m.computeBounds();
+    return std::make_shared<const Mesh>(std::move(m));
+}
+
 // Fills `r` with the pieces named `key` once the layout is known.
 void fillFrom(MeshRenderer& r, const std::shared_ptr<Layout>& layout, const std::string& key) {
     const std::vector<Mat4>& places = layout->of(key);
@@ -329,7 +354,7 @@ void fillFrom(MeshRenderer& r, const std::shared_ptr<Layout>& layout, const std:
         r.mesh = std::make_shared<const Mesh>(std::move(edge));
         r.setSharedMaterial(material("QuayEdge", {0.55f, 0.55f, 0.53f, 1}, "concrete"));
     } else if (key == "pool") {
-        r.mesh = plane({1, 1}, {1, 1});
+        r.mesh = poolShape();
         auto m = material("LampLight", {0.24f, 0.2f, 0.13f, 1}, "glow");
         m->blend = Material::Blend::Light;
         m->emission = {1, 1, 1, 1};
