@@ -113,9 +113,23 @@ void GameManager::start() {
 }
 
 void GameManager::update() {
-    if (TotalCash) TotalCash->text = std::to_string(ts::Prefs::getInt(prefkeys::kTotalCash));
+    if (TotalCash) {
+        const int32_t cash = ts::Prefs::getInt(prefkeys::kTotalCash);
+        if (cash != shownCash_ || shownCashText_.empty()) {
+            shownCash_ = cash;
+            shownCashText_ = std::to_string(cash);
+        }
+        if (TotalCash->text != shownCashText_) TotalCash->text = shownCashText_;
+    }
     run.advance(ts::Time::deltaTime());
-    if (runTimeTxt) runTimeTxt->text = formatRunTime(run.time);
+    if (runTimeTxt) {
+        // The clock shows tenths: six frames in a row show the same text.
+        if (const long tenths = runTimeTenths(run.time); tenths != shownTenths_ || shownTimeText_.empty()) {
+            shownTenths_ = tenths;
+            shownTimeText_ = formatRunTime(run.time);
+        }
+        if (runTimeTxt->text != shownTimeText_) runTimeTxt->text = shownTimeText_;
+    }
 }
 
 void GameManager::activateLevels(int TotalModeLevels, int childnumber) {

@@ -133,4 +133,8 @@ private:
     // True once this scene is on its way out (a load is pending or home was pressed).
     bool leaving() const;
     bool homePressed_ = false;
+    // What the HUD's cash and clock show, so their texts are made only when that changes.
+    int32_t shownCash_ = 0;
+    long shownTenths_ = -1;
+    std::string shownCashText_, shownTimeText_;
 };

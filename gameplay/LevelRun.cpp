@@ -44,9 +44,13 @@ bool record(int level, int32_t timeMs, int stars, LevelBest* after) {
 
 }  // namespace bests
 
-std::string formatRunTime(double seconds) {
+long runTimeTenths(double seconds) {
     if (!(seconds > 0)) seconds = 0;
-    const long tenths = long(std::floor(seconds * 10 + 1e-6));
+    return long(std::floor(seconds * 10 + 1e-6));
+}
+
+std::string formatRunTime(double seconds) {
+    const long tenths = runTimeTenths(seconds);
     char buf[32];
     std::snprintf(buf, sizeof buf, "%ld:%02ld.%ld", tenths / 600, (tenths / 10) % 60, tenths % 10);
     return buf;

@@ -49,3 +49,5 @@ bool record(int level, int32_t timeMs, int stars, LevelBest* after = nullptr);
 
 // "0:07.3", "12:04.0": minutes, seconds and tenths, for the HUD and the panels.
 std::string formatRunTime(double seconds);
+// The whole tenths of a second that formatRunTime shows.
+long runTimeTenths(double seconds);
