@@ -11,6 +11,7 @@
 # - RelWithDebInfo keeps line tables only (-g1): backtraces and profiles still name file and
 #   line, and each compile takes a fifth to a third less time. TS_FULL_DEBUG_INFO=ON gives
 #   back full -g (variables and types for a debugger).
+# - Each test program is one unity source (TS_UNITY_TESTS, with the precompiled headers).
 
 find_program(TS_CCACHE ccache)
 if(TS_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
@@ -37,10 +38,20 @@ if(NOT TS_FULL_DEBUG_INFO)
   endforeach()
 endif()
 
+include(CMakeDependentOption)
 option(TS_PCH "Precompile the standard library, GLM and GoogleTest headers" ON)
 
-# Options a test program adds to the build type's (see ts_test).
+# A test program's sources compiled as one (a unity build): the headers they share are read
+# and their inline code compiled once a program, not once a file. Off without precompiled
+# headers, so that build still compiles every file on its own and a missing #include fails.
+cmake_dependent_option(TS_UNITY_TESTS "Compile each test program's sources together" ON "TS_PCH" OFF)
+
+# Options a test program adds to the build type's (see ts_test). In a unity build a test's
+# fixture in an anonymous namespace is no longer in the main file, which GCC would warn of.
 set(TS_TEST_COMPILE_OPTIONS $<$<CONFIG:RelWithDebInfo,Release,MinSizeRel>:-Og>)
+if(TS_UNITY_TESTS)
+  list(APPEND TS_TEST_COMPILE_OPTIONS -Wno-subobject-linkage)
+endif()
 
 set(TS_PCH_HEADERS
   <algorithm> <array> <cmath> <cstdint> <cstring> <filesystem> <functional> <limits> <map>

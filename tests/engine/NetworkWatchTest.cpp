@@ -12,7 +12,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-struct System {
+struct FakeNetwork {
     std::atomic<bool> up{true};
     std::atomic<int> asked{0};
     std::atomic<bool> askedOnCaller{false};
@@ -34,7 +34,7 @@ bool eventually(F done) {
 }  // namespace
 
 TEST(NetworkWatch, FirstAnswerIsAskedThenFreshOnesComeFromItsThread) {
-    System sys;
+    FakeNetwork sys;
     {
         ts::NetworkWatch watch([&] { return sys.ask(); }, 20ms);
         EXPECT_TRUE(watch.reachable());
