@@ -1,32 +1,18 @@
 #pragma once
 // Components: the behaviour attached to scene objects. The runtime calls the hooks;
 // game classes override the ones they need.
-#include <array>
 #include <cstdint>
-#include <cstring>
 #include <functional>
 #include <string_view>
 #include <type_traits>
 
+#include "platform/CallKey.h"
 #include "platform/Routine.h"
 #include "platform/SceneObject.h"
 
 namespace ts {
 
 class Camera;
-
-// Identifies a member function for cancelling delayed calls.
-struct CallKey {
-    std::array<unsigned char, 16> bytes{};
-    bool operator==(const CallKey&) const = default;
-    template <class T>
-    static CallKey of(void (T::*fn)()) {
-        static_assert(sizeof(fn) <= 16);
-        CallKey k;
-        std::memcpy(k.bytes.data(), &fn, sizeof(fn));
-        return k;
-    }
-};
 
 class Component {
 public:

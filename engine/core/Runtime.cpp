@@ -7,6 +7,7 @@
 #include "engine/core/DeviceFacts.h"
 #include "engine/core/NetworkWatch.h"
 #include "engine/store/PreferenceStore.h"
+#include "platform/Component.h"
 #include "platform/Log.h"
 
 namespace ts {

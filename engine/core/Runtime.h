@@ -11,12 +11,14 @@
 #include <vector>
 
 #include "engine/core/DeviceConfig.h"
-#include "platform/Component.h"
+#include "platform/CallKey.h"
 #include "platform/Engine.h"
+#include "platform/Routine.h"
 #include "platform/SceneObject.h"
 
 namespace ts {
 
+class Component;
 class PreferenceStore;
 
 // A part of the engine that takes a turn in each frame (physics, tweens, renderer, input).
