@@ -284,9 +284,10 @@ bool Autopilot::laneClear(const SceneObject& gate, Vec3 from, Vec3 to, float wid
     float far = 0;
     auto check = [&](const SceneObject& obj, auto& self) -> void {
         if (!obj.activeInHierarchy()) return;
-        for (BoxCollider* c : obj.getAll<BoxCollider>()) {
-            if (c->trigger() || !c->enabled()) continue;
-            Mat4 m = obj.localToWorld();
+        for (const auto& comp : obj.components()) {
+            auto* c = componentCast<BoxCollider>(comp.get());
+            if (!c || c->trigger() || !c->enabled()) continue;
+            const Mat4& m = obj.localToWorld();
             Vec3 lo(1e9f), hi(-1e9f);
             for (int k = 0; k < 8; ++k) {
                 Vec3 corner = c->center() + c->size() * 0.5f *
