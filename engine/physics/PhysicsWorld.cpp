@@ -433,6 +433,13 @@ void PhysicsWorld::removeCollider(Collider& c) {
     s.deferLeaving = !c.object().destroyed();
     unplace(s, *ci);
     s.deferLeaving = defer;
+    if (c.object().destroyed()) {
+        // It never comes back: its Bullet objects go now, while they are still in the cache
+        // (a whole course going at once frees them one after the other).
+        ci->own.reset();
+        ci->shape.reset();
+        ci->triangles.reset();
+    }
     ci->world = nullptr;
     ci->recheckBody = false;
     s.colliders.remove(&c);
