@@ -644,6 +644,7 @@ void Runtime::removeDestroyed() {
             o->freeing_ = true;
             dying.push_back(o);
         }
+    for (auto* s : systems_) s->objectsLeaving(dying);
     for (auto* o : dying)
         for (auto& c : o->components_) {
             if (c->live_) {

@@ -31,6 +31,9 @@ public:
     virtual void afterUpdate() {}                  // step 5, after the components' update
     virtual void render() {}                       // step 8 (not in frames run without drawing)
     virtual void frameEnd() {}                     // step 9, before the end of frame, every frame
+    // End of frame, before the disable hooks of the objects that go now (in the order they
+    // were made): a system may take them all out of its books in one pass.
+    virtual void objectsLeaving(const std::vector<SceneObject*>& /*objs*/) {}
     virtual void objectDestroyed(SceneObject&) {}  // end of frame, before it is freed
     // Every object that goes at this end of frame, at once (by default one by one).
     virtual void objectsDestroyed(const std::vector<SceneObject*>& objs) {

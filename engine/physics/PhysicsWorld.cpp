@@ -449,6 +449,61 @@ void PhysicsWorld::removeCollider(Collider& c) {
     rt_.watch(c.object(), false);
 }
 
+namespace {
+
+void prefetch(const void* p, size_t bytes) {
+    for (size_t at = 0; at < bytes; at += 64) __builtin_prefetch(static_cast<const char*>(p) + at);
+}
+
+}  // namespace
+
+// The bodies and colliders of the objects that go leave the world here rather than one by
+// one in their disable hooks, in the same order (Bullet sees the same removals). A course's
+// colliders lie all over memory and Bullet's removal follows pointers from each (its object,
+// broadphase proxy, tree leaf and the leaf's parent), so each is fetched a few removals
+// ahead, a step further along that chain each time, and the cache misses overlap.
+void PhysicsWorld::objectsLeaving(const std::vector<SceneObject*>& objs) {
+    struct Going {
+        Collider* collider;
+        Rigidbody* body;
+    };
+    std::vector<Going> going;
+    constexpr size_t kAhead = 4;
+    for (size_t k = 0; k < objs.size(); ++k) {
+        if (k + 4 * kAhead < objs.size()) prefetch(objs[k + 4 * kAhead], sizeof(SceneObject));
+        if (k + 2 * kAhead < objs.size()) prefetch(objs[k + 2 * kAhead]->components().data(), 64);
+        if (k + kAhead < objs.size())
+            for (auto& comp : objs[k + kAhead]->components()) prefetch(comp.get(), 64);
+        for (auto& comp : objs[k]->components())
+            if (auto* c = componentCast<Collider>(comp.get()); c && c->impl() && c->impl()->world == this)
+                going.push_back({c, nullptr});
+            else if (auto* rb = componentCast<Rigidbody>(comp.get()); rb && rb->impl() && rb->impl()->world == this)
+                going.push_back({nullptr, rb});
+    }
+    const size_t n = going.size();
+    auto own = [&](size_t i) -> btRigidBody* {
+        Collider* c = i < n ? going[i].collider : nullptr;
+        return c && c->impl()->inBullet ? c->impl()->own.get() : nullptr;
+    };
+    auto leaf = [&](size_t i) -> btDbvtNode* {
+        btRigidBody* b = own(i);
+        auto* proxy = b ? static_cast<btDbvtProxy*>(b->getBroadphaseHandle()) : nullptr;
+        return proxy ? proxy->leaf : nullptr;
+    };
+    for (size_t i = 0; i < n; ++i) {
+        if (i + 4 * kAhead < n && going[i + 4 * kAhead].collider) prefetch(going[i + 4 * kAhead].collider->impl(), sizeof(Collider::Impl));
+        if (btRigidBody* b = own(i + 3 * kAhead)) prefetch(b, sizeof(btRigidBody));
+        if (btRigidBody* b = own(i + 2 * kAhead)) {
+            prefetch(b->getBroadphaseHandle(), sizeof(btDbvtProxy));
+            prefetch(b->getCollisionShape(), 64);
+        }
+        if (btDbvtNode* l = leaf(i + kAhead)) prefetch(l, sizeof(btDbvtNode));
+        if (btDbvtNode* l = leaf(i + kAhead / 2); l && l->parent) prefetch(l->parent, sizeof(btDbvtNode));
+        if (going[i].collider) removeCollider(*going[i].collider);
+        else removeBody(*going[i].body);
+    }
+}
+
 void PhysicsWorld::objectDestroyed(SceneObject& obj) {
     auto& s = *s_;
     for (auto& c : obj.components())

@@ -45,6 +45,7 @@ public:
     static constexpr float kRelease = 0.025f;
 
     void fixedStep(double dt) override;
+    void objectsLeaving(const std::vector<SceneObject*>& objs) override;
     void objectDestroyed(SceneObject& obj) override;
 
     // Brings Bullet up to date with the scene: placements, shapes, flags and transforms

@@ -421,6 +421,44 @@ TEST_F(PhysicsFixture, BodiesTakeInAndLeaveTheCollidersBelowThem) {
     EXPECT_EQ(log, (Lines{"ball1 begin crate", "ball2 begin part"}));
 }
 
+// Static walls, a part of a body that stays and a whole body go in one frame: they have
+// left the world before the first disable hook of that frame runs, and what stays plays on.
+TEST_F(PhysicsFixture, ObjectsDestroyedTogetherLeaveTheWorldAtOnce) {
+    struct LookAhead : Component {
+        std::vector<std::string>* seen = nullptr;
+        void onDisable() override {
+            auto hit = Physics::raycast({-10, 0, 5}, {1, 0, 0}, 40);
+            seen->push_back(hit ? hit->object->name() : "nothing");
+        }
+    };
+    std::vector<std::string> seen;
+    SceneObject& first = solid("first", {0, 0, 5}, {1, 1, 1});  // made first: its hook runs first
+    first.add<LookAhead>().seen = &seen;
+    SceneObject& second = solid("second", {3, 0, 5}, {1, 1, 1});
+    SceneObject& c = car("car", {0, 0, 0});
+    SceneObject& nose = solid("nose", {0.8f, 0, 0}, {0.6f, 0.6f, 0.6f}, &c);
+    listen(c);
+    SceneObject& other = car("other", {0, 0, -5});
+    solid("wall", {4, 0, 0}, {1, 3, 3});
+    frames(2);
+    const size_t colliders = world->colliderCount(), bodies = world->bodyCount();
+    destroy(first);
+    destroy(second);
+    destroy(nose);
+    destroy(other);
+    frames(1);
+    EXPECT_EQ(seen, (Lines{"nothing"}));
+    EXPECT_EQ(world->colliderCount(), colliders - 4);
+    EXPECT_EQ(world->bodyCount(), bodies - 1);
+    EXPECT_FALSE(Physics::raycast({0.8f, 5, 0}, {0, -1, 0}, 10));  // where the nose was
+    ASSERT_TRUE(Physics::raycast({0, 5, 0}, {0, -1, 0}, 10));
+    EXPECT_EQ(Physics::raycast({0, 5, 0}, {0, -1, 0}, 10)->object->name(), "Body");
+    c.get<Rigidbody>()->setVelocity({2, 0, 0});
+    frames(100);
+    EXPECT_EQ(log, (Lines{"car begin wall"}));
+    EXPECT_NEAR(c.position().x, 3.0f, 0.05f);  // the body's half width from the wall's face
+}
+
 TEST_F(PhysicsFixture, RaycastSkipsTriggersAndFiltersLayers) {
     SceneObject& c = car("car", {0, 0, 0});
     zone("zone", {2, 0, 0}, {1, 1, 1});
