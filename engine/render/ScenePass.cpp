@@ -388,6 +388,22 @@ void ScenePass::drawSky(Camera& cam, const Mat4& viewProj, Vec3 sunDir, Vec3 sun
     glDepthMask(GL_TRUE);
 }
 
+void ScenePass::ensureParticleIndices(size_t count) {
+    if (count <= particleCapacity_) return;
+    if (!particleVao_) {
+        glGenVertexArrays(1, &particleVao_);
+        glGenBuffers(1, &particleIndices_);
+    }
+    particleCapacity_ = std::max(count, particleCapacity_ * 2);
+    std::vector<uint32_t> idx;
+    idx.reserve(particleCapacity_ * 6);
+    for (uint32_t n = 0; n < uint32_t(particleCapacity_); ++n)
+        idx.insert(idx.end(), {4 * n, 4 * n + 1, 4 * n + 2, 4 * n + 2, 4 * n + 1, 4 * n + 3});
+    glBindVertexArray(particleVao_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, particleIndices_);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * sizeof(uint32_t)), idx.data(), GL_STATIC_DRAW);
+}
+
 void ScenePass::drawParticles(Camera& cam, const Mat4& viewProj, const Mat4& view, Vec3 sunColour) {
     const Mat4 inv = glm::inverse(view);
     const Vec3 eye(inv[3]), right = glm::normalize(Vec3(inv[0])), up = glm::normalize(Vec3(inv[1]));
@@ -416,9 +432,11 @@ void ScenePass::drawParticles(Camera& cam, const Mat4& viewProj, const Mat4& vie
             glEnable(GL_DEPTH_TEST);
             glDepthMask(GL_FALSE);
             glDisable(GL_CULL_FACE);
-            glBindVertexArray(skyVao_);  // no attributes: corners and places come from the ids
             bound = true;
         }
+        const size_t count = std::min(size_t(pf->count), size_t(INT32_MAX / 6));
+        ensureParticleIndices(count);
+        glBindVertexArray(particleVao_);  // no attributes: corners and places come from the ids
         const Vec3 centre = eye + Vec3(0, pf->above, 0);
         glUniform3f(prog.loc("uCentre"), centre.x, centre.y, centre.z);
         glUniform3f(prog.loc("uExtent"), pf->extent.x, pf->extent.y, pf->extent.z);
@@ -427,7 +445,7 @@ void ScenePass::drawParticles(Camera& cam, const Mat4& viewProj, const Mat4& vie
         glUniform4f(prog.loc("uColour"), pf->colour.r, pf->colour.g, pf->colour.b, pf->colour.a);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, gpu_.texture(pf->texture));
-        glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, GLsizei(pf->count));
+        glDrawElements(GL_TRIANGLES, GLsizei(count * 6), GL_UNSIGNED_INT, nullptr);
         stats_.triangles += 2L * pf->count;
         ++stats_.drawCalls;
         ++stats_.particleDraws;

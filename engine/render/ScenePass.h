@@ -120,6 +120,12 @@ private:
     float shadowTexel_ = 0.1f;  // world size of a shadow map texel
     bool shadowValid_ = false;
     GLuint skyVao_ = 0;
+    // Particle quads as triangles by index (4n, 4n+1, 4n+2, 4n+2, 4n+1, 4n+3): one draw of
+    // a whole field, where one instance a particle cost the rasteriser's vertex stage a
+    // pass of its own for every four vertices.
+    GLuint particleVao_ = 0, particleIndices_ = 0;
+    size_t particleCapacity_ = 0;
+    void ensureParticleIndices(size_t count);
     std::vector<float> instanceData_;
     std::vector<Group> groups_;
     std::vector<DrawItem> shadowItems_;

@@ -267,8 +267,8 @@ void main() {
 }
 )";
 
-// Particle fields: quads facing the camera, one instance each, placed from the instance's
-// number alone (a hash gives its spot in the box, its speed, size and phase), wrapped
+// Particle fields: quads facing the camera, four vertices each in one draw (vertex 4n + c
+// is corner c of particle n), placed from the particle's number alone (a hash gives its spot in the box, its speed, size and phase), wrapped
 // into the box round the eye, faded near the box's edges and the eye, and fogged.
 const char* kParticlesVs = R"(
 uniform mat4 uViewProj;
@@ -290,8 +290,10 @@ vec3 hash3(uint n) {
     return vec3(v) * (1.0 / 4294967296.0);
 }
 void main() {
-    vec3 r = hash3(uint(gl_InstanceID) + 1u);
-    vec3 q = hash3(uint(gl_InstanceID) + 7919u);
+    uint particle = uint(gl_VertexID >> 2);
+    int corner = gl_VertexID & 3;
+    vec3 r = hash3(particle + 1u);
+    vec3 q = hash3(particle + 7919u);
     float t = uTimeSway.x;
     vec3 p = r * uExtent + uFall * (t * (0.7 + 0.6 * q.x));
     p.x += uTimeSway.y * sin(t * (0.9 + 0.6 * q.y) + q.z * 6.2832);
@@ -301,10 +303,10 @@ void main() {
     vec3 at = uCentre + local;
     float eye = length(at - uEye);
     vAlpha = (1.0 - smoothstep(0.7, 1.0, max(max(edge.x, edge.y), edge.z))) * smoothstep(0.4, 1.2, eye);
-    vec2 corner = vec2(float(gl_VertexID & 1), float(gl_VertexID >> 1)) * 2.0 - 1.0;
-    vUv = corner * 0.5 + 0.5;
+    vec2 c = vec2(float(corner & 1), float(corner >> 1)) * 2.0 - 1.0;
+    vUv = c * 0.5 + 0.5;
     float size = uTimeSway.z * (0.6 + 0.8 * q.x) * 0.5;
-    at += (uRight * corner.x + uUp * corner.y) * size;
+    at += (uRight * c.x + uUp * c.y) * size;
     float f = max(eye - uFog.x, 0.0) * uFog.y;
     vFog = exp2(-f * f);
     gl_Position = uViewProj * vec4(at, 1.0);
