@@ -11,7 +11,10 @@
 # - RelWithDebInfo keeps line tables only (-g1): backtraces and profiles still name file and
 #   line, and each compile takes a fifth to a third less time. TS_FULL_DEBUG_INFO=ON gives
 #   back full -g (variables and types for a debugger).
-# - Each test program is one unity source (TS_UNITY_TESTS, with the precompiled headers).
+# - Unity builds (TS_UNITY, with the precompiled headers): each library and program compiles
+#   its sources in batches of four, so the headers they share are read and their inline
+#   code compiled once a batch, not once a file. The build without precompiled headers
+#   compiles every file alone, so a missing #include still fails there.
 
 find_program(TS_CCACHE ccache)
 if(TS_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
@@ -41,15 +44,16 @@ endif()
 include(CMakeDependentOption)
 option(TS_PCH "Precompile the standard library, GLM and GoogleTest headers" ON)
 
-# A test program's sources compiled as one (a unity build): the headers they share are read
-# and their inline code compiled once a program, not once a file. Off without precompiled
-# headers, so that build still compiles every file on its own and a missing #include fails.
-cmake_dependent_option(TS_UNITY_TESTS "Compile each test program's sources together" ON "TS_PCH" OFF)
+cmake_dependent_option(TS_UNITY "Compile each target's sources in batches (a unity build)" ON "TS_PCH" OFF)
+set(CMAKE_UNITY_BUILD ${TS_UNITY})
+# Small batches: most of the headers' cost is shared already, and a batch stays short enough
+# not to hold up the build's end, nor the rebuild of one edited file.
+set(CMAKE_UNITY_BUILD_BATCH_SIZE 4)
 
-# Options a test program adds to the build type's (see ts_test). In a unity build a test's
-# fixture in an anonymous namespace is no longer in the main file, which GCC would warn of.
+# Options a test program adds to the build type's (see ts_test). In a batch, a test's fixture
+# in an anonymous namespace is no longer in the main file, which GCC would warn of.
 set(TS_TEST_COMPILE_OPTIONS $<$<CONFIG:RelWithDebInfo,Release,MinSizeRel>:-Og>)
-if(TS_UNITY_TESTS)
+if(TS_UNITY)
   list(APPEND TS_TEST_COMPILE_OPTIONS -Wno-subobject-linkage)
 endif()
 
@@ -123,5 +127,25 @@ function(ts_use_pch)
     elseif("${options}" STREQUAL "${common}" AND NOT links MATCHES "GTest::|ts_test_support")
       target_precompile_headers(${t} REUSE_FROM ts_pch_plain)
     endif()
+  endforeach()
+endfunction()
+
+# Sources compiled alone in a unity build. Each defines file-local helpers under a name another
+# file of its library uses too, or (GlWindow.cpp) meets a false warning of GCC 12 about string
+# concatenation when inlined together with its neighbours.
+function(ts_unity_exceptions)
+  if(NOT TS_UNITY)
+    return()
+  endif()
+  set(alone content/MenuScene.cpp content/pictures/MenuPictures.cpp
+            content/pictures/SurfaceTextures.cpp frontend/privacyPolicy.cpp engine/media/GlWindow.cpp)
+  foreach(file ${alone})
+    # Source properties belong to a folder of the build: the nearest one above the file.
+    get_filename_component(dir ${CMAKE_SOURCE_DIR}/${file} DIRECTORY)
+    while(NOT EXISTS ${dir}/CMakeLists.txt)
+      get_filename_component(dir ${dir} DIRECTORY)
+    endwhile()
+    set_source_files_properties(${CMAKE_SOURCE_DIR}/${file} DIRECTORY ${dir}
+                                PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
   endforeach()
 endfunction()
