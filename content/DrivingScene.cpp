@@ -369,19 +369,20 @@ void buildPanels(GameManager& gm, SceneObject& canvas, CarControlType& controlTy
     gm.levelCompletePanel = &won;
 
     auto& lost = worldPanel(canvas, "levelFailedPanel");
-    lightCard(lost, "levelFailedCard", {1000, 680}, 40);
-    label(lost, "Title", kCentre, {0, 315}, {900, 110}, "LEVEL FAILED", theme::kTitleFont);
-    image(lost, "CashIcon", kCentre, {-110, 150}, {90, 90}, "coin");
-    gm.coinsFailTxt = &label(lost, "coinsFailTxt", kCentre, {120, 150}, {340, 100}, "0", theme::kBigValueFont,
+    // One column in the card's middle, as on the won card, clear of the medium rectangle ad.
+    lightCard(lost, "levelFailedCard", {1000, 800}, 0);
+    label(lost, "Title", kCentre, {0, 324}, {900, 110}, "LEVEL FAILED", theme::kTitleFont);
+    image(lost, "CashIcon", kCentre, {-110, 165}, {90, 90}, "coin");
+    gm.coinsFailTxt = &label(lost, "coinsFailTxt", kCentre, {120, 165}, {340, 100}, "0", theme::kBigValueFont,
                              theme::kPanelInk);
     gm.coinsFailTxt->align = TextLabel::Align::Left;
-    gm.lostReasonTxt = &label(lost, "LostReason", kCentre, {0, 70}, {900, 50}, "", theme::kCaptionFont,
+    gm.lostReasonTxt = &label(lost, "LostReason", kCentre, {0, 80}, {900, 50}, "", theme::kCaptionFont,
                               theme::kPanelInk);
-    button(lost, "OnClickRestart", kCentre, {-230, -20}, {400, 120}, "RESTART", [&gm] { gm.OnClickRestart(); },
+    button(lost, "OnClickRestart", kCentre, {0, -20}, {420, 110}, "RESTART", [&gm] { gm.OnClickRestart(); },
            flat(theme::kPanelAgain)).object().add<FirstFocus>();
-    button(lost, "OnClickHome", kCentre, {230, -20}, {400, 120}, "HOME", [&gm] { gm.OnClickHome(); },
+    button(lost, "OnClickHome", kCentre, {0, -145}, {420, 110}, "HOME", [&gm] { gm.OnClickHome(); },
            flat(theme::kPanelHome));
-    button(lost, "WatchVideoToContinu", kCentre, {0, -180}, {440, 120}, "WATCH VIDEO",
+    button(lost, "WatchVideoToContinu", kCentre, {0, -270}, {420, 110}, "WATCH VIDEO",
            [&gm] { gm.WatchVideoToContinu(); }, flat(theme::kPanelVideo));
     gm.levelFailedPanel = &lost;
 

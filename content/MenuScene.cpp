@@ -469,20 +469,23 @@ void buildStore(SceneObject& canvas, MenuManager& menu, StoreManager& store) {
     store._DialoguePanel = &dialog;
 }
 
-// A dark veil over the screen with a card in the middle.
-SceneObject& dialogPanel(SceneObject& canvas, const std::string& name, Vec2 cardSize) {
+// A dark veil over the screen with a card in the middle, or `y` above it.
+SceneObject& dialogPanel(SceneObject& canvas, const std::string& name, Vec2 cardSize, float y = 0) {
     auto& p = panel(canvas, name, false, theme::kWhite, "menu_bg");
-    card(p, "Card", kCentre, {0, 0}, cardSize);
+    card(p, "Card", kCentre, {0, y}, cardSize);
     return p;
 }
 
 void buildSmallPanels(SceneObject& canvas, MenuManager& menu) {
-    auto& quit = dialogPanel(canvas, "QuitPanel", {1000, 480});
+    // Raised from the middle: the exit ads put the medium rectangle in the bottom right,
+    // which on a 4:3 screen would reach the answers.
+    constexpr float kQuitY = 90;
+    auto& quit = dialogPanel(canvas, "QuitPanel", {1000, 480}, kQuitY);
     menu.QuitPanel = &quit;
-    label(quit, "Question", kCentre, {0, 90}, {900, 120}, "Do you want to quit?", 64);
-    button(quit, "OnClickYES", kCentre, {-200, -110}, {320, 120}, "Yes", [&menu] { menu.OnClickYES(); },
+    label(quit, "Question", kCentre, {0, kQuitY + 90}, {900, 120}, "Do you want to quit?", 64);
+    button(quit, "OnClickYES", kCentre, {-200, kQuitY - 110}, {320, 120}, "Yes", [&menu] { menu.OnClickYES(); },
            theme::raised(theme::kRed));
-    button(quit, "OnClickNO", kCentre, {200, -110}, {320, 120}, "No", [&menu] {
+    button(quit, "OnClickNO", kCentre, {200, kQuitY - 110}, {320, 120}, "No", [&menu] {
         menu.OnClickNO();
         menu.HideExitAds();
     }, theme::raised(theme::kSlate)).object().add<FirstFocus>();  // the safe answer

@@ -13,7 +13,9 @@ namespace {
 
 constexpr int kBannerOrder = 100, kFullScreenOrder = 200;
 const Color kInk{0.96f, 0.97f, 1, 1}, kSoftInk{0.75f, 0.8f, 0.9f, 1}, kGold{1, 0.8f, 0.2f, 1};
-const Color kCardFace{0.1f, 0.13f, 0.22f, 1}, kVeil{0.01f, 0.02f, 0.05f, 0.9f};
+const Color kCardFace{0.1f, 0.13f, 0.22f, 1}, kBackdrop{0.02f, 0.03f, 0.07f, 1};
+// The full-screen card's gap to the screen's edges, and its close control's to the card's.
+constexpr float kCardMargin = 32, kCloseInset = 12;
 
 Vec2 anchorOf(AdPosition p) {
     switch (p) {
@@ -33,6 +35,19 @@ SceneObject& widget(SceneObject& parent, const char* name, Vec2 anchor, Vec2 pos
     SceneObject& o = createObject(name, &parent);
     auto& r = o.add<UiRect>();
     r.anchorMin = r.anchorMax = r.pivot = anchor;
+    r.anchoredPosition = pos;
+    r.size = size;
+    return o;
+}
+
+// A widget between two anchors of its parent: `size` adds to their span (negative: a margin).
+SceneObject& stretched(SceneObject& parent, const char* name, Vec2 anchorMin, Vec2 anchorMax, Vec2 pivot, Vec2 pos,
+                       Vec2 size) {
+    SceneObject& o = createObject(name, &parent);
+    auto& r = o.add<UiRect>();
+    r.anchorMin = anchorMin;
+    r.anchorMax = anchorMax;
+    r.pivot = pivot;
     r.anchoredPosition = pos;
     r.size = size;
     return o;
@@ -172,44 +187,58 @@ void AdCards::syncFullScreen(double now) {
 void AdCards::buildFullScreen(const AdScreen::Card& c) {
     const HouseAd& ad = nextAd();
     bool rewarded = c.kind == AdScreen::Kind::Rewarded;
+    // An opaque backdrop over the whole screen, banners included, that takes every tap
+    // missing the card; the card fills it but for a margin, so it fits any screen shape.
     SceneObject& root = overlayRoot("AdFullScreen", kFullScreenOrder, true);
-    image(root, "white", kVeil);  // the veil takes every tap that misses the card
+    image(root, "white", kBackdrop);
     full_.root = &root;
 
-    auto& card = widget(root, "AdCard", {0.5f, 0.5f}, {0, -10}, {1240, 800});
+    auto& card = stretched(root, "AdCard", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0},
+                           {-2 * kCardMargin, -2 * kCardMargin});
     image(card, "menu_card", kCardFace);
     card.add<Button>().addListener([this] { screen_.click(); });
-    auto& glow = widget(card, "AdGlow", {0.5f, 1}, {0, -60}, {760, 420});
+    // The picture and its lines hang from the card's middle; the lines span the card.
+    auto& glow = widget(card, "AdGlow", {0.5f, 0.5f}, {0, 150}, {760, 420});
     image(glow, "menu_glow", {ad.accent.r, ad.accent.g, ad.accent.b, 0.55f});
-    auto& pic = widget(card, "AdPicture", {0.5f, 1}, {0, -70}, {600, 400});
+    auto& pic = widget(card, "AdPicture", {0.5f, 0.5f}, {0, 150}, {600, 400});
     image(pic, ad.picture, ad.accent);
-    label(card, "AdHeadline", {0.5f, 0.5f}, {0, -110}, {1100, 90}, ad.headline, 72, kInk);
-    label(card, "AdLine", {0.5f, 0.5f}, {0, -190}, {1100, 60}, ad.line, 42, kSoftInk);
-    label(card, "AdNetwork", {0, 0}, {40, 26}, {420, 40}, c.network, 28, kSoftInk);
+    auto line = [&](const char* name, float y, float h, const std::string& text, float fontSize, Color colour) {
+        auto& t = stretched(card, name, {0, 0.5f}, {1, 0.5f}, {0.5f, 0.5f}, {0, y}, {-80, h}).add<TextLabel>();
+        t.text = text;
+        t.fontSize = fontSize;
+        t.colour = colour;
+    };
+    line("AdHeadline", -120, 90, ad.headline, 72, kInk);
+    line("AdLine", -195, 60, ad.line, 42, kSoftInk);
+    label(card, "AdNetwork", {0, 0}, {40, 26}, {400, 40}, c.network, 28, kSoftInk).align = TextLabel::Align::Left;
     badge(card, {24, -24}, 1.3f);
 
-    full_.status = &label(card, "AdStatus", {1, 0}, {-40, 26}, {560, 40}, rewarded ? "" : "Advertisement", 28,
+    full_.status = &label(card, "AdStatus", {1, 0}, {-40, 26}, {400, 40}, rewarded ? "" : "Advertisement", 28,
                           kSoftInk);
+    full_.status->align = TextLabel::Align::Right;
     if (rewarded) {
-        auto& track = widget(card, "AdTrack", {0.5f, 0}, {0, 90}, {1100, 14});
+        auto& track = stretched(card, "AdTrack", {0, 0}, {1, 0}, {0.5f, 0}, {0, 83}, {-140, 14});
         image(track, "rounded", {1, 1, 1, 0.15f});
-        auto& bar = widget(track, "AdProgress", {0, 0.5f}, {0, 0}, {0, 14});
+        // The bar's right anchor moves along the track as the video plays.
+        auto& bar = stretched(track, "AdProgress", {0, 0}, {0, 1}, {0, 0.5f}, {0, 0}, {0, 0});
         image(bar, "rounded", kGold);
         full_.progress = &bar;
         full_.progressRect = bar.get<UiRect>();
     }
 
-    // The close control; a rewarded video's appears after its countdown.
-    auto& close = widget(root, "AdClose", {0.5f, 0.5f}, {620 - 10, 400 - 20}, {96, 96});
+    // The close control, in the screen's top-right corner on the card; a rewarded
+    // video's appears after its countdown.
+    const Vec2 corner{-(kCardMargin + kCloseInset), -(kCardMargin + kCloseInset)}, disc{96, 96};
+    auto& close = widget(root, "AdClose", {1, 1}, corner, disc);
     image(close, "menu_disc", {0.85f, 0.2f, 0.2f, 1});
     close.add<Button>().addListener([this] { screen_.close(lastNow_); });
     close.add<FirstFocus>();  // a key or pad lands on the close control, not on the ad
-    label(close, "AdCloseText", {0.5f, 0.5f}, {0, 2}, {96, 96}, "X", 48, kInk);
+    label(close, "AdCloseText", {0.5f, 0.5f}, {0, 2}, disc, "X", 48, kInk);
     full_.close = &close;
     if (c.closeAfter > 0) {
-        auto& in = widget(root, "AdCloseIn", {0.5f, 0.5f}, {620 - 10, 400 - 20}, {96, 96});
+        auto& in = widget(root, "AdCloseIn", {1, 1}, corner, disc);
         image(in, "menu_disc", {0, 0, 0, 0.55f});
-        full_.closeInText = &label(in, "AdCloseInText", {0.5f, 0.5f}, {0, 2}, {96, 96}, "", 44, kInk);
+        full_.closeInText = &label(in, "AdCloseInText", {0.5f, 0.5f}, {0, 2}, disc, "", 44, kInk);
         full_.closeIn = &in;
     }
 }
@@ -224,7 +253,7 @@ void AdCards::tickFullScreen(double now) {
     if (full_.closeIn && full_.closeIn->activeSelf() == closable) full_.closeIn->setActive(!closable);
     if (full_.progressRect && c->length > 0) {
         float done = float(std::clamp(screen_.elapsed(now) / c->length, 0.0, 1.0));
-        full_.progressRect->size.x = 1100 * done;
+        full_.progressRect->anchorMax.x = done;
     }
     // Texts change once a second: the countdown to the close control, and to the reward.
     int closeSec = int(std::ceil(closeIn - 1e-9));

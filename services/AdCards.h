@@ -3,8 +3,10 @@
 // cards (a vehicle of the store or a level, marked with the network's name and "Ad"):
 //   - banners at their anchors, 640x100 canvas units for the standard banner and 600x500
 //     for the medium rectangle, above the game's interface ("AdBanners");
-//   - the full-screen interstitial or rewarded video over everything, taking all input
-//     while it shows ("AdFullScreen", a modal overlay), with its close control "AdClose";
+//   - the full-screen interstitial or rewarded video over everything, banners included,
+//     on an opaque backdrop, taking all input while it shows ("AdFullScreen", a modal
+//     overlay); its card fills the screen but for a margin at any screen shape, and its
+//     close control "AdClose" sits in the screen's top-right corner on the card;
 //     a rewarded video counts down to its close control and shows its progress.
 // The objects survive scene loads. sync() brings them in line with the networks' state
 // once a frame; it changes objects only when that state changed, and allocates nothing

@@ -107,7 +107,7 @@ TEST_F(AdsFixture, ARewardedVideoCountsDownToItsCloseControlAndPaysAtItsEnd) {
     run(3.05);
     EXPECT_EQ(text("AdFullScreen/AdCloseIn/AdCloseInText"), "2");
     auto* bar = live("AdFullScreen/AdCard/AdTrack/AdProgress")->get<ts::UiRect>();
-    EXPECT_NEAR(bar->size.x / live("AdFullScreen/AdCard/AdTrack")->get<ts::UiRect>()->size.x, 3.05 / 15, 0.01);
+    EXPECT_NEAR(bar->anchorMax.x, 3.05 / 15, 0.01);  // its share of the track
     run(2);
     EXPECT_TRUE(shown("AdFullScreen/AdClose"));
     EXPECT_FALSE(shown("AdFullScreen/AdCloseIn"));
