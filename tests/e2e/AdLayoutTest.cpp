@@ -9,10 +9,11 @@
 
 #include "Run.h"
 
+// A namespace of its own: the test programs are compiled as one source.
+namespace adlayout {
+
 using e2e::DataDir;
 using e2e::run;
-
-namespace {
 
 using Box = std::array<double, 4>;  // x, y, w, h in canvas units
 
@@ -123,8 +124,6 @@ std::vector<nlohmann::json> runClosingByTap(const Shape& s, const std::string& s
         EXPECT_FALSE(t.dumps[i]["objects"].contains("AdFullScreen")) << "card " << i << " stays after a tap on its close";
     return rest;
 }
-
-}  // namespace
 
 // The menu's ads: the rewarded video, the splash interstitial over the garage, the exit
 // interstitial over the quit question with both banners up.
@@ -255,3 +254,5 @@ dump
         }
     }
 }
+
+}  // namespace adlayout
