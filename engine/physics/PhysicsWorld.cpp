@@ -274,6 +274,7 @@ PhysicsWorld::~PhysicsWorld() {
     for (size_t i = all.size(); i-- > 0;)
         if (all[i]) removeCollider(*all[i]);
     while (!s_->bodies.empty()) removeBody(*s_->bodies.back());
+    s_->settle();  // what those removals left waiting: Bullet lets go of all before it goes
     if (Runtime::exists() && &Runtime::current() == &rt_) rt_.removeSystem(this);
     g_world = nullptr;
 }
