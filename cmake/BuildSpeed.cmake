@@ -29,7 +29,9 @@ if(TS_LLD)
   include(CheckLinkerFlag)
   check_linker_flag(CXX -fuse-ld=lld TS_LLD_WORKS)
   if(TS_LLD_WORKS)
-    add_link_options(-fuse-ld=lld)
+    # One thread a link: a build runs many links beside its compiles, and for programs of
+    # this size lld's threads cost more processor time in handing work round than they save.
+    add_link_options(-fuse-ld=lld LINKER:--threads=1)
   endif()
 endif()
 
