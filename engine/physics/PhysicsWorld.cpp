@@ -436,7 +436,9 @@ void PhysicsWorld::removeCollider(Collider& c) {
     s.deferLeaving = defer;
     if (c.object().destroyed()) {
         // It never comes back: its Bullet objects go now, while they are still in the cache
-        // (a whole course going at once frees them one after the other).
+        // (a whole course going at once frees them one after the other). Switched off and
+        // back on since the last sync, its own object may still wait to leave Bullet.
+        s.settle();
         ci->own.reset();
         ci->shape.reset();
         ci->triangles.reset();

@@ -685,6 +685,24 @@ SwitchRun runSwitching(bool settleAtOnce) {
     return r;
 }
 
+// Switched off, back on and destroyed before any sync: the collider's Bullet object, still
+// waiting to leave Bullet, goes before it is freed.
+TEST_F(PhysicsFixture, ColliderSwitchedOffOnAndDestroyedBeforeASyncLeavesBulletFirst) {
+    SceneObject& ground = solid("ground", {0, -0.5f, 0}, {20, 1, 20});
+    SceneObject& wall = solid("wall", {2, 0.5f, 0}, {1, 1, 1});
+    frames(2);
+    const int before = world->bulletWorld()->getNumCollisionObjects();
+    wall.setActive(false);
+    wall.setActive(true);
+    destroy(wall);
+    rt.frame(0.001);  // no step due: nothing syncs before the wall goes at the end of the frame
+    frames(3);
+    EXPECT_EQ(world->bulletWorld()->getNumCollisionObjects(), before - 1);
+    auto hit = Physics::raycast({2, 3, 0}, {0, -1, 0}, 10);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->object, &ground);
+}
+
 TEST(PhysicsDeterminism, SwitchedOffCollidersLeaveQueriesAtOnceAndBulletAsIfAtOnce) {
     SwitchRun waiting = runSwitching(false), atOnce = runSwitching(true);
     EXPECT_FALSE(waiting.rayHitTheHiddenWall);
