@@ -296,6 +296,7 @@ void PreferenceStore::open() {
     // An existing file is first looked at read-only, so nothing is written into a file
     // that turns out not to be ours (closing a writer would fold a journal into it).
     bool present = std::filesystem::exists(std::filesystem::symlink_status(file_, ec));
+    if (present && openOnce()) return;
     if (present) {
         std::string damage;
         Found found = inspect(damage);
@@ -313,7 +314,7 @@ void PreferenceStore::open() {
                 return;
             }
         }
-        if (found == Found::ReadOnlyFolder) found = inspect(damage, true);
+        if (found == Found::ReadOnlyFolder) found = inspect(damage, Look::Immutable);
         switch (found) {
         case Found::Store: break;
         case Found::ReadOnlyFolder:
@@ -347,6 +348,37 @@ void PreferenceStore::keepReadOnly(const std::string& why) {
                  "); loaded it read-only: changes will not be saved");
 }
 
+// The usual start: a store of ours, closed cleanly, that can be written. It is looked at and
+// then written through one connection. Anything else (another file, a journal or log left
+// beside it, damage, a file or folder that cannot be written) is left untouched here and
+// looked at read-only first, as open() does; false then.
+bool PreferenceStore::openOnce() {
+    unsigned char header[100] = {};
+    {
+        const int fd = ::open(file_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0) return false;
+        const ssize_t got = ::pread(fd, header, sizeof header, 0);
+        ::close(fd);
+        if (got != ssize_t(sizeof header)) return false;
+    }
+    const uint32_t appId = uint32_t(header[68]) << 24 | uint32_t(header[69]) << 16 | uint32_t(header[70]) << 8 | header[71];
+    if (std::memcmp(header, "SQLite format 3", 16) != 0 || appId != uint32_t(kApplicationId)) return false;
+    std::error_code ec;
+    if (std::filesystem::exists(std::filesystem::symlink_status(withSuffix(file_, "-journal"), ec))) return false;
+    const auto log = std::filesystem::file_size(withSuffix(file_, "-wal"), ec);
+    if (!ec && log > 0) return false;
+    if (::access(file_.c_str(), W_OK) != 0 || !folderWritable(file_)) return false;
+    std::string damage;
+    if (inspect(damage, Look::Writable) != Found::Store) {
+        db_.reset();
+        values_.clear();
+        return false;
+    }
+    sqlite3_extended_result_codes(db_->handle, 0);  // as a writer opened on its own
+    setUpForWriting();
+    return true;
+}
+
 void PreferenceStore::openForWriting() {
     const std::string name = file_.string();
     auto fail = [&](const std::string& why) {
@@ -356,6 +388,16 @@ void PreferenceStore::openForWriting() {
     db_ = std::make_unique<Db>();
     if (sqlite3_open_v2(name.c_str(), &db_->handle, SQLITE_OPEN_READWRITE, vfs()) != SQLITE_OK)
         return fail("cannot open it for writing: " + db_->reason());
+    setUpForWriting();
+}
+
+// The connection in db_ becomes the store's writer: the log, its thread and the statements.
+void PreferenceStore::setUpForWriting() {
+    const std::string name = file_.string();
+    auto fail = [&](const std::string& why) {
+        Log::inputError("preference store " + name + ": " + why + "; changes will not be saved");
+        db_.reset();
+    };
     if (sqlite3_db_readonly(db_->handle, "main") == 1) return keepReadOnly("SQLite opened it read-only");
     sqlite3_busy_timeout(db_->handle, kBusyTimeoutMs);
 
@@ -481,14 +523,19 @@ bool PreferenceStore::rollBackJournal() {
 
 // Opens the existing file and loads it. Unusable: it cannot be read for a reason that is
 // not damage (reported, left untouched). Damaged: `damage` says why it is not a store.
-PreferenceStore::Found PreferenceStore::inspect(std::string& damage, bool immutable) {
+// Writable: the same look through a connection that may write later, for openOnce(); it
+// reports nothing, as anything but a store is looked at again read-only.
+PreferenceStore::Found PreferenceStore::inspect(std::string& damage, Look look) {
     const std::string name = file_.string();
+    const bool immutable = look == Look::Immutable, quiet = look == Look::Writable;
     db_ = std::make_unique<Db>();
     int rc = immutable ? sqlite3_open_v2(immutableUri(file_).c_str(), &db_->handle,
                                          SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, vfs())
+             : quiet   ? sqlite3_open_v2(name.c_str(), &db_->handle, SQLITE_OPEN_READWRITE, vfs())
                        : sqlite3_open_v2(name.c_str(), &db_->handle, SQLITE_OPEN_READONLY, vfs());
     sqlite3_extended_result_codes(db_->handle, 1);
     auto unusable = [&](int code) {
+        if (quiet) return Found::Unusable;
         if (code == SQLITE_READONLY_ROLLBACK) {
             db_.reset();
             values_.clear();
@@ -561,6 +608,7 @@ PreferenceStore::Found PreferenceStore::inspect(std::string& damage, bool immuta
         return Found::Damaged;
     }
 
+    std::vector<std::string> skipped;  // reported once the look is sure to stand
     rc = sqlite3_prepare_v2(db_->handle, "SELECT key, kind, ival, sval FROM prefs", -1, &stmt, nullptr);
     if (rc != SQLITE_OK) {
         if (rc == SQLITE_ERROR) {
@@ -576,7 +624,9 @@ PreferenceStore::Found PreferenceStore::inspect(std::string& damage, bool immuta
         int64_t kind = sqlite3_column_int64(stmt, 1);
         // A row the game could not have written is skipped (and kept in the file).
         auto skip = [&](const std::string& why) {
-            Log::inputWarning("preference store " + name + ": skipped key \"" + key + "\": " + why);
+            const std::string line = "preference store " + name + ": skipped key \"" + key + "\": " + why;
+            if (quiet) skipped.push_back(line);
+            else Log::inputWarning(line);
         };
         if (kind == kInt) {
             int64_t v = sqlite3_column_int64(stmt, 2);
@@ -600,6 +650,7 @@ PreferenceStore::Found PreferenceStore::inspect(std::string& damage, bool immuta
         values_.clear();
         return unusable(rc);
     }
+    for (const std::string& line : skipped) Log::inputWarning(line);
     return Found::Store;
 }
 

@@ -79,12 +79,15 @@ private:
     struct Db;
     enum class Found { Store, Empty, Damaged, Unusable, HotJournal, ReadOnlyFolder };
     void open();
+    bool openOnce();
     void openForWriting();
+    void setUpForWriting();
     bool createFresh();
     bool rollBackJournal();
     void removeStaleBuilds();
     std::filesystem::path buildName(long pid) const;
-    Found inspect(std::string& damage, bool immutable = false);
+    enum class Look { ReadOnly, Immutable, Writable };
+    Found inspect(std::string& damage, Look look = Look::ReadOnly);
     void keepReadOnly(const std::string& why);
     bool setAsideDamaged(const std::string& why);
     bool run(sqlite3_stmt* stmt);
