@@ -214,8 +214,9 @@ dump
     }
 }
 
-// Both banners over the driving scene's pause, won and lost cards.
-TEST(AdLayout, BannersCoverNoButtonOfTheDrivingCards) {
+// The standard banner over the driving controls; both banners over the pause, won and
+// lost cards.
+TEST(AdLayout, BannersCoverNoButtonOfTheDrivingScreens) {
     for (const Shape& s : kEvery) {
         SCOPED_TRACE(s.name);
         DataDir dir;
@@ -224,6 +225,7 @@ level 3
 load 2
 frames 1
 wait 3
+dump
 call GameManager.OnClickPause
 frames 1
 ad close
@@ -245,12 +247,12 @@ wait 1
 dump
 )");
         ASSERT_EQ(r.exitCode, 0) << r.err;
-        ASSERT_EQ(r.dumps.size(), 3u);
-        const char* cards[] = {"PausePanel", "levelCompletePanel", "levelFailedPanel"};
-        for (size_t i = 0; i < 3; ++i) {
-            SCOPED_TRACE(cards[i]);
-            EXPECT_TRUE(r.dumps[i]["objects"][std::string("Canvas/") + cards[i]]["active"].get<bool>());
-            EXPECT_EQ(coveredButtons(r.dumps[i], 2), std::vector<std::string>{});
+        ASSERT_EQ(r.dumps.size(), 4u);
+        const char* screens[] = {"GamePlayPanel", "PausePanel", "levelCompletePanel", "levelFailedPanel"};
+        for (size_t i = 0; i < 4; ++i) {
+            SCOPED_TRACE(screens[i]);
+            EXPECT_TRUE(r.dumps[i]["objects"][std::string("Canvas/") + screens[i]]["active"].get<bool>());
+            EXPECT_EQ(coveredButtons(r.dumps[i], i == 0 ? 1 : 2), std::vector<std::string>{});
         }
     }
 }
