@@ -132,22 +132,85 @@ function(ts_use_pch)
   endforeach()
 endfunction()
 
-# Sources compiled alone in a unity build. Each defines file-local helpers under a name another
-# file of its library uses too, or (GlWindow.cpp) meets a false warning of GCC 12 about string
-# concatenation when inlined together with its neighbours.
-function(ts_unity_exceptions)
+# Whether FILE reaches the component headers through its quoted #includes (resolved from the
+# source root, then from the file's folder). Remembered per file for the configure run.
+set(TS_HUB_HEADER ${CMAKE_SOURCE_DIR}/platform/Component.h)
+function(ts_sees_components file out)
+  get_property(known GLOBAL PROPERTY "TS_SEES:${file}" SET)
+  if(known)
+    get_property(seen GLOBAL PROPERTY "TS_SEES:${file}")
+    set(${out} ${seen} PARENT_SCOPE)
+    return()
+  endif()
+  set_property(GLOBAL PROPERTY "TS_SEES:${file}" FALSE)  # an include cycle ends here
+  set(seen FALSE)
+  if(file STREQUAL TS_HUB_HEADER)
+    set(seen TRUE)
+  elseif(EXISTS ${file})
+    file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+    get_filename_component(here ${file} DIRECTORY)
+    foreach(line ${lines})
+      string(REGEX REPLACE "^[^\"]*\"([^\"]+)\".*$" "\\1" name "${line}")
+      if(EXISTS ${CMAKE_SOURCE_DIR}/${name})
+        set(header ${CMAKE_SOURCE_DIR}/${name})
+      elseif(EXISTS ${here}/${name})
+        get_filename_component(header ${here}/${name} ABSOLUTE)
+      else()
+        continue()
+      endif()
+      ts_sees_components(${header} sees)
+      if(sees)
+        set(seen TRUE)
+        break()
+      endif()
+    endforeach()
+  endif()
+  set_property(GLOBAL PROPERTY "TS_SEES:${file}" ${seen})
+  set(${out} ${seen} PARENT_SCOPE)
+endfunction()
+
+# Called once every target exists: the unity batches. A target's sources that see the component
+# headers are batched apart from those that do not, so touching the header everything sees
+# recompiles no batch of files that never read it. Sources in `alone` compile by themselves:
+# each defines file-local helpers under a name another file of its library uses too, or
+# (GlWindow.cpp) meets a false warning of GCC 12 about string concatenation when inlined
+# together with its neighbours.
+function(ts_unity_batches)
   if(NOT TS_UNITY)
     return()
   endif()
-  set(alone content/MenuScene.cpp content/pictures/MenuPictures.cpp
+  set(alone content/MenuScene.cpp content/world/Scenery.cpp content/pictures/MenuPictures.cpp
             content/pictures/SurfaceTextures.cpp frontend/privacyPolicy.cpp engine/media/GlWindow.cpp)
-  foreach(file ${alone})
-    # Source properties belong to a folder of the build: the nearest one above the file.
-    get_filename_component(dir ${CMAKE_SOURCE_DIR}/${file} DIRECTORY)
-    while(NOT EXISTS ${dir}/CMakeLists.txt)
-      get_filename_component(dir ${dir} DIRECTORY)
-    endwhile()
-    set_source_files_properties(${CMAKE_SOURCE_DIR}/${file} DIRECTORY ${dir}
-                                PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  list(TRANSFORM alone PREPEND ${CMAKE_SOURCE_DIR}/)
+  ts_targets_below(${CMAKE_SOURCE_DIR} targets)
+  foreach(t ${targets})
+    get_target_property(unity ${t} UNITY_BUILD)
+    get_target_property(type ${t} TYPE)
+    if(NOT unity OR NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|EXECUTABLE|OBJECT_LIBRARY)$")
+      continue()
+    endif()
+    get_target_property(dir ${t} SOURCE_DIR)
+    get_target_property(sources ${t} SOURCES)
+    set(placed_components 0)  # files placed so far of each kind
+    set(placed_plain 0)
+    foreach(src ${sources})
+      if(NOT src MATCHES "\\.cpp$")
+        continue()
+      endif()
+      get_filename_component(path ${src} ABSOLUTE BASE_DIR ${dir})
+      if(path IN_LIST alone)
+        continue()
+      endif()
+      ts_sees_components(${path} sees)
+      if(sees)
+        set(kind components)
+      else()
+        set(kind plain)
+      endif()
+      math(EXPR batch "${placed_${kind}} / ${CMAKE_UNITY_BUILD_BATCH_SIZE}")
+      math(EXPR placed_${kind} "${placed_${kind}} + 1")
+      set_source_files_properties(${path} TARGET_DIRECTORY ${t} PROPERTIES UNITY_GROUP ${t}_${kind}_${batch})
+    endforeach()
+    set_target_properties(${t} PROPERTIES UNITY_BUILD_MODE GROUP)
   endforeach()
 endfunction()
