@@ -899,7 +899,9 @@ std::optional<Physics::RayHit> PhysicsWorld::sphereCast(Vec3 origin, float radiu
         bool needsCollision(btBroadphaseProxy* proxy) const override {
             if (!ClosestConvexResultCallback::needsCollision(proxy)) return false;
             auto* co = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-            return co->hasContactResponse() && co->isStaticObject();
+            // A body is never hit, kinematic ones (a car frozen by the game) included,
+            // so no time goes into sweeping the sphere against one.
+            return co->getUserIndex() == kColliderObject && co->hasContactResponse() && co->isStaticObject();
         }
         btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
             int index = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
