@@ -491,6 +491,35 @@ TEST_F(PhysicsFixture, RaycastSkipsTriggersAndFiltersLayers) {
     }
 }
 
+// The camera's sphere meets only static colliders: a body, frozen or not, never stops it.
+TEST_F(PhysicsFixture, SphereCastMeetsStaticCollidersOnly) {
+    car("moving", {3, 0, 0});
+    SceneObject& frozen = car("frozen", {0, 0, 3});
+    frozen.get<Rigidbody>()->setKinematic(true);
+    zone("zone", {-3, 0, 0}, {1, 1, 1});
+    solid("wall", {6, 0, 0}, {1, 1, 1});
+    solid("back", {0, 0, 6}, {1, 1, 1});
+    frames(1);
+    struct Case {
+        Vec3 dir;
+        const char* hit;  // nullptr: nothing
+        float distance;
+    };
+    const Case cases[] = {
+        {{1, 0, 0}, "wall", 5.25f},   // through the moving body
+        {{0, 0, 1}, "back", 5.25f},   // through the kinematic one
+        {{-1, 0, 0}, nullptr, 0},     // through the trigger
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.hit ? c.hit : "nothing");
+        auto hit = Physics::sphereCast({0, 0, 0}, 0.25f, c.dir, 10);
+        ASSERT_EQ(bool(hit), c.hit != nullptr);
+        if (!hit) continue;
+        EXPECT_EQ(hit->object->name(), c.hit);
+        EXPECT_NEAR(hit->distance, c.distance, 0.02f);
+    }
+}
+
 TEST_F(PhysicsFixture, LayersThatDoNotCollidePassThrough) {
     world->setLayerCollision(3, 4, false);
     SceneObject& c = car("car", {0, 0, 0});
