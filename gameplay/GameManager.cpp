@@ -121,7 +121,8 @@ void GameManager::update() {
         }
         if (TotalCash->text != shownCashText_) TotalCash->text = shownCashText_;
     }
-    run.advance(ts::Time::deltaTime());
+    // A full-screen ad takes the controls: the level's clock waits for the player too.
+    if (!ts::modalOverlay()) run.advance(ts::Time::deltaTime());
     if (runTimeTxt) {
         // The clock shows tenths: six frames in a row show the same text.
         if (const long tenths = runTimeTenths(run.time); tenths != shownTenths_ || shownTimeText_.empty()) {

@@ -23,7 +23,7 @@ struct LevelRunScene : DrivingSceneFixture {
 
 }  // namespace
 
-TEST_F(LevelRunScene, ClockRunsFromTheCoverLiftingAndHoldsWhilePausedAndAfterTheOutcome) {
+TEST_F(LevelRunScene, ClockRunsFromTheCoverLiftingAndHoldsWhilePausedUnderAnAdAndAfterTheOutcome) {
     startLevel(3);
     run(1.5);
     EXPECT_EQ(gm().run.time, 0.0);  // the loading cover is still up
@@ -36,6 +36,15 @@ TEST_F(LevelRunScene, ClockRunsFromTheCoverLiftingAndHoldsWhilePausedAndAfterThe
     gm().OnClickResume();
     run(1);
     EXPECT_NEAR(gm().run.time, 2.0, 0.05);
+    // A full-screen ad (a modal overlay) takes the controls: the clock waits with the player.
+    auto& ad = createObject("AdFullScreen");
+    ad.add<UiRect>();
+    ad.add<Overlay>().modal = true;
+    run(1);
+    EXPECT_NEAR(gm().run.time, 2.0, 0.05);
+    ad.setActive(false);
+    run(1);
+    EXPECT_NEAR(gm().run.time, 3.0, 0.05);
     gm().runWon(2, 1);
     const double stopped = gm().run.time;
     run(1);
