@@ -8,9 +8,11 @@ namespace {
 constexpr double kDueSlack = 1e-9;  // frame times add up with rounding
 }
 
-EventClock::Worker::Worker() : thread_([this] { loop(); }) {}
+// Its thread starts with its first job: most runs start and end without one.
+EventClock::Worker::Worker() = default;
 
 EventClock::Worker::~Worker() {
+    if (!thread_.joinable()) return;
     {
         std::lock_guard<std::mutex> lock(m_);
         stop_ = true;
@@ -35,6 +37,7 @@ void EventClock::Worker::loop() {
 
 void EventClock::Worker::runAndWait(std::function<void()>& job) {
     std::unique_lock<std::mutex> lock(m_);
+    if (!thread_.joinable()) thread_ = std::thread([this] { loop(); });
     job_ = &job;
     cv_.notify_all();
     cv_.wait(lock, [this] { return job_ == nullptr; });

@@ -31,7 +31,7 @@ public:
         Worker& operator=(const Worker&) = delete;
         // Runs job on this thread and returns when it has run.
         void runAndWait(std::function<void()>& job);
-        std::thread::id id() const { return thread_.get_id(); }
+        std::thread::id id() const { return thread_.get_id(); }  // none before its first job
 
     private:
         void loop();
