@@ -355,7 +355,7 @@ void PreferenceStore::keepReadOnly(const std::string& why) {
 bool PreferenceStore::openOnce() {
     unsigned char header[100] = {};
     {
-        const int fd = ::open(file_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        const int fd = ::open(file_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);  // never waits on a pipe
         if (fd < 0) return false;
         const ssize_t got = ::pread(fd, header, sizeof header, 0);
         ::close(fd);
