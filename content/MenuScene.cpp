@@ -492,7 +492,7 @@ void buildSmallPanels(SceneObject& canvas, MenuManager& menu) {
 
     auto& loading = panel(canvas, "LoadingPanel", false, theme::kWhite, "menu_bg");
     menu.LoadingPanel = &loading;
-    loadingContent(loading, float(MenuManager::kLoadDelaySeconds));
+    loadingContent(loading, float(MenuManager::kLoadDelaySeconds), true);  // a level is chosen: the ads are up
 
     auto& privacy = dialogPanel(canvas, "PrivecyPanel", {1400, 700});
     menu.PrivecyPanel = &privacy;

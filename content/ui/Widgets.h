@@ -108,15 +108,18 @@ inline std::string wrapped(const std::string& text, float fontSize, float width)
 }
 
 // A loading screen's content: "Loading...", a bar that fills in about `seconds` and a tip.
-inline void loadingContent(SceneObject& panel, float seconds) {
-    label(panel, "Text", kCentre, {0, 40}, {800, 120}, "Loading...", theme::kTitleFont);
-    auto& track = image(panel, "Bar", kCentre, {0, -80}, {720, 44}, "menu_button", theme::kPill);
+// With `clearOfRectAd` it sits higher, above the bottom 500 units that the medium rectangle
+// ad takes while a level loads (at 4:3 the ad reaches within 230 units of the middle).
+inline void loadingContent(SceneObject& panel, float seconds, bool clearOfRectAd = false) {
+    const float y = clearOfRectAd ? 160 : 0;
+    label(panel, "Text", kCentre, {0, y + 40}, {800, 120}, "Loading...", theme::kTitleFont);
+    auto& track = image(panel, "Bar", kCentre, {0, y - 80}, {720, 44}, "menu_button", theme::kPill);
     auto& fillObj = createObject("Fill", &track.object());
     auto& fr = rect(fillObj, {0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {6, 0}, {0, 32});
     auto& fi = fillObj.add<Image>();
     fi.picture = "menu_button";
     fi.colour = theme::kGold;
-    label(panel, "Tip", kCentre, {0, -170}, {1200, 60}, "Tip: slow and steady parks best.", theme::kCaptionFont,
+    label(panel, "Tip", kCentre, {0, y - 170}, {900, 60}, "Tip: slow and steady parks best.", theme::kCaptionFont,
           theme::kSoftText);
     auto& bar = panel.add<LoadingBar>();
     bar.seconds = seconds;

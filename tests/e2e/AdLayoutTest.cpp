@@ -214,6 +214,31 @@ dump
     }
 }
 
+// The menu's loading screen, which the medium rectangle shows over while a level loads:
+// nothing of it lies under either banner.
+TEST(AdLayout, BannersCoverNothingOfTheLoadingScreen) {
+    for (const Shape& s : kWide) {
+        SCOPED_TRACE(s.name);
+        DataDir dir;
+        auto r = run(dir, screenLine(s) + kToMenu +
+                              "press OnclickPlay\nframes 1\nad close\nwait 1\npress StorePanel/Buy\nframes 2\n"
+                              "press levels0\nframes 1\nad close\nwait 0.5\ndump\n");
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const auto& objs = r.dumps.at(0)["objects"];
+        ASSERT_TRUE(objs["Canvas/LoadingPanel"]["active"].get<bool>());
+        int parts = 0;
+        for (const char* b : {"AdBanners/AdBanner", "AdBanners/AdRect"}) {
+            ASSERT_TRUE(objs[b]["active"].get<bool>()) << b << " is not up";
+            for (auto& [path, e] : objs.items()) {
+                if (path.rfind("Canvas/LoadingPanel/", 0) != 0 || !e.contains("rect") || !e["active"].get<bool>()) continue;
+                ++parts;
+                EXPECT_FALSE(overlap(boxOf(e), boxOf(objs[b]))) << path << " is under " << b;
+            }
+        }
+        EXPECT_GE(parts, 6);
+    }
+}
+
 // The standard banner over the driving controls; both banners over the pause, won and
 // lost cards.
 TEST(AdLayout, BannersCoverNoButtonOfTheDrivingScreens) {
