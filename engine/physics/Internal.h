@@ -26,6 +26,7 @@ struct Rigidbody::Impl {
     bool inBullet = false;
     bool compoundDirty = true;      // children or their shapes changed
     bool restoreVelocity = false;   // put the kept velocity back at the next rebuild
+    bool freeze = false;            // made kinematic, nothing else changed: switched in place
     Vec3 pendingForce{0.0f};        // forces added while the body waited to be placed
     bool appliedKinematic = false;
     float appliedMass = -1;

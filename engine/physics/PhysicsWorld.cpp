@@ -233,6 +233,7 @@ struct PhysicsWorld::State {
     void checkBodySettings();
     void placeColliders();
     void rebuildCompounds();
+    void freezeInPlace(Rigidbody& rb);
     void followCodeMoves();
     // After a step: body poses back to their objects.
     void writeBackPoses();
@@ -582,9 +583,11 @@ void PhysicsWorld::State::gatherWork() {
 void PhysicsWorld::State::checkBodySettings() {
     for (Rigidbody* rb : bodies) {
         auto& bi = *rb->impl();
-        if (!bi.inBullet || rb->kinematic() != bi.appliedKinematic || rb->mass() != bi.appliedMass ||
-            rb->centerOfMassOffset != bi.appliedCom || rb->object().layer() != bi.appliedLayer)
+        if (!bi.inBullet || rb->mass() != bi.appliedMass || rb->centerOfMassOffset != bi.appliedCom ||
+            rb->object().layer() != bi.appliedLayer)
             bi.compoundDirty = true;
+        else if (rb->kinematic() != bi.appliedKinematic)
+            (rb->kinematic() ? bi.freeze : bi.compoundDirty) = true;
         if (bi.inBullet && (rb->linearDamping != bi.appliedLinDamp || rb->angularDamping != bi.appliedAngDamp)) {
             bi.body->setDamping(rb->linearDamping, rb->angularDamping);
             bi.appliedLinDamp = rb->linearDamping;
@@ -662,7 +665,11 @@ void PhysicsWorld::State::placeColliders() {
 void PhysicsWorld::State::rebuildCompounds() {
     for (Rigidbody* rb : bodies) {
         auto& bi = *rb->impl();
-        if (!bi.compoundDirty) continue;
+        if (!bi.compoundDirty) {
+            if (bi.freeze) freezeInPlace(*rb);
+            continue;
+        }
+        bi.freeze = false;
         // Back from inactive, or made dynamic again: the kept velocity; otherwise Bullet's.
         bool restore = bi.restoreVelocity || (bi.appliedKinematic && !rb->kinematic());
         bi.restoreVelocity = false;
@@ -728,6 +735,28 @@ void PhysicsWorld::State::rebuildCompounds() {
         bi.appliedAngDamp = rb->angularDamping;
         bi.seenRevision = rb->object().transformRevision();
     }
+}
+
+// A body made kinematic with its compound as it was keeps its place in Bullet (its
+// broadphase entry and pairs): the flags, mass and pose a rebuild would give it, without
+// taking the body out and putting it back. Made dynamic again, it is rebuilt.
+void PhysicsWorld::State::freezeInPlace(Rigidbody& rb) {
+    auto& bi = *rb.impl();
+    bi.freeze = false;
+    btRigidBody& body = *bi.body;
+    const btTransform frame = bodyFrame(rb);
+    const int flags = body.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
+    body.setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
+    body.setMassProps(0, btVector3(0, 0, 0));
+    body.setLinearVelocity(btVector3(0, 0, 0));
+    body.setAngularVelocity(btVector3(0, 0, 0));
+    body.updateInertiaTensor();
+    body.setWorldTransform(frame);
+    body.setInterpolationWorldTransform(frame);
+    body.forceActivationState(DISABLE_DEACTIVATION);
+    bi.pendingForce = Vec3(0.0f);
+    bi.appliedKinematic = true;
+    bi.seenRevision = rb.object().transformRevision();
 }
 
 // 4. Transforms written by code since the last look: bodies teleport (kinematic ones

@@ -555,6 +555,25 @@ TEST_F(PhysicsFixture, FreezingOnContactKeepsTheContact) {
     EXPECT_FLOAT_EQ(c.position().x, x);
 }
 
+// A body frozen in flight stays a solid where it is, bears what lands on it, and falls
+// once it is dynamic again.
+TEST_F(PhysicsFixture, AFrozenBodyHoldsWhatLandsOnItAndFallsWhenFreed) {
+    world->setGravity({0, -9.81f, 0});
+    SceneObject& held = car("held", {0, 5, 0});
+    SceneObject& crate = car("crate", {0, 8, 0});
+    frames(2);
+    held.get<Rigidbody>()->setKinematic(true);
+    const Vec3 at = held.position();
+    frames(120);
+    EXPECT_EQ(held.position(), at);
+    EXPECT_NEAR(crate.position().y, at.y + 1.0f, 0.05f);
+    EXPECT_NEAR(glm::length(crate.get<Rigidbody>()->velocity()), 0.0f, 0.05f);
+    held.get<Rigidbody>()->setKinematic(false);
+    frames(30);
+    EXPECT_LT(held.position().y, at.y - 1.0f);
+    EXPECT_LT(crate.position().y, at.y);
+}
+
 TEST_F(PhysicsFixture, MeshCollidersFromTheRendererMesh) {
     world->setGravity({0, -9.81f, 0});
     // A static floor made of two triangles, and a body with a convex hull of a wedge.
