@@ -478,8 +478,8 @@ SceneObject& dialogPanel(SceneObject& canvas, const std::string& name, Vec2 card
 
 void buildSmallPanels(SceneObject& canvas, MenuManager& menu) {
     // Raised from the middle: the exit ads put the medium rectangle in the bottom right,
-    // which on a 4:3 screen would reach the answers.
-    constexpr float kQuitY = 90;
+    // which on a 4:3 or 16:10 screen would reach the answers.
+    constexpr float kQuitY = 120;
     auto& quit = dialogPanel(canvas, "QuitPanel", {1000, 480}, kQuitY);
     menu.QuitPanel = &quit;
     label(quit, "Question", kCentre, {0, kQuitY + 90}, {900, 120}, "Do you want to quit?", 64);

@@ -21,8 +21,9 @@ struct Shape {
     int w, h;
     const char* name;
 };
-constexpr Shape kWide[] = {{1440, 1080, "4:3"}, {1920, 1080, "16:9"}, {2560, 1080, "21:9"}};
-constexpr Shape kEvery[] = {{1440, 1080, "4:3"}, {1920, 1080, "16:9"}, {2560, 1080, "21:9"}, {1080, 1920, "9:16"}};
+constexpr Shape kWide[] = {{1440, 1080, "4:3"}, {1920, 1200, "16:10"}, {1920, 1080, "16:9"}, {2560, 1080, "21:9"}};
+constexpr Shape kEvery[] = {{1440, 1080, "4:3"},  {1920, 1200, "16:10"}, {1920, 1080, "16:9"},
+                            {2560, 1080, "21:9"}, {1080, 1920, "9:16"}};
 
 Box boxOf(const nlohmann::json& e) { return {e["rect"][0], e["rect"][1], e["rect"][2], e["rect"][3]}; }
 bool inside(const Box& a, const Box& b) {  // a within b
