@@ -195,9 +195,16 @@ struct PhysicsWorld::State {
         if (btBroadphaseProxy* p = rb->getBroadphaseHandle()) {
             // Its pairs go now, as Bullet's removal would drop them (the same calls in the
             // same order); its broadphase entry stays, matching nothing.
+            // Most of a course touches nothing: one look through the pairs spares Bullet's
+            // two passes over them that would find none.
             btOverlappingPairCache* pairs = world.getBroadphase()->getOverlappingPairCache();
-            pairs->cleanProxyFromPairs(p, world.getDispatcher());
-            pairs->removeOverlappingPairsContainingProxy(p, world.getDispatcher());
+            const btBroadphasePairArray& all = pairs->getOverlappingPairArray();
+            bool paired = false;
+            for (int i = 0; i < all.size() && !paired; ++i) paired = all[i].m_pProxy0 == p || all[i].m_pProxy1 == p;
+            if (paired) {
+                pairs->cleanProxyFromPairs(p, world.getDispatcher());
+                pairs->removeOverlappingPairsContainingProxy(p, world.getDispatcher());
+            }
             p->m_collisionFilterGroup = 0;
             p->m_collisionFilterMask = 0;
         }
