@@ -108,6 +108,14 @@ void AdCards::forget(const SceneObject& obj) {
     if (&obj == banner_.root) banner_ = {}, bannerVersion_ = ~0u;
     if (&obj == rect_.root) rect_ = {}, bannerVersion_ = ~0u;
     if (&obj == full_.root) full_ = {}, screenVersion_ = ~0u;
+    // One of a banner's widgets went on its own: the next view makes them again.
+    for (Banner* b : {&banner_, &rect_})
+        if (b->root && &obj != b->root)
+            for (const SceneObject* p = obj.parent(); p; p = p->parent())
+                if (p == b->root) {
+                    b->picture = nullptr, b->headline = b->line = nullptr, b->action = nullptr;
+                    break;
+                }
 }
 
 void AdCards::sync(double now) {
@@ -139,7 +147,6 @@ void AdCards::syncBanners() {
         }
         if (b.view != view) {
             // A new view: a new house ad on it.
-            for (SceneObject* ch : b.root->children()) destroy(*ch);
             fillBanner(b, rect, PrimaryAdNetworkStandIn::kName);
             b.view = view;
         }
@@ -149,27 +156,34 @@ void AdCards::syncBanners() {
     }
 }
 
+// The card's widgets are made once; each new view only changes what they show.
 void AdCards::fillBanner(Banner& b, bool rect, const std::string& network) {
     const HouseAd& ad = nextAd();
     SceneObject& card = *b.root;
-    if (!rect) {
-        auto& pic = widget(card, "AdPicture", {0, 0.5f}, {56, 0}, {84, 84});
-        image(pic, ad.picture, ad.accent);
-        label(card, "AdHeadline", {0, 0.5f}, {130, 10}, {440, 50}, ad.headline, 34, kInk);
-        label(card, "AdLine", {0, 0.5f}, {130, -26}, {440, 34}, ad.line, 22, kSoftInk);
-        label(card, "AdNetwork", {1, 1}, {-10, -4}, {120, 24}, network, 16, kSoftInk);
-        badge(card, {8, -8}, 0.7f);
-        return;
+    if (!b.picture) {
+        for (SceneObject* ch : card.children()) destroy(*ch);
+        if (!rect) {
+            b.picture = &image(widget(card, "AdPicture", {0, 0.5f}, {56, 0}, {84, 84}), "", {});
+            b.headline = &label(card, "AdHeadline", {0, 0.5f}, {130, 10}, {440, 50}, "", 34, kInk);
+            b.line = &label(card, "AdLine", {0, 0.5f}, {130, -26}, {440, 34}, "", 22, kSoftInk);
+            label(card, "AdNetwork", {1, 1}, {-10, -4}, {120, 24}, network, 16, kSoftInk);
+            badge(card, {8, -8}, 0.7f);
+        } else {
+            b.picture = &image(widget(card, "AdPicture", {0.5f, 1}, {0, -40}, {300, 200}), "", {});
+            b.headline = &label(card, "AdHeadline", {0.5f, 0.5f}, {0, -30}, {560, 60}, "", 44, kInk);
+            b.line = &label(card, "AdLine", {0.5f, 0.5f}, {0, -84}, {560, 44}, "", 28, kSoftInk);
+            auto& cta = widget(card, "AdAction", {0.5f, 0}, {0, 56}, {300, 70});
+            b.action = &image(cta, "menu_button", {});
+            label(cta, "AdActionText", {0.5f, 0.5f}, {0, 4}, {300, 70}, "Learn more", 30, kInk);
+            label(card, "AdNetwork", {1, 0}, {-16, 10}, {220, 30}, network, 22, kSoftInk);
+            badge(card, {14, -14}, 1);
+        }
     }
-    auto& pic = widget(card, "AdPicture", {0.5f, 1}, {0, -40}, {300, 200});
-    image(pic, ad.picture, ad.accent);
-    label(card, "AdHeadline", {0.5f, 0.5f}, {0, -30}, {560, 60}, ad.headline, 44, kInk);
-    label(card, "AdLine", {0.5f, 0.5f}, {0, -84}, {560, 44}, ad.line, 28, kSoftInk);
-    auto& cta = widget(card, "AdAction", {0.5f, 0}, {0, 56}, {300, 70});
-    image(cta, "menu_button", ad.accent);
-    label(cta, "AdActionText", {0.5f, 0.5f}, {0, 4}, {300, 70}, "Learn more", 30, kInk);
-    label(card, "AdNetwork", {1, 0}, {-16, 10}, {220, 30}, network, 22, kSoftInk);
-    badge(card, {14, -14}, 1);
+    b.picture->picture = ad.picture;
+    b.picture->colour = ad.accent;
+    b.headline->text = ad.headline;
+    b.line->text = ad.line;
+    if (b.action) b.action->colour = ad.accent;
 }
 
 void AdCards::syncFullScreen(double now) {

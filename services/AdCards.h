@@ -20,6 +20,7 @@
 
 namespace ts {
 class SceneObject;
+class Image;
 class TextLabel;
 class UiRect;
 }  // namespace ts
@@ -48,6 +49,11 @@ private:
         SceneObject* root = nullptr;
         UiRect* rect = nullptr;
         const void* view = nullptr;  // the view it shows, to notice a new one
+        // Its widgets, made for its first view and given each new view's house ad.
+        Image* picture = nullptr;
+        TextLabel* headline = nullptr;
+        TextLabel* line = nullptr;
+        Image* action = nullptr;  // the medium rectangle's button
     };
     struct FullScreen {
         SceneObject* root = nullptr;

@@ -115,3 +115,32 @@ TEST_F(AdsFixture, ARewardedVideoCountsDownToItsCloseControlAndPaysAtItsEnd) {
     EXPECT_FALSE(screen().showing());
     EXPECT_EQ(cash(), 250);
 }
+
+TEST_F(AdsFixture, ABannersNewViewsShowOnTheSameWidgets) {
+    auto& m = manager();
+    run(2.5);
+    m.ShowRectBannerAd(AdPosition::BottomRight);
+    frames(1);
+    ASSERT_TRUE(shown("AdBanners/AdRect"));
+    ts::SceneObject* headline = live("AdBanners/AdRect/AdHeadline");
+    const size_t children = live("AdBanners/AdRect")->children().size();
+    for (int i = 0; i < 3; ++i) {
+        m.HideRectBannerAd();
+        run(2.5);
+        m.ShowRectBannerAd(AdPosition::BottomRight);
+        run(2.5);
+        ASSERT_TRUE(shown("AdBanners/AdRect"));
+        EXPECT_EQ(live("AdBanners/AdRect/AdHeadline"), headline);
+        EXPECT_EQ(live("AdBanners/AdRect")->children().size(), children);
+        EXPECT_EQ(text("AdBanners/AdRect/AdHeadline"), "Tight Spot");
+        EXPECT_EQ(text("AdBanners/AdRect/AdNetwork"), ts::services::PrimaryAdNetworkStandIn::kName);
+    }
+    // A widget removed from outside is made again with the next view.
+    ts::destroy(*headline);
+    m.HideRectBannerAd();
+    run(2.5);
+    m.ShowRectBannerAd(AdPosition::BottomRight);
+    run(2.5);
+    EXPECT_EQ(text("AdBanners/AdRect/AdHeadline"), "Tight Spot");
+    EXPECT_EQ(live("AdBanners/AdRect")->children().size(), children);
+}
