@@ -29,6 +29,8 @@ struct Frustum {
 namespace {
 
 constexpr int kShadowSize = 1024;
+// A thing whose bounding sphere's radius on the picture is under this many pixels is not drawn.
+constexpr float kSpeckPixels = 0.5f;
 
 Mat4 modelOf(const SceneObject& o) { return o.localToWorld(); }
 
@@ -511,6 +513,9 @@ void ScenePass::renderCamera(Camera& cam) {
     const Vec4 depthRow(viewProj[0][3], viewProj[1][3], viewProj[2][3], viewProj[3][3]);
     const float depthRowScale = glm::length(Vec3(depthRow));
     const float shadowReach = std::max(RenderSettings::atmosphere.shadowDistance, 5.0f);
+    // Pixels per metre at unit distance along the view, for the size of a thing on the picture.
+    // Zero for a camera without perspective: nothing is left out for its size there.
+    const float pixelsPerMetre = depthRowScale > 0 ? std::abs(proj[1][1]) * 0.5f * float(h) : 0.0f;
     ++depthOfNesting_;
     for (auto* mr : visible) {
         if (!mr->activeAndEnabled()) continue;
@@ -531,10 +536,18 @@ void ScenePass::renderCamera(Camera& cam) {
             if (mat && gpu_.reflectionOf(*mat)) list = &mirrorItems;
             else if (mat && (mat->colour.a < 0.999f || mat->blend == Material::Blend::Light)) list = &blendItems;
             else if (!mat || mat->mainTexture.empty() || mat->mainTexture == "white") list = &plainItems;
+            // Opaque things without a light of their own may be left out where they would
+            // cover less than a pixel; lights and glows stay, as a bright speck shows.
+            const bool dim = list != &blendItems && list != &mirrorItems &&
+                             (!mat || std::max({mat->emission.r, mat->emission.g, mat->emission.b}) <= 0.0f);
             forEachPlace(*mr, model, [&](const Mat4& m) {
                 Vec3 c = Vec3(m * Vec4(g->centre, 1));
                 float r = g->radius * maxScale(m);
                 if (several && !fr.sees(c, r)) return;
+                if (dim && pixelsPerMetre > 0) {
+                    const float along = glm::dot(depthRow, Vec4(c, 1)) / depthRowScale;
+                    if (along > r && r * pixelsPerMetre < kSpeckPixels * (along - r)) return;
+                }
                 // Nearest along the view: what the lit stage takes for its depth.
                 bool reach = glm::dot(depthRow, Vec4(c, 1)) - r * depthRowScale < shadowReach;
                 list->push_back({g, mat, m, mr->castShadows, glm::length(c - eye), r, reach});

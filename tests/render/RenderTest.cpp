@@ -257,6 +257,29 @@ TEST_F(RenderScene, ShadowsOfStillCastersAreKeptAndFollowWhatMovesOrGoes) {
     EXPECT_EQ(atWorld({-1.1f, 0, 0}).g, redShade.g);
 }
 
+TEST_F(RenderScene, ThingsSmallerThanAPixelAreLeftOutButNotLights) {
+    frame();
+    const int before = render::Renderer::active()->lastFrame().objectsDrawn;
+    const std::vector<uint8_t> picture = px;
+    // About 0.2 pixels across at this distance: one dull, one glowing; and one of two pixels.
+    box("Speck", {0, 0.5f, 0}, colour(1, 1, 1)).setLocalScale(Vec3(0.01f));
+    auto glow = colour(1, 1, 0);
+    glow->emission = {1, 1, 0, 1};
+    box("Glint", {0.5f, 0.5f, 0}, glow).setLocalScale(Vec3(0.01f));
+    box("Pebble", {-0.5f, 0.5f, 0}, colour(1, 1, 1)).setLocalScale(Vec3(0.12f));
+    frame();
+    EXPECT_EQ(render::Renderer::active()->lastFrame().objectsDrawn, before + 2);
+    findObject("Pebble")->setActive(false);
+    findObject("Glint")->setActive(false);
+    frame();
+    EXPECT_EQ(render::Renderer::active()->lastFrame().objectsDrawn, before);
+    EXPECT_EQ(px, picture);
+    // Nearer, the speck covers pixels and is drawn.
+    findObject("Speck")->setLocalScale(Vec3(0.3f));
+    frame();
+    EXPECT_EQ(render::Renderer::active()->lastFrame().objectsDrawn, before + 1);
+}
+
 TEST_F(RenderScene, CameraDrawsOnlyItsPartOfThePicture) {
     frame();
     const std::vector<uint8_t> whole = px;
