@@ -30,16 +30,6 @@ Vec2 anchorOf(AdPosition p) {
     return {0.5f, 0.5f};
 }
 
-// A widget placed at `anchor` of its parent, its pivot there too, moved by `pos`.
-SceneObject& widget(SceneObject& parent, const char* name, Vec2 anchor, Vec2 pos, Vec2 size) {
-    SceneObject& o = createObject(name, &parent);
-    auto& r = o.add<UiRect>();
-    r.anchorMin = r.anchorMax = r.pivot = anchor;
-    r.anchoredPosition = pos;
-    r.size = size;
-    return o;
-}
-
 // A widget between two anchors of its parent: `size` adds to their span (negative: a margin).
 SceneObject& stretched(SceneObject& parent, const char* name, Vec2 anchorMin, Vec2 anchorMax, Vec2 pivot, Vec2 pos,
                        Vec2 size) {
@@ -51,6 +41,11 @@ SceneObject& stretched(SceneObject& parent, const char* name, Vec2 anchorMin, Ve
     r.anchoredPosition = pos;
     r.size = size;
     return o;
+}
+
+// A widget placed at `anchor` of its parent, its pivot there too, moved by `pos`.
+SceneObject& widget(SceneObject& parent, const char* name, Vec2 anchor, Vec2 pos, Vec2 size) {
+    return stretched(parent, name, anchor, anchor, anchor, pos, size);
 }
 
 Image& image(SceneObject& o, const std::string& picture, Color colour) {

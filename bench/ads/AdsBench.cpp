@@ -150,6 +150,15 @@ void BM_HeadlessFrame(benchmark::State& state) {
 BENCHMARK(BM_HeadlessFrame)->ArgNames({"scene", "ads"})->Args({1, 0})->Args({1, 1})->Args({2, 0})->Args({2, 1})
     ->Unit(benchmark::kMicrosecond)->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true);
 
+// The offscreen renderer at 1280x720; none (the run skipped, with
+// the reason) where no GL context can be made.
+render::Renderer* renderer720(benchmark::State& state) {
+    std::string why;
+    auto* r = render::Offscreen::renderer(1280, 720, &why);
+    if (!r) state.SkipWithError(why.c_str());
+    return r;
+}
+
 // The same frames rendered offscreen (1280x720), the cards drawn. Counters: median frame in
 // ms (frame_ms, wall: the rasteriser's threads included) and the median CPU time of this
 // thread (cpu_ms: the game's frame and issuing the draws).
@@ -160,12 +169,8 @@ void BM_RenderedFrame(benchmark::State& state) {
         state.SkipWithError("not every ad object is alive");
         return;
     }
-    std::string why;
-    auto* r = render::Offscreen::renderer(1280, 720, &why);
-    if (!r) {
-        state.SkipWithError(why.c_str());
-        return;
-    }
+    auto* r = renderer720(state);
+    if (!r) return;
     r->render();
     std::vector<double> ms, cpu;
     for (auto _ : state) {
@@ -197,12 +202,8 @@ void BM_BannerShare(benchmark::State& state) {
         state.SkipWithError("the banner is not showing");
         return;
     }
-    std::string why;
-    auto* r = render::Offscreen::renderer(1280, 720, &why);
-    if (!r) {
-        state.SkipWithError(why.c_str());
-        return;
-    }
+    auto* r = renderer720(state);
+    if (!r) return;
     r->render();
     glFinish();
     std::vector<double> ms[2], cpu[2];

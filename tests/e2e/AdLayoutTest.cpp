@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Layout.h"
 #include "Run.h"
 
 // A namespace of its own: the test programs are compiled as one source.
@@ -15,26 +16,18 @@ namespace adlayout {
 using e2e::DataDir;
 using e2e::run;
 
-using Box = std::array<double, 4>;  // x, y, w, h in canvas units
+using e2e::Box;
+using e2e::Shape;
+using e2e::boxOf;
+using e2e::inside;
+using e2e::overlap;
+using e2e::screenLine;
 
-struct Shape {
-    int w, h;
-    const char* name;
-};
 constexpr Shape kWide[] = {{1440, 1080, "4:3"}, {1920, 1200, "16:10"}, {1920, 1080, "16:9"}, {2560, 1080, "21:9"}};
 constexpr Shape kEvery[] = {{1440, 1080, "4:3"},  {1920, 1200, "16:10"}, {1920, 1080, "16:9"},
                             {2560, 1080, "21:9"}, {1080, 1920, "9:16"}};
 
-Box boxOf(const nlohmann::json& e) { return {e["rect"][0], e["rect"][1], e["rect"][2], e["rect"][3]}; }
-bool inside(const Box& a, const Box& b) {  // a within b
-    return a[0] >= b[0] - 0.01 && a[1] >= b[1] - 0.01 && a[0] + a[2] <= b[0] + b[2] + 0.01 &&
-           a[1] + a[3] <= b[1] + b[3] + 0.01;
-}
-bool overlap(const Box& a, const Box& b) {
-    return a[0] < b[0] + b[2] && b[0] < a[0] + a[2] && a[1] < b[1] + b[3] && b[1] < a[1] + a[3];
-}
 bool under(const std::string& path, const std::string& root) { return path == root || path.rfind(root + "/", 0) == 0; }
-std::string screenLine(const Shape& s) { return "screen " + std::to_string(s.w) + " " + std::to_string(s.h) + "\n"; }
 
 // Boot, consent, and the menu with its banner up.
 constexpr const char* kToMenu = "wait 6.1\npress OnAgreeButton\nwait 6.1\nframes 1\nwait 2\n";

@@ -6,26 +6,26 @@
 #include <string>
 #include <vector>
 
+#include "Layout.h"
 #include "Run.h"
 #include "content/ui/Theme.h"
 
 using e2e::DataDir;
 using e2e::run;
+using e2e::Box;
+using e2e::Shape;
+using e2e::inside;
+using e2e::overlap;
+using e2e::screenLine;
 
 namespace {
 
+constexpr Shape kShapes[] = {{1440, 1080, "4:3"}, {1280, 720, "16:9"}, {2560, 1080, "21:9"}};
+
 struct Widget {
     std::string path;
-    std::array<double, 4> r;  // x, y, w, h
+    Box r;  // x, y, w, h
 };
-
-bool inside(const std::array<double, 4>& a, const std::array<double, 4>& b) {  // a within b
-    return a[0] >= b[0] - 0.01 && a[1] >= b[1] - 0.01 && a[0] + a[2] <= b[0] + b[2] + 0.01 &&
-           a[1] + a[3] <= b[1] + b[3] + 0.01;
-}
-bool overlap(const std::array<double, 4>& a, const std::array<double, 4>& b) {
-    return a[0] < b[0] + b[2] && b[0] < a[0] + a[2] && a[1] < b[1] + b[3] && b[1] < a[1] + a[3];
-}
 
 // Widgets of the in-play panel a player may see at once: those showing, and the mirror
 // and crash pictures that come and go. Groups that fill the screen only hold others.
@@ -36,7 +36,7 @@ std::vector<Widget> hud(const nlohmann::json& dump) {
         if (path.find("/GamePlayPanel/") == std::string::npos || !e.contains("rect")) continue;
         const bool comesAndGoes = path.find("/mirrorBg") != std::string::npos || path.find("/crashImgs0") != std::string::npos;
         if (!e["active"].get<bool>() && !comesAndGoes) continue;
-        std::array<double, 4> r{e["rect"][0], e["rect"][1], e["rect"][2], e["rect"][3]};
+        const Box r = e2e::boxOf(e);
         if (r[2] >= cw && r[3] >= ch) continue;
         out.push_back({path, r});
     }
@@ -46,18 +46,17 @@ std::vector<Widget> hud(const nlohmann::json& dump) {
 }  // namespace
 
 TEST(HudLayout, NothingOverlapsOrLeavesTheScreenFromFourThirdsToTwentyOneNinths) {
-    struct Shape { int w, h; const char* name; } shapes[] = {
-        {1440, 1080, "4:3"}, {1280, 720, "16:9"}, {2400, 1080, "20:9"}, {2560, 1080, "21:9"}};
+    const Shape shapes[] = {{1440, 1080, "4:3"}, {1280, 720, "16:9"}, {2400, 1080, "20:9"}, {2560, 1080, "21:9"}};
     for (const Shape& s : shapes) {
         SCOPED_TRACE(s.name);
         DataDir dir;
-        auto r = run(dir, "screen " + std::to_string(s.w) + " " + std::to_string(s.h) +
-                              "\nlevel 3\nload 2\nframes 1\nwait 2.5\ndump\n");
+        auto r = run(dir, screenLine(s) +
+                              "level 3\nload 2\nframes 1\nwait 2.5\ndump\n");
         ASSERT_EQ(r.exitCode, 0) << r.err;
         const auto& d = r.dumps.at(0);
         const double cw = d["canvas"][0], ch = d["canvas"][1];
         EXPECT_NEAR(cw / ch, double(s.w) / s.h, 0.01);
-        const std::array<double, 4> screen{0, 0, cw, ch}, banner{cw - 640, ch - 100, 640, 100};
+        const Box screen{0, 0, cw, ch}, banner{cw - 640, ch - 100, 640, 100};
         auto widgets = hud(d);
         ASSERT_GT(widgets.size(), 15u);
         for (size_t i = 0; i < widgets.size(); ++i) {
@@ -95,18 +94,17 @@ bool isButton(const nlohmann::json& dump, const std::string& path) { return dump
 // The won panel's buttons clear the medium rectangle ad (600x500, bottom right) and the
 // in-play settings lie on the screen, none over another, at every screen shape.
 TEST(HudLayout, PanelsClearTheRectangleAdAndFitFromFourThirdsToTwentyOneNinths) {
-    struct Shape { int w, h; const char* name; } shapes[] = {{1440, 1080, "4:3"}, {1280, 720, "16:9"}, {2560, 1080, "21:9"}};
-    for (const Shape& s : shapes) {
+    for (const Shape& s : kShapes) {
         SCOPED_TRACE(s.name);
         DataDir dir;
-        auto r = run(dir, "screen " + std::to_string(s.w) + " " + std::to_string(s.h) +
-                              "\nlevel 3\nload 2\nframes 1\nwait 2.5\npress OnClickSettings\nframes 2\ndump\n"
+        auto r = run(dir, screenLine(s) +
+                              "level 3\nload 2\nframes 1\nwait 2.5\npress OnClickSettings\nframes 2\ndump\n"
                               "press SettingOff\nframes 1\ncall GameManager.showlevelComplete\nad close\nwait 1\ndump\n");
         ASSERT_EQ(r.exitCode, 0) << r.err;
         ASSERT_EQ(r.dumps.size(), 2u);
         {
             const auto& d = r.dumps[0];
-            const std::array<double, 4> screen{0, 0, d["canvas"][0], d["canvas"][1]};
+            const Box screen{0, 0, d["canvas"][0], d["canvas"][1]};
             auto ws = panelWidgets(d, "SettingsPanel");
             ASSERT_GT(ws.size(), 8u);
             for (auto& [path, e] : d["objects"].items()) {
@@ -129,7 +127,7 @@ TEST(HudLayout, PanelsClearTheRectangleAdAndFitFromFourThirdsToTwentyOneNinths) 
         const auto& d = r.dumps[1];
         const double cw = d["canvas"][0];
         EXPECT_EQ(d["adState"]["rect"]["position"], "BottomRight");
-        const std::array<double, 4> ad{cw - 600, 0, 600, 500};
+        const Box ad{cw - 600, 0, 600, 500};
         int buttons = 0;
         for (const Widget& w : panelWidgets(d, "levelCompletePanel")) {
             if (!isButton(d, w.path)) continue;
@@ -142,7 +140,6 @@ TEST(HudLayout, PanelsClearTheRectangleAdAndFitFromFourThirdsToTwentyOneNinths) 
 
 namespace {
 
-std::array<double, 4> rectOf(const nlohmann::json& e) { return {e["rect"][0], e["rect"][1], e["rect"][2], e["rect"][3]}; }
 
 }  // namespace
 
@@ -151,31 +148,30 @@ std::array<double, 4> rectOf(const nlohmann::json& e) { return {e["rect"][0], e[
 // another, the card on the screen, at every screen shape. Hidden and inactive parts count
 // too: the dump gives every widget's rect.
 TEST(HudLayout, CardContentsSitOnTheirFaceBelowTheHeaderBand) {
-    struct Shape { int w, h; const char* name; } shapes[] = {{1440, 1080, "4:3"}, {1280, 720, "16:9"}, {2560, 1080, "21:9"}};
     struct Card { const char* panel; const char* card; } cards[] = {{"PausePanel", "PauseCard"},
                                                                     {"levelCompletePanel", "levelCompleteCard"},
                                                                     {"levelFailedPanel", "levelFailedCard"},
                                                                     {"SettingsPanel", "SettingsCard"}};
-    for (const Shape& s : shapes) {
+    for (const Shape& s : kShapes) {
         SCOPED_TRACE(s.name);
         DataDir dir;
-        auto r = run(dir, "screen " + std::to_string(s.w) + " " + std::to_string(s.h) + "\nlevel 3\nload 2\nframes 2\ndump\n");
+        auto r = run(dir, screenLine(s) + "level 3\nload 2\nframes 2\ndump\n");
         ASSERT_EQ(r.exitCode, 0) << r.err;
         const auto& d = r.dumps.at(0);
-        const std::array<double, 4> screen{0, 0, d["canvas"][0], d["canvas"][1]};
+        const Box screen{0, 0, d["canvas"][0], d["canvas"][1]};
         for (const Card& c : cards) {
             SCOPED_TRACE(c.panel);
             const std::string root = "Canvas/" + std::string(c.panel) + "/";
-            const auto card = rectOf(d["objects"].at(root + c.card));
+            const auto card = e2e::boxOf(d["objects"].at(root + c.card));
             EXPECT_TRUE(inside(card, screen)) << "the card is clipped";
             const double band = card[3] * ts::content::ui::theme::kPanelHeaderShare;
-            const std::array<double, 4> header{card[0], card[1] + card[3] - band, card[2], band},
+            const Box header{card[0], card[1] + card[3] - band, card[2], band},
                 face{card[0], card[1], card[2], card[3] - band};
             std::vector<Widget> own;
             int checked = 0;
             for (auto& [path, e] : d["objects"].items()) {
                 if (path.rfind(root, 0) != 0 || !e.contains("rect") || path == root + c.card) continue;
-                const Widget w{path, rectOf(e)};
+                const Widget w{path, e2e::boxOf(e)};
                 if (path == root + "Title") {
                     EXPECT_TRUE(inside(w.r, header)) << "the title leaves the header band: " << w.r[1] << ".." << w.r[1] + w.r[3] << " in " << header[1] << ".." << header[1] + header[3];
                     continue;
@@ -195,24 +191,23 @@ TEST(HudLayout, CardContentsSitOnTheirFaceBelowTheHeaderBand) {
 // The level list: all ten columns inside the list at every screen shape, a gap between
 // neighbours, and its card clear of the heading row and the cash pill.
 TEST(HudLayout, LevelListShowsItsTenColumnsClearOfTheHeadingRow) {
-    struct Shape { int w, h; const char* name; } shapes[] = {{1440, 1080, "4:3"}, {1280, 720, "16:9"}, {2560, 1080, "21:9"}};
-    for (const Shape& s : shapes) {
+    for (const Shape& s : kShapes) {
         SCOPED_TRACE(s.name);
         DataDir dir;
-        auto r = run(dir, "screen " + std::to_string(s.w) + " " + std::to_string(s.h) + "\nload 1\nframes 2\ndump\n");
+        auto r = run(dir, screenLine(s) + "load 1\nframes 2\ndump\n");
         ASSERT_EQ(r.exitCode, 0) << r.err;
         const auto& d = r.dumps.at(0);
         const std::string root = "Canvas/LevelSelectionPanel/";
-        const auto list = rectOf(d["objects"].at(root + "LevelList")), card = rectOf(d["objects"].at(root + "ListCard"));
+        const auto list = e2e::boxOf(d["objects"].at(root + "LevelList")), card = e2e::boxOf(d["objects"].at(root + "ListCard"));
         EXPECT_TRUE(inside(list, card));
         for (const char* top : {"Heading", "onClickBack", "TotalcashSelectionPill"})
-            EXPECT_FALSE(overlap(card, rectOf(d["objects"].at(root + top)))) << "the list card covers " << top;
+            EXPECT_FALSE(overlap(card, e2e::boxOf(d["objects"].at(root + top)))) << "the list card covers " << top;
         for (int col = 0; col < 10; ++col) {
-            const auto tile = rectOf(d["objects"].at(root + "LevelList/Content/levels" + std::to_string(col)));
+            const auto tile = e2e::boxOf(d["objects"].at(root + "LevelList/Content/levels" + std::to_string(col)));
             EXPECT_GE(tile[0], list[0]) << "column " << col;
             EXPECT_LE(tile[0] + tile[2], list[0] + list[2]) << "column " << col << " is cut off";
             if (col > 0) {
-                const auto left = rectOf(d["objects"].at(root + "LevelList/Content/levels" + std::to_string(col - 1)));
+                const auto left = e2e::boxOf(d["objects"].at(root + "LevelList/Content/levels" + std::to_string(col - 1)));
                 EXPECT_GE(tile[0] - (left[0] + left[2]), 10) << "columns " << col - 1 << " and " << col << " touch";
             }
         }
@@ -222,19 +217,18 @@ TEST(HudLayout, LevelListShowsItsTenColumnsClearOfTheHeadingRow) {
 // The main menu: everything on the screen; the game-mode and offer cards hold their
 // contents and stay clear of the middle buttons and the bottom row.
 TEST(HudLayout, MainMenuCardsFitFromFourThirdsToTwentyOneNinths) {
-    struct Shape { int w, h; const char* name; } shapes[] = {{1440, 1080, "4:3"}, {1280, 720, "16:9"}, {2560, 1080, "21:9"}};
-    for (const Shape& s : shapes) {
+    for (const Shape& s : kShapes) {
         SCOPED_TRACE(s.name);
         DataDir dir;
-        auto r = run(dir, "screen " + std::to_string(s.w) + " " + std::to_string(s.h) + "\nload 1\nframes 2\ndump\n");
+        auto r = run(dir, screenLine(s) + "load 1\nframes 2\ndump\n");
         ASSERT_EQ(r.exitCode, 0) << r.err;
         const auto& d = r.dumps.at(0);
-        const std::array<double, 4> screen{0, 0, d["canvas"][0], d["canvas"][1]};
+        const Box screen{0, 0, d["canvas"][0], d["canvas"][1]};
         const std::string root = "Canvas/MenuPanel/";
-        auto at = [&](const std::string& name) { return rectOf(d["objects"].at(root + name)); };
+        auto at = [&](const std::string& name) { return e2e::boxOf(d["objects"].at(root + name)); };
         for (auto& [path, e] : d["objects"].items()) {
             if (path.rfind(root, 0) != 0 || !e.contains("rect") || !e["active"].get<bool>()) continue;
-            EXPECT_TRUE(inside(rectOf(e), screen)) << path << " leaves the screen";
+            EXPECT_TRUE(inside(e2e::boxOf(e), screen)) << path << " leaves the screen";
         }
         struct Holds { const char* card; std::vector<const char*> parts; } cards[] = {
             {"ModeCard", {"ModeHeading", "modeselectFunt1", "modeselectFunt2"}},

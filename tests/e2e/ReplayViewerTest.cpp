@@ -13,7 +13,8 @@ using e2e::DataDir;
 
 namespace {
 
-const char* kWatch = R"(level 2
+// Level 2 won by the built-in driver, dumped, and its replay opened.
+const std::string kOpenViewer = R"(level 2
 load 2
 frames 1
 wait 2.5
@@ -24,7 +25,9 @@ frames 2
 dump
 press OnClickWatchReplay
 frames 2
-wait 6
+)";
+
+const std::string kWatch = kOpenViewer + R"(wait 6
 dump
 press ReplaySpeed
 press ReplaySpeed
@@ -158,18 +161,7 @@ TEST(ReplayViewer, ItsBarFitsEveryScreenShape) {
 // hidden driving controls no longer count as play), and back (Esc) leaves it for the won panel.
 TEST(ReplayViewer, KeysWorkItsBarAndBackLeavesIt) {
     DataDir dir;
-    const e2e::Result r = e2e::run(dir, R"(level 2
-load 2
-frames 1
-wait 2.5
-autopilot on
-wait 22
-ad close
-frames 2
-dump
-press OnClickWatchReplay
-frames 2
-wait 3
+    const e2e::Result r = e2e::run(dir, kOpenViewer + R"(wait 3
 key Right down
 key Right up
 frames 1
