@@ -23,7 +23,9 @@ float SignArrow::signAngle(Quat eye, Vec3 from, Vec3 to, float keep) {
     return glm::degrees(std::atan2(up, across));
 }
 
-void SignArrow::update() {
+void SignArrow::beforeRender(Camera& /*camera*/) { point(); }
+
+void SignArrow::point() {
     if (!eye) return;
     degrees_ = signAngle(eye->object().rotation(), object().position(), target, degrees_);
     object().setLocalRotation(glm::angleAxis(glm::radians(degrees_), Vec3(0, 0, 1)));

@@ -71,6 +71,8 @@ public:
 // modal one takes all input while it is active: presses reach only its own buttons.
 class Overlay : public Component {
 public:
+    Overlay();
+    ~Overlay() override;
     int order = 0;
     bool modal = false;
 };

@@ -10,6 +10,9 @@ void lookatcamera::start() {
     if (!m_Camera) Log::error("lookatcamera on " + object().path() + " found no main camera");
 }
 
-void lookatcamera::update() {
+// Every camera that draws the sign sees it facing the main one (a mirror shows its back).
+void lookatcamera::beforeRender(Camera& /*camera*/) { face(); }
+
+void lookatcamera::face() {
     if (m_Camera) object().setRotation(m_Camera->object().rotation());
 }

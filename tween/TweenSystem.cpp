@@ -156,7 +156,7 @@ bool TweenSystem::step(Rec& r, double dt) {
         break;
     case Loop::PingPong:
         if (r.s.loops >= 0 && legs >= 2.0 * r.s.loops) { p = 0; more = false; }
-        else p = std::fmod(whole, 2.0) == 0 ? float(frac) : float(1 - frac);
+        else p = whole - 2.0 * std::floor(whole * 0.5) == 0 ? float(frac) : float(1 - frac);  // an even leg goes there
         break;
     }
     apply(r, Tween::ease(r.s.ease, p));

@@ -16,14 +16,28 @@ PressTap* g_tap = nullptr;
 PressTap* PressTap::current() { return g_tap; }
 void PressTap::set(PressTap* tap) { g_tap = tap; }
 
+namespace {
+// Every overlay that exists: the few a scene has, so a look for the modal one (each frame
+// and each press) does not walk the objects.
+std::vector<Overlay*>& overlays() {
+    static std::vector<Overlay*> all;
+    return all;
+}
+}  // namespace
+
+Overlay::Overlay() { overlays().push_back(this); }
+Overlay::~Overlay() { std::erase(overlays(), this); }
+
+// The topmost by order; among equals the object made last, as the roots are drawn.
+// Only a root's first overlay counts.
 SceneObject* modalOverlay() {
     SceneObject* top = nullptr;
     int topOrder = 0;
-    for (SceneObject* o : allObjects()) {
-        if (o->parent() || o->destroyed() || !o->activeSelf()) continue;
-        auto* ov = o->get<Overlay>();
-        if (!ov || !ov->modal || !ov->enabled()) continue;
-        if (!top || ov->order >= topOrder) top = o, topOrder = ov->order;
+    for (Overlay* ov : overlays()) {
+        if (!ov->modal || !ov->enabled() || ov->instanceId() == 0) continue;  // 0: not on an object yet
+        SceneObject* o = &ov->object();
+        if (o->parent() || o->destroyed() || !o->activeSelf() || o->get<Overlay>() != ov) continue;
+        if (!top || ov->order > topOrder || (ov->order == topOrder && o->id() > top->id())) top = o, topOrder = ov->order;
     }
     return top;
 }

@@ -318,12 +318,18 @@ TEST_F(Builder, SignsFaceTheCameraAndPointOnWithoutCollidingOrBeingBuiltHeadless
         }
     }
 
-    // The camera turns; the signs turn with it and each arrow points on at its target.
+    // The camera turns; the signs turn with it as it draws them and each arrow points on
+    // at its target.
+    Camera& cam = *eye.get<Camera>();
     for (float turn : {0.0f, 70.0f, 200.0f}) {
         SCOPED_TRACE(turn);
         eye.setPosition(level->position() + Vec3(0, -2, -12));
         eye.setRotation(quatFromEuler({12, turn, 0}));
         rt.frame(kDt);
+        for (SceneObject* s : signs->children()) {
+            s->get<lookatcamera>()->beforeRender(cam);
+            if (SceneObject* head = s->findChild("Arrow")) head->get<SignArrow>()->beforeRender(cam);
+        }
         for (SceneObject* s : signs->children()) {
             EXPECT_NEAR(std::abs(glm::dot(s->rotation(), eye.rotation())), 1, 1e-4f) << s->name();
             if (SceneObject* head = s->findChild("Arrow")) {

@@ -226,23 +226,27 @@ TEST_F(CameraControls, PitchIsSetOneSecondAfterStart) {
 TEST_F(CameraControls, SignFollowsTheCameraItFoundAtStart) {
     SceneObject& first = createObject("Main Camera");
     first.setTag("MainCamera");
-    first.add<Camera>();
+    auto& firstCam = first.add<Camera>();
     first.setEulerAngles({10, 30, 0});
     SceneObject& sign = createObject("sign");
     auto& look = sign.add<lookatcamera>();
     rt.frame(kDt);
+    look.beforeRender(firstCam);  // as a camera is about to draw it
     expectSameRotation(sign.rotation(), first.rotation());
     first.setEulerAngles({0, 120, 0});
     rt.frame(kDt);
+    expectSameRotation(sign.rotation(), quatFromEuler({10, 30, 0}));  // a frame alone turns nothing
+    look.beforeRender(firstCam);
     expectSameRotation(sign.rotation(), first.rotation());
 
     first.setActive(false);
     SceneObject& second = createObject("other");
     second.setTag("MainCamera");
-    second.add<Camera>();
+    auto& secondCam = second.add<Camera>();
     second.setEulerAngles({0, -60, 0});
     rt.frame(kDt);
-    EXPECT_EQ(look.m_Camera, first.get<Camera>());
+    look.beforeRender(secondCam);  // whichever camera draws it, it faces the one it found
+    EXPECT_EQ(look.m_Camera, &firstCam);
     expectSameRotation(sign.rotation(), first.rotation());
 }
 

@@ -273,6 +273,30 @@ TEST_F(Ui, OverlaysDrawAboveTheSceneAndAModalOneTakesAllInput) {
     EXPECT_EQ(banner, 1);
 }
 
+TEST_F(Ui, TheModalOverlayIsTheTopmostByOrderThenTheLastMade) {
+    auto& first = widget("First", {0, 0, 10, 10});
+    auto& second = widget("Second", {0, 0, 10, 10});
+    // Overlays added in the other order than their objects were made.
+    auto& onSecond = second.add<Overlay>();
+    onSecond.modal = true;
+    auto& onFirst = first.add<Overlay>();
+    onFirst.modal = true;
+    EXPECT_EQ(modalOverlay(), &second);  // equal orders: the object made last
+    onFirst.order = 1;
+    EXPECT_EQ(modalOverlay(), &first);
+    onFirst.setEnabled(false);
+    EXPECT_EQ(modalOverlay(), &second);
+    // Only a root's first overlay counts.
+    auto& plain = widget("Plain", {0, 0, 10, 10});
+    plain.add<Overlay>();
+    plain.add<Overlay>().modal = true;
+    EXPECT_EQ(modalOverlay(), &second);
+    // A removed overlay is gone from the look.
+    destroy(onSecond);
+    rt.frame(1.0 / 60);
+    EXPECT_EQ(modalOverlay(), nullptr);
+}
+
 namespace {
 // A control that notes what its fingers do.
 struct Recorder : TouchControl {
