@@ -236,6 +236,7 @@ struct PhysicsWorld::State {
     }
 
     // The phases of sync, in order; see there.
+    bool followMove(Collider& c);
     void gatherWork();
     void checkBodySettings();
     void placeColliders();
@@ -572,7 +573,10 @@ void PhysicsWorld::sync() {
 void PhysicsWorld::State::gatherWork() {
     colliders.compact();
     meshColliders.compact();
-    for (SceneObject* o : changed) forCollidersOn(*o, [&](Collider* c) { touch(c); });
+    for (SceneObject* o : changed)
+        forCollidersOn(*o, [&](Collider* c) {
+            if (!followMove(*c)) touch(c);
+        });
     for (Collider* c : meshColliders.items()) {
         auto& ci = *c->impl();
         if (!ci.placed) continue;
@@ -584,6 +588,29 @@ void PhysicsWorld::State::gatherWork() {
     }
     pending.takeAll(work);
     std::sort(work.begin(), work.end(), joinedEarlier);
+}
+
+// A moved collider whose Bullet object only takes the new pose (a kinematic one, or a
+// trigger riding on a body) and that nothing else changed for: the pose is set here, as
+// the later phases would set it, and it stays out of this sync's work. Setting a
+// kinematic object's pose makes no call on Bullet's world, so doing it before the other
+// colliders' changes leaves Bullet's calls as they were. False: it needs the full look.
+bool PhysicsWorld::State::followMove(Collider& c) {
+    auto& ci = *c.impl();
+    if (!ci.own || !ci.inBullet || !(ci.ownKinematic || ci.body) || !ci.placed || ci.dirty || ci.recheckBody ||
+        ci.isMesh || pending.contains(&c))
+        return false;
+    const SceneObject& o = c.object();
+    if (o.layer() != ci.appliedLayer || c.trigger() != ci.appliedTrigger) return false;
+    const uint64_t rev = o.transformRevision();
+    if (rev == ci.seenRevision) return true;
+    // Moved: its body is looked for again after a change of parents, and a new scale
+    // rebuilds its shape.
+    if (ci.bodyLookedUp != SceneObject::hierarchyRevision()) return false;
+    if (!sameScale(lossyScale(o.localToWorld()), ci.shapeScale)) return false;
+    ci.seenRevision = rev;
+    ci.own->setWorldTransform(colliderFrame(c));
+    return true;
 }
 
 // 1. Bodies: settings that need a rebuild of the compound mark it; damping is set in place.

@@ -367,12 +367,20 @@ TEST_F(PhysicsFixture, RuntimeBoxIsSizedToMeshAndScaled) {
 }
 
 // The world looks only at what changed since its last sync: every kind of change a
-// static collider can go through still reaches Bullet, seen through a ray from above.
-TEST_F(PhysicsFixture, EveryChangeOfAStaticColliderReachesTheWorld) {
+// collider can go through still reaches Bullet, seen through a ray from above. Moving:
+// the collider was moved in steps running first (a kinematic mover, as a tweened pole),
+// whose plain moves take a shorter way to Bullet than its other changes.
+void everyChangeReachesTheWorld(PhysicsFixture& f, bool moving) {
     SceneObject& yard = createObject("yard");
     SceneObject& group = createObject("group", &yard);
-    SceneObject& box = solid("box", {0, 0, 0}, {1, 1, 1}, &group);
-    for (int i = 0; i < 50; ++i) solid("still", {float(i) * 3 + 10, 0, 0}, {1, 1, 1});  // never touched
+    SceneObject& box = f.solid("box", {0, 0, 0}, {1, 1, 1}, &group);
+    for (int i = 0; i < 50; ++i) f.solid("still", {float(i) * 3 + 10, 0, 0}, {1, 1, 1});  // never touched
+    if (moving) {
+        for (float y : {0.5f, 1.0f, 0.0f}) {
+            box.setLocalPosition({0, y, 0});
+            f.frames(1);
+        }
+    }
     auto top = [&](uint32_t mask = ~0u) -> float {
         auto hit = Physics::raycast({0, 20, 0}, {0, -1, 0}, 40, mask);
         return hit && hit->object == &box ? hit->point.y : -100.0f;
@@ -380,6 +388,8 @@ TEST_F(PhysicsFixture, EveryChangeOfAStaticColliderReachesTheWorld) {
     struct Case { const char* what; std::function<void()> change; float top; uint32_t mask = ~0u; };
     Case cases[] = {
         {"as built", [] {}, 0.5f},
+        {"it moves", [&] { box.setLocalPosition({0, 1, 0}); }, 1.5f},
+        {"it moves back", [&] { box.setLocalPosition({0, 0, 0}); }, 0.5f},
         {"its grandparent moves", [&] { yard.setLocalPosition({0, 2, 0}); }, 2.5f},
         {"its parent grows", [&] { group.setLocalScale({1, 3, 1}); }, 3.5f},
         {"it is resized", [&] { box.get<BoxCollider>()->setSize({1, 2, 1}); }, 5.0f},
@@ -388,7 +398,7 @@ TEST_F(PhysicsFixture, EveryChangeOfAStaticColliderReachesTheWorld) {
         {"it turns trigger", [&] { box.setLayer(0); box.get<BoxCollider>()->setTrigger(true); }, -100.0f},
         {"it turns solid again", [&] { box.get<BoxCollider>()->setTrigger(false); }, 8.0f},
         {"it leaves its parents", [&] { box.setParent(nullptr); }, 2.0f},
-        {"after frames", [&] { frames(3); }, 2.0f},
+        {"after frames", [&] { f.frames(3); }, 2.0f},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -396,6 +406,9 @@ TEST_F(PhysicsFixture, EveryChangeOfAStaticColliderReachesTheWorld) {
         EXPECT_NEAR(top(c.mask), c.top, 1e-3f);
     }
 }
+
+TEST_F(PhysicsFixture, EveryChangeOfAStaticColliderReachesTheWorld) { everyChangeReachesTheWorld(*this, false); }
+TEST_F(PhysicsFixture, EveryChangeOfAMovingColliderReachesTheWorld) { everyChangeReachesTheWorld(*this, true); }
 
 // A body added above static colliders takes them in; disabled, it leaves them static
 // where they are. Who a thrown ball reports tells which: the body, or the collider's own
