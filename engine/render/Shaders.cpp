@@ -12,8 +12,8 @@ namespace {
 // LIGHTS point/spot lights per pixel (0..8), SHADOWS sun shadows on or off, TEXTURED a
 // main texture (plain colours skip the sampling), SHINY the sun's highlight (glossy
 // materials only), REFLECTION the planar mirror's inputs (for its own fragment stage).
-// Every variant has sky light, a material's own light and fog. Constant loop counts and no
-// uniform branches keep the software rasteriser fast.
+// Every variant has sky light, a material's own light and fog. Constant loop counts (but
+// the shadow's, see shadowAt) and no uniform branches keep the software rasteriser fast.
 const char* kLitVs = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -109,18 +109,24 @@ uniform vec4 uLightDir[LIGHTS];     // xyz, cosine of the half angle (-2: all ro
 in vec3 vShadow;
 uniform highp sampler2DShadow uShadowMap;
 uniform float uShadowStep;  // a texel in texture space
-float shadowAt(float depth) {
+float shadowAt(float depth, float ndl) {
     // Four filtered compares around the point: a soft edge some four texels wide.
-    // Outside the map, and fading out towards the shadow distance, it is lit.
+    // Outside the map, and fading out towards the shadow distance, it is lit. None are
+    // taken where they cannot show: outside the map, past the shadow distance, on a side
+    // turned from the sun. The count varies by pixel in a loop, which the rasteriser
+    // leaves as soon as no pixel of its block needs another turn (both sides of a branch
+    // would be run).
     vec3 p = vShadow;
+    bool none = p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0 ||
+                depth >= uFogShadow.y || ndl <= 0.0;
+    int taps = none ? 0 : 4;
     float z = p.z - 0.0008;
     float d = uShadowStep * 0.75;
-    float s = texture(uShadowMap, vec3(p.xy + vec2(-d, -d), z)) + texture(uShadowMap, vec3(p.xy + vec2(d, -d), z)) +
-              texture(uShadowMap, vec3(p.xy + vec2(-d, d), z)) + texture(uShadowMap, vec3(p.xy + vec2(d, d), z));
-    s *= 0.25;
-    bool outside = p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0;
+    float s = 0.0;
+    for (int i = 0; i < taps; ++i)
+        s += texture(uShadowMap, vec3(p.xy + vec2((i & 1) != 0 ? d : -d, (i & 2) != 0 ? d : -d), z));
     float fade = clamp((depth - 0.8 * uFogShadow.y) / (0.2 * uFogShadow.y), 0.0, 1.0);
-    return outside ? 1.0 : mix(s, 1.0, fade);
+    return none ? 1.0 : mix(s * 0.25, 1.0, fade);
 }
 #endif
 void main() {
@@ -134,7 +140,7 @@ void main() {
     float ndl = max(dot(n, -uSunDir), 0.0);
     float depth = 1.0 / gl_FragCoord.w;  // distance along the view
 #if SHADOWS
-    float lit = shadowAt(depth);
+    float lit = shadowAt(depth, ndl);  // only ever taken times ndl
 #else
     float lit = 1.0;
 #endif

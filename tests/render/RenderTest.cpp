@@ -224,6 +224,31 @@ TEST_F(RenderScene, ShadowDarkensTheGroundBesideABox) {
     EXPECT_GT(noShadow.g, shade.g + 25);
 }
 
+TEST_F(RenderScene, ShadowEdgeIsASoftRamp) {
+    // Sun from the left: the red box's shadow ends at about x = -0.5, an edge running away
+    // from the camera, which a row of the picture crosses.
+    findObject("Sun")->setEulerAngles({45, 90, 0});
+    frame();
+    const int shade = atWorld({-1.0f, 0, 0}).g, lit = atWorld({0.2f, 0, 0}).g;
+    ASSERT_GT(lit, shade + 25);
+    Mat4 vp = cam->projectionMatrix(float(W) / H) * cam->worldToCameraMatrix();
+    auto column = [&](float x) {
+        Vec4 c = vp * Vec4(x, 0, 0, 1);
+        return int((c.x / c.w * 0.5f + 0.5f) * W);
+    };
+    Vec4 c = vp * Vec4(-0.5f, 0, 0, 1);
+    const int row = int((0.5f - c.y / c.w * 0.5f) * H);
+    int between = 0, last = 0;
+    for (int x = column(-1.0f); x <= column(0.2f); ++x) {
+        int g = at(x, row).g;
+        EXPECT_GE(g, last - 2) << "the ramp goes back at column " << x;
+        last = std::max(last, g);
+        if (g > shade + (lit - shade) / 6 && g < lit - (lit - shade) / 6) ++between;
+    }
+    // The four-tap edge is a ramp of six pixels here; a single filtered compare gives two.
+    EXPECT_GE(between, 4) << "a hard shadow edge";
+}
+
 TEST_F(RenderScene, ShadowsOfStillCastersAreKeptAndFollowWhatMovesOrGoes) {
     // Casters that stand still are drawn into a map kept between frames: the picture must
     // be the one a fresh map gives, and follow a caster that moves, goes or comes.
