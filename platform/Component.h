@@ -70,13 +70,17 @@ public:
     template <class T>
     T* sibling() const { return object_->get<T>(); }
 
-    // The per-frame hooks a class overrides: the runtime's update loops visit only those.
-    enum Hooks : uint8_t { kUpdateHook = 1, kLateUpdateHook = 2 };
+    // The hooks a class overrides: the runtime's update loops visit only those, and only
+    // those with a start, update or late-update hook wait in the start queue (for the
+    // others there is nothing to run, and they count as started once enabled).
+    enum Hooks : uint8_t { kUpdateHook = 1, kLateUpdateHook = 2, kStartHook = 4 };
+    static constexpr uint8_t kPerFrameHooks = kUpdateHook | kLateUpdateHook;
     template <class T>
     static constexpr uint8_t hooksOf() {
         uint8_t h = 0;
         if constexpr (!std::is_same_v<decltype(&T::update), decltype(&Component::update)>) h |= kUpdateHook;
         if constexpr (!std::is_same_v<decltype(&T::lateUpdate), decltype(&Component::lateUpdate)>) h |= kLateUpdateHook;
+        if constexpr (!std::is_same_v<decltype(&T::start), decltype(&Component::start)>) h |= kStartHook;
         return h;
     }
     uint8_t hooks() const { return hooks_; }

@@ -193,24 +193,35 @@ BENCHMARK(BM_RemoveColliders)->Arg(1000)->Arg(10000)->Unit(benchmark::kMilliseco
 void BM_BuildCourses(benchmark::State& state) {
     const int n = int(state.range(0));
     for (int level = 1; level <= content::kLevelCount; ++level) content::courseData(level);  // read once
+    double buildUs = 0, frameUs = 0;
+    int runs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         {
             game::Session session{game::Setup{}};  // physics and tweens, no scene
             Runtime& rt = session.runtime();
             state.ResumeTiming();
+            auto t0 = Clock::now();
             SceneObject& container = createObject("LevelsData");
             for (int i = 0; i < n; ++i) {
                 SceneObject& course = createObject("level" + std::to_string(i), &container);
                 course.setPosition({float(i % 10) * 300.0f, 0, float(i / 10) * 300.0f});
                 content::buildCourse(course, content::courseData(i % content::kLevelCount + 1));
             }
+            auto t1 = Clock::now();
             rt.frame(1.0 / 60);
             state.PauseTiming();
+            buildUs += std::chrono::duration<double, std::micro>(t1 - t0).count();
+            frameUs += since(t1);
+            ++runs;
             state.counters["colliders"] = double(PhysicsWorld::current()->colliderCount());
+            state.counters["objects"] = double(rt.objectCount());
         }
         state.ResumeTiming();
     }
+    // The build and the first frame apart (means over the runs).
+    state.counters["build_ms"] = runs ? buildUs / runs / 1000 : 0;
+    state.counters["frame_ms"] = runs ? frameUs / runs / 1000 : 0;
 }
 BENCHMARK(BM_BuildCourses)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 

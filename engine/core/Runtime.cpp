@@ -301,10 +301,7 @@ void Runtime::wakeAndEnable(SceneObject& obj) {
         if (c->enabled_ && !c->live_ && obj.activeInHierarchy_) {
             c->live_ = true;
             c->onEnable();
-            if (!c->started_ && !c->startQueued_) {
-                c->startQueued_ = true;
-                startQueue_.push_back(c);
-            }
+            queueStart(*c);
         }
     }
     liveDirty_ = true;
@@ -322,9 +319,22 @@ void Runtime::disableObject(SceneObject& obj) {
     liveDirty_ = true;
 }
 
+// A component with nothing to run at its start (no start, update or late-update hook)
+// counts as started at once; the start step visits only the others, so the first frame
+// after building many objects does not walk all their components.
+void Runtime::queueStart(Component& c) {
+    if (c.started_ || c.startQueued_) return;
+    if (!(c.hooks_ & (Component::kStartHook | Component::kPerFrameHooks))) {
+        c.started_ = true;
+        return;
+    }
+    c.startQueued_ = true;
+    startQueue_.push_back(&c);
+}
+
 void Runtime::componentAttached(Component& c) {
     c.attachSeq_ = ++attachSeq_;
-    if (c.hooks_) {
+    if (c.hooks_ & Component::kPerFrameHooks) {
         auto later = [](const Component* a, const Component* b) {
             uint64_t ia = a->object_->id_, ib = b->object_->id_;
             return ia != ib ? ia < ib : a->attachSeq_ < b->attachSeq_;
@@ -338,10 +348,7 @@ void Runtime::componentAttached(Component& c) {
     if (c.enabled_ && c.object_->activeInHierarchy_ && !c.live_) {
         c.live_ = true;
         c.onEnable();
-        if (!c.startQueued_) {
-            c.startQueued_ = true;
-            startQueue_.push_back(&c);
-        }
+        queueStart(c);
     }
 }
 
@@ -351,10 +358,7 @@ void Runtime::componentEnabledChanged(Component& c) {
     if (c.enabled_ && !c.live_ && c.object_->activeInHierarchy_) {
         c.live_ = true;
         c.onEnable();
-        if (!c.started_ && !c.startQueued_) {
-            c.startQueued_ = true;
-            startQueue_.push_back(&c);
-        }
+        queueStart(c);
     } else if (!c.enabled_ && c.live_) {
         c.live_ = false;
         c.onDisable();

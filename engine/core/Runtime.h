@@ -171,6 +171,7 @@ private:
     void hold(double realDt);
     void runQueue();
     void wakeAndEnable(SceneObject& obj);
+    void queueStart(Component& c);
     void disableObject(SceneObject& obj);
     void collectActivation(SceneObject& obj, bool parentActive, std::vector<SceneObject*>& on,
                            std::vector<SceneObject*>& off);

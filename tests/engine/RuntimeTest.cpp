@@ -425,6 +425,45 @@ TEST_F(RuntimeTest, UpdateLoopsKeepObjectOrderForEveryComponentWithAHook) {
 }
 
 namespace {
+class StartOnly : public Component {
+public:
+    std::string id;
+    explicit StartOnly(std::string i) : id(std::move(i)) {}
+    void start() override { trace(id + ".start"); }
+};
+class InheritsStart : public StartOnly {
+public:
+    using StartOnly::StartOnly;
+};
+}  // namespace
+
+// The start step runs every start hook, inherited ones included, once and in order, and
+// a component with only a per-frame hook starts before its first update; one with nothing
+// to run counts as started once enabled. An inactive object's components start when it
+// becomes active.
+TEST_F(RuntimeTest, StartStepRunsEachStartOnceInOrder) {
+    auto& o = createObject("o");
+    NoHooks& none = o.add<NoHooks>();
+    o.add<InheritsStart>("b");
+    o.add<LateOnly>("c");
+    o.add<StartOnly>("a");
+    auto& later = createObject("later");
+    later.setActive(false);
+    NoHooks& waiting = later.add<NoHooks>();
+    later.add<StartOnly>("d");
+    EXPECT_TRUE(none.started());
+    EXPECT_FALSE(waiting.started());
+    rt.frame(0.01);
+    EXPECT_EQ(log, (std::vector<std::string>{"b.start", "a.start", "c.late"}));
+    log.clear();
+    later.setActive(true);
+    EXPECT_TRUE(waiting.started());
+    rt.frame(0.01);
+    rt.frame(0.01);
+    EXPECT_EQ(log, (std::vector<std::string>{"d.start", "c.late", "c.late"}));
+}
+
+namespace {
 struct Shape : Component {};
 struct Round : Shape {};
 struct Ball : Round {};
