@@ -111,6 +111,8 @@ public:
     // Changes whenever the world transform of this object may have changed (its own or
     // any parent's local transform was written); never repeats a value.
     uint64_t transformRevision() const;
+    // The same for the world rotation and scale alone: an object that only moves keeps it.
+    uint64_t basisRevision() const;
 
     // Components, in the order they were added.
     template <class T, class... Args>
@@ -200,6 +202,12 @@ private:
     mutable Mat4 inverse_{1.0f};
     mutable bool stale_ = true;
     mutable bool inverseValid_ = false;
+    // What the cached rotation and scale part was made from: a refresh after a move alone
+    // (same local rotation and scale, same parent, parent unchanged) makes the position only.
+    mutable bool turned_ = true;  // local rotation or scale written since
+    mutable const SceneObject* basisParent_ = nullptr;
+    mutable uint64_t basisParentRevision_ = 0;
+    mutable uint64_t basisRevision_ = 0;
     uint64_t revision_;
     int watchers_ = 0;           // engine systems that want to hear of pose and layer changes
     bool changeQueued_ = false;  // on the runtime's list of changed objects

@@ -104,6 +104,21 @@ void SceneObject::markStale() {
 }
 
 void SceneObject::refreshWorld() const {
+    const uint64_t parentRevision = parent_ ? parent_->transformRevision() : 0;  // the parent is fresh first
+    if (!turned_ && basisParent_ == parent_ && basisParentRevision_ == parentRevision) {
+        // Moved only: the rotation and scale columns stand; the position column is made
+        // as the full product below makes it, term for term.
+        const Vec4 p(localPos_, 1.0f);
+        if (parent_) {
+            const Mat4& a = parent_->world_;
+            world_[3] = a[0] * p[0] + a[1] * p[1] + a[2] * p[2] + a[3] * p[3];
+        } else {
+            world_[3] = p;
+        }
+        inverseValid_ = false;
+        stale_ = false;
+        return;
+    }
     // Translation * rotation * scale, written out: the rotation's columns scaled, the
     // position as the last column.
     Mat4 m = glm::mat4_cast(localRot_);
@@ -112,12 +127,16 @@ void SceneObject::refreshWorld() const {
     m[2] *= localScale_.z;
     m[3] = Vec4(localPos_, 1.0f);
     if (parent_) {
-        world_ = parent_->localToWorld() * m;
+        world_ = parent_->world_ * m;
         worldRot_ = parent_->worldRot_ * localRot_;
     } else {
         world_ = m;
         worldRot_ = localRot_;
     }
+    turned_ = false;
+    basisParent_ = parent_;
+    basisParentRevision_ = parentRevision;
+    basisRevision_ = ++g_revision;
     inverseValid_ = false;
     stale_ = false;
 }
@@ -136,9 +155,22 @@ uint64_t SceneObject::transformRevision() const {
     return revision_;
 }
 
+uint64_t SceneObject::basisRevision() const {
+    if (stale_) refreshWorld();
+    return basisRevision_;
+}
+
 void SceneObject::setLocalPosition(Vec3 p) { localPos_ = p; touchTransform(); }
-void SceneObject::setLocalRotation(Quat q) { localRot_ = glm::normalize(q); touchTransform(); }
-void SceneObject::setLocalScale(Vec3 s) { localScale_ = s; touchTransform(); }
+void SceneObject::setLocalRotation(Quat q) {
+    localRot_ = glm::normalize(q);
+    turned_ = true;
+    touchTransform();
+}
+void SceneObject::setLocalScale(Vec3 s) {
+    localScale_ = s;
+    turned_ = true;
+    touchTransform();
+}
 Vec3 SceneObject::localEulerAngles() const { return eulerFromQuat(localRot_); }
 void SceneObject::setLocalEulerAngles(Vec3 d) { setLocalRotation(quatFromEuler(d)); }
 

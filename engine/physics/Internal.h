@@ -61,6 +61,11 @@ struct Collider::Impl {
     bool appliedConvex = false;
     uint64_t seenRevision = 0;
     uint64_t lastMoveStep = 0;
+    // A mover's object keeps its basis revision while it only moves: its shape's scale was
+    // checked at that revision, and its Bullet rotation made from it.
+    uint64_t scaleSeenBasis = 0;
+    uint64_t frameSeenBasis = 0;
+    btMatrix3x3 frameBasis;
 };
 
 // The collider behind a contact point or ray hit on a Bullet object (index: the

@@ -44,12 +44,13 @@ btTransform bodyFrame(const Rigidbody& rb) {
     return toBt(o.rotation(), o.position()) * btTransform(btQuaternion::getIdentity(), toBt(rb.centerOfMassOffset));
 }
 
-// The world frame of a collider: its object's rotation at its (scaled) centre.
-btTransform colliderFrame(const Collider& c) {
-    const SceneObject& o = c.object();
-    Vec3 centre = Vec3(o.localToWorld() * Vec4(c.center(), 1.0f));
-    return toBt(o.rotation(), centre);
+// Where a collider's (scaled) centre is in the world.
+btVector3 colliderOrigin(const Collider& c) {
+    return toBt(Vec3(c.object().localToWorld() * Vec4(c.center(), 1.0f)));
 }
+
+// The world frame of a collider: its object's rotation at its centre.
+btTransform colliderFrame(const Collider& c) { return btTransform(toBt(c.object().rotation()), colliderOrigin(c)); }
 
 struct SideInfo {
     const void* body = nullptr;
@@ -607,9 +608,21 @@ bool PhysicsWorld::State::followMove(Collider& c) {
     // Moved: its body is looked for again after a change of parents, and a new scale
     // rebuilds its shape.
     if (ci.bodyLookedUp != SceneObject::hierarchyRevision()) return false;
-    if (!sameScale(lossyScale(o.localToWorld()), ci.shapeScale)) return false;
+    const uint64_t basis = o.basisRevision();
+    if (basis != ci.scaleSeenBasis) {
+        if (!sameScale(lossyScale(o.localToWorld()), ci.shapeScale)) return false;
+        ci.scaleSeenBasis = basis;
+    }
     ci.seenRevision = rev;
-    ci.own->setWorldTransform(colliderFrame(c));
+    if (basis != ci.frameSeenBasis) {
+        const btTransform t = colliderFrame(c);
+        ci.frameBasis = t.getBasis();
+        ci.frameSeenBasis = basis;
+        ci.own->setWorldTransform(t);
+    } else {
+        // The same rotation as last time: its matrix as made from it then.
+        ci.own->setWorldTransform(btTransform(ci.frameBasis, colliderOrigin(c)));
+    }
     return true;
 }
 
@@ -658,6 +671,7 @@ void PhysicsWorld::State::placeColliders() {
         if (ci.placed && !ci.dirty && want == ci.body) continue;
 
         unplace(*this, ci);
+        ci.scaleSeenBasis = 0;
         bool trigger = c->trigger();
         if (!buildShape(*c, ci, lossyScale(o.localToWorld()), want && !trigger && !want->kinematic())) {
             ci.placed = true;  // nothing to collide with until its mesh is there
