@@ -346,7 +346,9 @@ TEST(DeviceFacts, CommandLineValuesWinOverTheSystems) {
 }
 
 // The world pose is cached; every kind of write anywhere up the chain shows in the
-// leaf's pose and revision, and reads alone never change the revision.
+// leaf's pose and revision, and reads alone never change the revision. A leaf that only
+// moves keeps its basis revision (its rotation and scale part is kept, the position
+// made alone); anything that turns or scales it changes that too.
 TEST_F(RuntimeTest, WorldPoseFollowsEveryWriteUpTheChain) {
     auto& root = createObject("root");
     auto& mid = createObject("mid", &root);
@@ -361,24 +363,37 @@ TEST_F(RuntimeTest, WorldPoseFollowsEveryWriteUpTheChain) {
                 glm::scale(Mat4(1.0f), p->localScale()) * m;
         return m;
     };
-    struct Case { const char* what; std::function<void()> write; } cases[] = {
-        {"root moves", [&] { root.setLocalPosition({3, 4, 5}); }},
-        {"mid turns", [&] { mid.setLocalEulerAngles({0, 90, 0}); }},
-        {"mid grows", [&] { mid.setLocalScale({2, 2, 2}); }},
-        {"root turns twice", [&] { root.setLocalEulerAngles({10, 0, 0}); root.setLocalEulerAngles({0, 0, 30}); }},
-        {"leaf moves", [&] { leaf.setLocalPosition({0, 1, 0}); }},
-        {"mid placed in the world", [&] { mid.setPosition({7, 7, 7}); }},
-        {"leaf under another parent", [&] { leaf.setParent(&other); }},
-        {"leaf back, keeping its pose", [&] { leaf.setParent(&mid, true); }},
-        {"the old parent moves", [&] { mid.setLocalPosition({-1, 0, 0}); }},
+    enum Basis { kKept, kNew, kAny };
+    struct Case { const char* what; std::function<void()> write; Basis basis; } cases[] = {
+        {"root moves", [&] { root.setLocalPosition({3, 4, 5}); }, kAny},
+        {"mid turns", [&] { mid.setLocalEulerAngles({0, 90, 0}); }, kNew},
+        {"leaf moves under the turned parent", [&] { leaf.setLocalPosition({2, 0, 1}); }, kKept},
+        {"mid grows", [&] { mid.setLocalScale({2, 2, 2}); }, kNew},
+        {"root turns twice", [&] { root.setLocalEulerAngles({10, 0, 0}); root.setLocalEulerAngles({0, 0, 30}); }, kNew},
+        {"leaf moves", [&] { leaf.setLocalPosition({0, 1, 0}); }, kKept},
+        {"leaf turns and moves", [&] { leaf.setLocalEulerAngles({0, 0, 45}); leaf.setLocalPosition({1, 1, 0}); }, kNew},
+        {"leaf grows", [&] { leaf.setLocalScale({1, 3, 1}); }, kNew},
+        {"leaf moves in the world", [&] { leaf.setPosition({4, 0, 4}); }, kKept},
+        {"mid placed in the world", [&] { mid.setPosition({7, 7, 7}); }, kAny},
+        {"leaf under another parent", [&] { leaf.setParent(&other); }, kNew},
+        {"leaf moves under it", [&] { leaf.setLocalPosition({0, 0, 2}); }, kKept},
+        {"leaf back, keeping its pose", [&] { leaf.setParent(&mid, true); }, kNew},
+        {"the old parent moves", [&] { mid.setLocalPosition({-1, 0, 0}); }, kAny},
+        {"leaf moves after it", [&] { leaf.setLocalPosition({0, 2, 0}); }, kKept},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.what);
         uint64_t rev = leaf.transformRevision();
+        const uint64_t basis = leaf.basisRevision();
         EXPECT_EQ(leaf.transformRevision(), rev);
         c.write();
         Mat4 want = expected(leaf);
         EXPECT_NE(leaf.transformRevision(), rev);
+        if (c.basis == kKept) {
+            EXPECT_EQ(leaf.basisRevision(), basis);
+        } else if (c.basis == kNew) {
+            EXPECT_NE(leaf.basisRevision(), basis);
+        }
         for (int col = 0; col < 4; ++col)
             for (int row = 0; row < 4; ++row) EXPECT_NEAR(leaf.localToWorld()[col][row], want[col][row], 1e-4f);
         EXPECT_NEAR(glm::length(leaf.position() - Vec3(want[3])), 0.0f, 1e-4f);
@@ -390,6 +405,20 @@ TEST_F(RuntimeTest, WorldPoseFollowsEveryWriteUpTheChain) {
     uint64_t rev = leaf.transformRevision();
     other.setLocalPosition({1, 1, 1});
     EXPECT_EQ(leaf.transformRevision(), rev);
+
+    // A pose made after a move alone is the one made afresh, to the bit (physics results
+    // depend on it).
+    auto& twin = createObject("twin", &mid);
+    for (SceneObject* o : {&leaf, &twin}) {
+        o->setLocalRotation(quatFromEuler({10, 20, 30}));
+        o->setLocalScale({1, 2, 3});
+    }
+    leaf.setLocalPosition({9, 9, 9});
+    leaf.localToWorld();
+    leaf.setLocalPosition({0.3f, -1.7f, 2.9f});
+    twin.setLocalPosition({0.3f, -1.7f, 2.9f});
+    for (int col = 0; col < 4; ++col)
+        for (int row = 0; row < 4; ++row) EXPECT_EQ(leaf.localToWorld()[col][row], twin.localToWorld()[col][row]);
 }
 
 namespace {
