@@ -41,7 +41,8 @@ double median(std::vector<double> v) {
 //                over the median frame. The runs are the same frame for frame, so each
 //                frame counts with its cheapest run: a frame the machine preempted in
 //                one run does not count as costly. spike_driving: the same without the
-//                frame that shows the won panel.
+//                frame that shows the won panel. spike_after: the costliest of the 60
+//                frames after the won panel's, over the median frame.
 //   sim_per_wall simulated seconds per second of frames
 //   ratio_mean   the mean frame over the mean Bullet step times the steps per frame, each
 //                frame and step counted with its cheapest run. The median ratio compares a
@@ -51,7 +52,7 @@ double median(std::vector<double> v) {
 void BM_Level100Driving(benchmark::State& state) {
     game::Setup setup;
     std::vector<double> frames, steps, rates;
-    std::vector<std::vector<double>> windows, allFrames, allSteps;
+    std::vector<std::vector<double>> windows, afters, allFrames, allSteps;
     for (auto _ : state) {
         state.PauseTiming();
         auto session = std::make_unique<game::Session>(setup);
@@ -76,8 +77,16 @@ void BM_Level100Driving(benchmark::State& state) {
                 window.push_back(us);
         }
         double wall = since(t0);
+        // A second behind the won panel: work put off past the panel shows here.
+        std::vector<double> after;
+        for (int i = 0; i < 60; ++i) {
+            auto f0 = Clock::now();
+            rt.frame(1.0 / 60);
+            after.push_back(since(f0));
+        }
         state.PauseTiming();
         if (!levelOutcome(rt, 100).won) throw std::runtime_error("the driver did not win level 100");
+        afters.push_back(std::move(after));
         double m = median(run);
         frames.push_back(m);
         steps.push_back(median(bulletSteps) * double(bulletSteps.size()) / double(run.size()));
@@ -89,11 +98,15 @@ void BM_Level100Driving(benchmark::State& state) {
         state.ResumeTiming();
     }
     double f = median(frames), floor = median(steps);
-    std::vector<double> cheapest = windows.front();
-    for (auto& w : windows) {
-        cheapest.resize(std::min(cheapest.size(), w.size()));
-        for (size_t i = 0; i < cheapest.size(); ++i) cheapest[i] = std::min(cheapest[i], w[i]);
-    }
+    auto cheapestOf = [](const std::vector<std::vector<double>>& runs) {
+        std::vector<double> c = runs.front();
+        for (auto& r : runs) {
+            c.resize(std::min(c.size(), r.size()));
+            for (size_t i = 0; i < c.size(); ++i) c[i] = std::min(c[i], r[i]);
+        }
+        return c;
+    };
+    const std::vector<double> cheapest = cheapestOf(windows), cheapestAfter = cheapestOf(afters);
     state.counters["frame_us"] = f;
     state.counters["floor_us"] = floor;
     state.counters["ratio"] = floor > 0 ? f / floor : 0;
@@ -101,13 +114,11 @@ void BM_Level100Driving(benchmark::State& state) {
     // The same without the last frame, the one that shows the won panel.
     state.counters["spike_driving"] =
         cheapest.size() < 2 ? 0 : *std::max_element(cheapest.begin(), cheapest.end() - 1) / f;
+    state.counters["spike_after"] =
+        cheapestAfter.empty() ? 0 : *std::max_element(cheapestAfter.begin(), cheapestAfter.end()) / f;
     state.counters["sim_per_wall"] = median(rates);
-    auto cheapestMean = [](const std::vector<std::vector<double>>& runs) {
-        std::vector<double> c = runs.front();
-        for (auto& r : runs) {
-            c.resize(std::min(c.size(), r.size()));
-            for (size_t i = 0; i < c.size(); ++i) c[i] = std::min(c[i], r[i]);
-        }
+    auto cheapestMean = [&](const std::vector<std::vector<double>>& runs) {
+        const std::vector<double> c = cheapestOf(runs);
         double sum = 0;
         for (double v : c) sum += v;
         return c.empty() ? 0.0 : sum / double(c.size());
