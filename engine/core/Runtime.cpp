@@ -240,6 +240,14 @@ void Runtime::takeChanged(std::vector<SceneObject*>& out) {
 
 // ---- activation ----
 
+namespace {
+// The part of an object the activation walk reads: flags, children, components.
+void prefetchObject(const SceneObject* o) {
+    const char* p = reinterpret_cast<const char*>(o);
+    for (size_t at = 0; at < std::min<size_t>(sizeof(SceneObject), 192); at += 64) __builtin_prefetch(p + at);
+}
+}  // namespace
+
 void Runtime::collectActivation(SceneObject& obj, bool parentActive, std::vector<SceneObject*>& on,
                                 std::vector<SceneObject*>& off) {
     bool now = parentActive && obj.activeSelf_;
@@ -253,6 +261,9 @@ void Runtime::collectActivation(SceneObject& obj, bool parentActive, std::vector
             build(obj);
         }
     }
+    // A course's objects lie all over memory: its children are fetched before the walk
+    // reaches them, so their cache misses overlap.
+    for (SceneObject* c : obj.children_) prefetchObject(c);
     // Children made by deferred content already carry the right flag.
     for (size_t i = 0; i < obj.children_.size(); ++i) {
         SceneObject* c = obj.children_[i];
@@ -281,8 +292,19 @@ void Runtime::objectActivationChanged(SceneObject& obj) {
     collectActivation(obj, parentActive, on, off);
     liveDirty_ = true;
     if (building_) return;  // the scene build wakes everything at its end
-    for (auto* o : off)
-        if (!o->destroyed_) disableObject(*o);
+    // The routines of everything that went inactive stop in one pass over the routines
+    // (a course holds some 1,500 components and a frame a handful of routines).
+    if (!off.empty())
+        for (auto& r : routines_)
+            if (!r.dead && !r.owner->object_->activeInHierarchy_) r.dead = true;
+    // Each object's components are fetched a few objects ahead of their disable hooks.
+    constexpr size_t kAhead = 4;
+    for (size_t k = 0; k < off.size(); ++k) {
+        if (k + 2 * kAhead < off.size()) __builtin_prefetch(off[k + 2 * kAhead]->components_.data());
+        if (k + kAhead < off.size())
+            for (auto& c : off[k + kAhead]->components_) __builtin_prefetch(c.get());
+        if (!off[k]->destroyed_) disableObject(*off[k]);
+    }
     std::sort(on.begin(), on.end(), [](auto* a, auto* b) { return a->id_ < b->id_; });
     on.erase(std::unique(on.begin(), on.end()), on.end());
     for (auto* o : on)
@@ -310,7 +332,6 @@ void Runtime::wakeAndEnable(SceneObject& obj) {
 void Runtime::disableObject(SceneObject& obj) {
     for (size_t i = 0; i < obj.components_.size(); ++i) {
         Component* c = obj.components_[i].get();
-        stopRoutines(*c);
         if (c->live_) {
             c->live_ = false;
             c->onDisable();
