@@ -71,9 +71,17 @@ void badge(SceneObject& card, Vec2 pos, float scale) {
     label(b, "AdBadgeText", {0.5f, 0.5f}, {0, 0}, {74 * scale, 40 * scale}, "Ad", 28 * scale, {0.1f, 0.08f, 0.02f, 1});
 }
 
-// A root that survives scene loads and draws over the scenes' interface.
+// Shown or put away; put away, it is left out of the dump with everything below it.
+void put(SceneObject& o, bool shown) {
+    o.setHiddenInHierarchy(!shown);
+    o.setActive(shown);
+}
+
+// A root that survives scene loads and draws over the scenes' interface; made put away,
+// so that nothing below it wakes before it first shows.
 SceneObject& overlayRoot(const char* name, int order, bool modal) {
     SceneObject& o = createObject(name);
+    put(o, false);
     auto& r = o.add<UiRect>();
     r.anchorMin = {0, 0};
     r.anchorMax = {1, 1};
@@ -90,6 +98,9 @@ SceneObject& overlayRoot(const char* name, int order, bool modal) {
 AdCards::AdCards(AdScreen& screen, PrimaryAdNetworkStandIn& primary, std::vector<HouseAd> ads)
     : screen_(screen), primary_(primary), ads_(std::move(ads)) {
     if (ads_.empty()) ads_.push_back({"Tight Spot", "Park it. Perfectly.", "ad_car", {0.2f, 0.5f, 0.9f, 1}});
+    buildBanner(banner_, false, PrimaryAdNetworkStandIn::kName);
+    buildBanner(rect_, true, PrimaryAdNetworkStandIn::kName);
+    buildFullScreen();
 }
 
 const HouseAd& AdCards::nextAd() {
@@ -103,25 +114,62 @@ void AdCards::forget(const SceneObject& obj) {
     if (&obj == banner_.root) banner_ = {}, bannerVersion_ = ~0u;
     if (&obj == rect_.root) rect_ = {}, bannerVersion_ = ~0u;
     if (&obj == full_.root) full_ = {}, screenVersion_ = ~0u;
-    // One of a banner's widgets went on its own: the next view makes them again.
+    // One of a card's widgets went on its own: the next show makes the card again.
+    auto inside = [&obj](const SceneObject* root) {
+        for (const SceneObject* p = obj.parent(); p; p = p->parent())
+            if (p == root) return true;
+        return false;
+    };
     for (Banner* b : {&banner_, &rect_})
-        if (b->root && &obj != b->root)
-            for (const SceneObject* p = obj.parent(); p; p = p->parent())
-                if (p == b->root) {
-                    b->picture = nullptr, b->headline = b->line = nullptr, b->action = nullptr;
-                    break;
-                }
+        if (b->root && &obj != b->root && inside(b->root))
+            b->picture = nullptr, b->headline = b->line = nullptr, b->action = nullptr;
+    if (full_.root && &obj != full_.root && inside(full_.root)) {
+        if (!full_.root->destroyed()) destroy(*full_.root);
+        full_ = {};
+        screenVersion_ = ~0u;
+    }
 }
 
 void AdCards::sync(double now) {
     if (primary_.bannerVersion() != bannerVersion_) syncBanners();
     if (screen_.version() != screenVersion_) syncFullScreen(now);
-    if (full_.root) tickFullScreen(now);
+    if (full_.showing) tickFullScreen(now);
 }
 
 SceneObject& AdCards::bannerRoot() {
     if (!banners_) banners_ = &overlayRoot("AdBanners", kBannerOrder, false);
     return *banners_;
+}
+
+// A banner's card and its widgets, put away until its first view.
+void AdCards::buildBanner(Banner& b, bool rect, const std::string& network) {
+    SceneObject& parent = bannerRoot();
+    Vec2 size = rect ? kRectSize : kBannerSize;
+    SceneObject& card = createObject(rect ? "AdRect" : "AdBanner", &parent);
+    put(card, false);
+    auto& r = card.add<UiRect>();
+    r.anchorMin = r.anchorMax = r.pivot = {1, 1};
+    r.size = size;
+    image(card, "menu_card", kCardFace);
+    b = Banner{};
+    b.root = &card;
+    b.rect = &r;
+    if (!rect) {
+        b.picture = &image(widget(card, "AdPicture", {0, 0.5f}, {56, 0}, {84, 84}), "", {});
+        b.headline = &label(card, "AdHeadline", {0, 0.5f}, {130, 10}, {440, 50}, "", 34, kInk);
+        b.line = &label(card, "AdLine", {0, 0.5f}, {130, -26}, {440, 34}, "", 22, kSoftInk);
+        label(card, "AdNetwork", {1, 1}, {-10, -4}, {120, 24}, network, 16, kSoftInk);
+        badge(card, {8, -8}, 0.7f);
+    } else {
+        b.picture = &image(widget(card, "AdPicture", {0.5f, 1}, {0, -40}, {300, 200}), "", {});
+        b.headline = &label(card, "AdHeadline", {0.5f, 0.5f}, {0, -30}, {560, 60}, "", 44, kInk);
+        b.line = &label(card, "AdLine", {0.5f, 0.5f}, {0, -84}, {560, 44}, "", 28, kSoftInk);
+        auto& cta = widget(card, "AdAction", {0.5f, 0}, {0, 56}, {300, 70});
+        b.action = &image(cta, "menu_button", {});
+        label(cta, "AdActionText", {0.5f, 0.5f}, {0, 4}, {300, 70}, "Learn more", 30, kInk);
+        label(card, "AdNetwork", {1, 0}, {-16, 10}, {220, 30}, network, 22, kSoftInk);
+        badge(card, {14, -14}, 1);
+    }
 }
 
 void AdCards::syncBanners() {
@@ -134,46 +182,28 @@ void AdCards::syncBanners() {
             continue;
         }
         auto info = PrimaryAdNetworkStandIn::info(view);
-        if (!b.root) {
-            Vec2 size = rect ? kRectSize : kBannerSize;
-            b.root = &widget(bannerRoot(), rect ? "AdRect" : "AdBanner", {1, 1}, {0, 0}, size);
-            b.rect = b.root->get<UiRect>();
-            image(*b.root, "menu_card", kCardFace);
+        if (!b.root || !b.picture) {
+            // Gone, or one of its widgets gone: made again.
+            if (b.root && !b.root->destroyed()) destroy(*b.root);
+            buildBanner(b, rect, PrimaryAdNetworkStandIn::kName);
         }
         if (b.view != view) {
             // A new view: a new house ad on it.
-            fillBanner(b, rect, PrimaryAdNetworkStandIn::kName);
+            fillBanner(b);
             b.view = view;
         }
         Vec2 a = anchorOf(info->position);
         b.rect->anchorMin = b.rect->anchorMax = b.rect->pivot = a;
+        // Once shown, the banners stay in the dump, switched off while hidden.
+        put(bannerRoot(), true);
+        b.root->setHiddenInHierarchy(false);
         b.root->setActive(true);
     }
 }
 
-// The card's widgets are made once; each new view only changes what they show.
-void AdCards::fillBanner(Banner& b, bool rect, const std::string& network) {
+// Each new view only changes what the card's widgets show.
+void AdCards::fillBanner(Banner& b) {
     const HouseAd& ad = nextAd();
-    SceneObject& card = *b.root;
-    if (!b.picture) {
-        for (SceneObject* ch : card.children()) destroy(*ch);
-        if (!rect) {
-            b.picture = &image(widget(card, "AdPicture", {0, 0.5f}, {56, 0}, {84, 84}), "", {});
-            b.headline = &label(card, "AdHeadline", {0, 0.5f}, {130, 10}, {440, 50}, "", 34, kInk);
-            b.line = &label(card, "AdLine", {0, 0.5f}, {130, -26}, {440, 34}, "", 22, kSoftInk);
-            label(card, "AdNetwork", {1, 1}, {-10, -4}, {120, 24}, network, 16, kSoftInk);
-            badge(card, {8, -8}, 0.7f);
-        } else {
-            b.picture = &image(widget(card, "AdPicture", {0.5f, 1}, {0, -40}, {300, 200}), "", {});
-            b.headline = &label(card, "AdHeadline", {0.5f, 0.5f}, {0, -30}, {560, 60}, "", 44, kInk);
-            b.line = &label(card, "AdLine", {0.5f, 0.5f}, {0, -84}, {560, 44}, "", 28, kSoftInk);
-            auto& cta = widget(card, "AdAction", {0.5f, 0}, {0, 56}, {300, 70});
-            b.action = &image(cta, "menu_button", {});
-            label(cta, "AdActionText", {0.5f, 0.5f}, {0, 4}, {300, 70}, "Learn more", 30, kInk);
-            label(card, "AdNetwork", {1, 0}, {-16, 10}, {220, 30}, network, 22, kSoftInk);
-            badge(card, {14, -14}, 1);
-        }
-    }
     b.picture->picture = ad.picture;
     b.picture->colour = ad.accent;
     b.headline->text = ad.headline;
@@ -183,23 +213,21 @@ void AdCards::fillBanner(Banner& b, bool rect, const std::string& network) {
 
 void AdCards::syncFullScreen(double now) {
     screenVersion_ = screen_.version();
-    if (full_.root) {
-        destroy(*full_.root);
-        full_ = {};
-    }
+    if (full_.showing) putAwayFullScreen();
     if (const AdScreen::Card* card = screen_.card()) {
-        buildFullScreen(*card);
+        if (!full_.root) buildFullScreen();
+        fillFullScreen(*card, now);
         tickFullScreen(now);
     }
 }
 
-void AdCards::buildFullScreen(const AdScreen::Card& c) {
-    const HouseAd& ad = nextAd();
-    bool rewarded = c.kind == AdScreen::Kind::Rewarded;
+// Every widget any card uses; a show switches on the ones its card needs.
+void AdCards::buildFullScreen() {
     // An opaque backdrop over the whole screen, banners included, that takes every tap
     // missing the card; the card fills it but for a margin, so it fits any screen shape.
     SceneObject& root = overlayRoot("AdFullScreen", kFullScreenOrder, true);
     image(root, "white", kBackdrop);
+    full_ = FullScreen{};
     full_.root = &root;
 
     auto& card = stretched(root, "AdCard", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0},
@@ -207,33 +235,29 @@ void AdCards::buildFullScreen(const AdScreen::Card& c) {
     image(card, "menu_card", kCardFace);
     card.add<Button>().addListener([this] { screen_.click(); });
     // The picture and its lines hang from the card's middle; the lines span the card.
-    auto& glow = widget(card, "AdGlow", {0.5f, 0.5f}, {0, 150}, {760, 420});
-    image(glow, "menu_glow", {ad.accent.r, ad.accent.g, ad.accent.b, 0.55f});
-    auto& pic = widget(card, "AdPicture", {0.5f, 0.5f}, {0, 150}, {600, 400});
-    image(pic, ad.picture, ad.accent);
-    auto line = [&](const char* name, float y, float h, const std::string& text, float fontSize, Color colour) {
+    full_.glow = &widget(card, "AdGlow", {0.5f, 0.5f}, {0, 150}, {760, 420});
+    full_.glowImage = &image(*full_.glow, "menu_glow", {});
+    full_.picture = &image(widget(card, "AdPicture", {0.5f, 0.5f}, {0, 150}, {600, 400}), "", {});
+    auto line = [&](const char* name, float y, float h, float fontSize, Color colour) {
         auto& t = stretched(card, name, {0, 0.5f}, {1, 0.5f}, {0.5f, 0.5f}, {0, y}, {-80, h}).add<TextLabel>();
-        t.text = text;
         t.fontSize = fontSize;
         t.colour = colour;
+        return &t;
     };
-    line("AdHeadline", -120, 90, ad.headline, 72, kInk);
-    line("AdLine", -195, 60, ad.line, 42, kSoftInk);
-    label(card, "AdNetwork", {0, 0}, {40, 26}, {400, 40}, c.network, 28, kSoftInk).align = TextLabel::Align::Left;
+    full_.headline = line("AdHeadline", -120, 90, 72, kInk);
+    full_.line = line("AdLine", -195, 60, 42, kSoftInk);
+    full_.network = &label(card, "AdNetwork", {0, 0}, {40, 26}, {400, 40}, "", 28, kSoftInk);
+    full_.network->align = TextLabel::Align::Left;
     badge(card, {24, -24}, 1.3f);
 
-    full_.status = &label(card, "AdStatus", {1, 0}, {-40, 26}, {400, 40}, rewarded ? "" : "Advertisement", 28,
-                          kSoftInk);
+    full_.status = &label(card, "AdStatus", {1, 0}, {-40, 26}, {400, 40}, "", 28, kSoftInk);
     full_.status->align = TextLabel::Align::Right;
-    if (rewarded) {
-        auto& track = stretched(card, "AdTrack", {0, 0}, {1, 0}, {0.5f, 0}, {0, 83}, {-140, 14});
-        image(track, "rounded", {1, 1, 1, 0.15f});
-        // The bar's right anchor moves along the track as the video plays.
-        auto& bar = stretched(track, "AdProgress", {0, 0}, {0, 1}, {0, 0.5f}, {0, 0}, {0, 0});
-        image(bar, "rounded", kGold);
-        full_.progress = &bar;
-        full_.progressRect = bar.get<UiRect>();
-    }
+    // A rewarded video's progress: the bar's right anchor moves along the track as it plays.
+    full_.track = &stretched(card, "AdTrack", {0, 0}, {1, 0}, {0.5f, 0}, {0, 83}, {-140, 14});
+    image(*full_.track, "rounded", {1, 1, 1, 0.15f});
+    auto& bar = stretched(*full_.track, "AdProgress", {0, 0}, {0, 1}, {0, 0.5f}, {0, 0}, {0, 0});
+    image(bar, "rounded", kGold);
+    full_.progress = bar.get<UiRect>();
 
     // The close control, in the screen's top-right corner on the card; a rewarded
     // video's appears after its countdown.
@@ -244,12 +268,41 @@ void AdCards::buildFullScreen(const AdScreen::Card& c) {
     close.add<FirstFocus>();  // a key or pad lands on the close control, not on the ad
     label(close, "AdCloseText", {0.5f, 0.5f}, {0, 2}, disc, "X", 48, kInk);
     full_.close = &close;
-    if (c.closeAfter > 0) {
-        auto& in = widget(root, "AdCloseIn", {1, 1}, corner, disc);
-        image(in, "menu_disc", {0, 0, 0, 0.55f});
-        full_.closeInText = &label(in, "AdCloseInText", {0.5f, 0.5f}, {0, 2}, disc, "", 44, kInk);
-        full_.closeIn = &in;
-    }
+    full_.countdown = &widget(root, "AdCloseIn", {1, 1}, corner, disc);
+    image(*full_.countdown, "menu_disc", {0, 0, 0, 0.55f});
+    full_.countdownText = &label(*full_.countdown, "AdCloseInText", {0.5f, 0.5f}, {0, 2}, disc, "", 44, kInk);
+}
+
+// The card's house ad and the parts its kind uses, set before it switches on, so each
+// widget wakes once, in the state it shows.
+void AdCards::fillFullScreen(const AdScreen::Card& c, double now) {
+    const HouseAd& ad = nextAd();
+    const bool rewarded = c.kind == AdScreen::Kind::Rewarded;
+    full_.glowImage->colour = {ad.accent.r, ad.accent.g, ad.accent.b, 0.55f};
+    full_.picture->picture = ad.picture;
+    full_.picture->colour = ad.accent;
+    full_.headline->text = ad.headline;
+    full_.line->text = ad.line;
+    full_.network->text = c.network;
+    full_.status->text = rewarded ? "" : "Advertisement";
+    put(*full_.track, rewarded);
+    full_.progress->anchorMax.x = 0;
+    full_.progressRect = rewarded ? full_.progress : nullptr;
+    const bool countdown = c.closeAfter > 0, closable = screen_.closeIn(now) <= 1e-9;
+    full_.close->setActive(closable);
+    put(*full_.countdown, countdown);
+    full_.countdown->setActive(countdown && !closable);
+    full_.countdownText->text.clear();
+    full_.closeIn = countdown ? full_.countdown : nullptr;
+    full_.closeInText = countdown ? full_.countdownText : nullptr;
+    full_.shownSeconds = -1;
+    full_.showing = true;
+    put(*full_.root, true);
+}
+
+void AdCards::putAwayFullScreen() {
+    full_.showing = false;
+    put(*full_.root, false);
 }
 
 void AdCards::tickFullScreen(double now) {

@@ -8,9 +8,12 @@
 //     overlay); its card fills the screen but for a margin at any screen shape, and its
 //     close control "AdClose" sits in the screen's top-right corner on the card;
 //     a rewarded video counts down to its close control and shows its progress.
-// The objects survive scene loads. sync() brings them in line with the networks' state
-// once a frame; it changes objects only when that state changed, and allocates nothing
-// on a frame where nothing did.
+// The objects survive scene loads. They are made once, when the cards are, and put away
+// between shows: a show fills them with its house ad and switches them on, so the frame
+// of a won or lost panel, which asks for both, makes no objects. A card put away, or one
+// never shown, is left out of the dump as if it were not there. sync() brings them in
+// line with the networks' state once a frame; it changes objects only when that state
+// changed, and allocates nothing on a frame where nothing did.
 #include <string>
 #include <vector>
 
@@ -49,7 +52,7 @@ private:
         SceneObject* root = nullptr;
         UiRect* rect = nullptr;
         const void* view = nullptr;  // the view it shows, to notice a new one
-        // Its widgets, made for its first view and given each new view's house ad.
+        // Its widgets, given each new view's house ad.
         Image* picture = nullptr;
         TextLabel* headline = nullptr;
         TextLabel* line = nullptr;
@@ -58,17 +61,31 @@ private:
     struct FullScreen {
         SceneObject* root = nullptr;
         SceneObject* close = nullptr;
-        SceneObject* closeIn = nullptr;
+        SceneObject* closeIn = nullptr;  // null while the card shown has no countdown
         TextLabel* closeInText = nullptr;
-        SceneObject* progress = nullptr;
-        UiRect* progressRect = nullptr;
+        UiRect* progressRect = nullptr;  // null while the card shown is no rewarded video
         TextLabel* status = nullptr;
         int shownSeconds = -1;  // the countdowns on screen, in whole seconds
+        bool showing = false;
+        // Every widget, whether the card shown uses it or not.
+        SceneObject* glow = nullptr;
+        Image* glowImage = nullptr;
+        Image* picture = nullptr;
+        TextLabel* headline = nullptr;
+        TextLabel* line = nullptr;
+        TextLabel* network = nullptr;
+        SceneObject* track = nullptr;
+        UiRect* progress = nullptr;
+        SceneObject* countdown = nullptr;
+        TextLabel* countdownText = nullptr;
     };
     void syncBanners();
     void syncFullScreen(double now);
-    void fillBanner(Banner& b, bool rect, const std::string& network);
-    void buildFullScreen(const AdScreen::Card& card);
+    void buildBanner(Banner& b, bool rect, const std::string& network);
+    void fillBanner(Banner& b);
+    void buildFullScreen();
+    void fillFullScreen(const AdScreen::Card& card, double now);
+    void putAwayFullScreen();
     void tickFullScreen(double now);
     const HouseAd& nextAd();
     SceneObject& bannerRoot();

@@ -85,7 +85,8 @@ TEST_F(AdsFixture, AFullScreenAdTakesAllInputUntilItsCloseControlIsPressed) {
     EXPECT_TRUE(press("AdFullScreen/AdClose"));
     EXPECT_FALSE(screen().showing());
     frames(1);
-    EXPECT_EQ(live("AdFullScreen"), nullptr);
+    EXPECT_FALSE(shown("AdFullScreen"));
+    EXPECT_TRUE(live("AdFullScreen")->hiddenInHierarchy()) << "a card put away is left out of the dump";
     EXPECT_TRUE(other.get<ts::Button>()->press());
     run(0.6);
     EXPECT_EQ(logged("InterstitialAd Closed event received"), 1);
@@ -143,4 +144,52 @@ TEST_F(AdsFixture, ABannersNewViewsShowOnTheSameWidgets) {
     run(2.5);
     EXPECT_EQ(text("AdBanners/AdRect/AdHeadline"), "Tight Spot");
     EXPECT_EQ(live("AdBanners/AdRect")->children().size(), children);
+}
+
+// One card for every show: each show gives it its house ad and the parts of its kind, and
+// a part its kind does not use is switched off and left out of the dump.
+TEST_F(AdsFixture, EveryFullScreenShowUsesTheSameCardWithThePartsOfItsKind) {
+    auto& m = manager();
+    run(2.5);
+    m.initMainMenuADs();
+    run(2);
+    ts::SceneObject* root = live("AdFullScreen");
+    ASSERT_TRUE(root);
+    EXPECT_FALSE(root->activeSelf());
+    EXPECT_TRUE(root->hiddenInHierarchy()) << "never shown: not in the dump";
+    const size_t objects = ts::allObjects().size();
+    auto left = [](const char* path) { return live(path)->hiddenInHierarchy(); };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ts::Prefs::setString("Reward", "cash");
+        m.ShowSecondaryRewardedVideo();
+        ASSERT_TRUE(shown("AdFullScreen"));
+        EXPECT_EQ(live("AdFullScreen"), root);
+        EXPECT_FALSE(root->hiddenInHierarchy());
+        EXPECT_TRUE(shown("AdFullScreen/AdCard/AdTrack"));
+        EXPECT_TRUE(shown("AdFullScreen/AdCloseIn"));
+        EXPECT_FALSE(shown("AdFullScreen/AdClose"));
+        EXPECT_EQ(text("AdFullScreen/AdCard/AdStatus"), "Reward in 15 s");
+        EXPECT_NEAR(live("AdFullScreen/AdCard/AdTrack/AdProgress")->get<ts::UiRect>()->anchorMax.x, 0, 1e-6);
+        run(settings().videoLength + settings().latency + 0.1);
+        ASSERT_FALSE(screen().showing());
+        EXPECT_FALSE(shown("AdFullScreen"));
+
+        run(2);
+        m.ShowPrimaryInterstitialSecondaryAd();
+        ASSERT_TRUE(shown("AdFullScreen"));
+        EXPECT_EQ(live("AdFullScreen"), root);
+        EXPECT_TRUE(shown("AdFullScreen/AdClose"));
+        EXPECT_FALSE(shown("AdFullScreen/AdCard/AdTrack"));
+        EXPECT_TRUE(left("AdFullScreen/AdCard/AdTrack"));
+        EXPECT_FALSE(shown("AdFullScreen/AdCloseIn"));
+        EXPECT_TRUE(left("AdFullScreen/AdCloseIn"));
+        EXPECT_EQ(text("AdFullScreen/AdCard/AdStatus"), "Advertisement");
+        EXPECT_EQ(text("AdFullScreen/AdCard/AdNetwork"), ts::services::PrimaryAdNetworkStandIn::kName);
+        EXPECT_TRUE(press("AdFullScreen/AdClose"));
+        frames(1);
+        EXPECT_FALSE(shown("AdFullScreen"));
+        run(2);
+    }
+    EXPECT_EQ(ts::allObjects().size(), objects) << "no show made or left objects";
 }
