@@ -11,8 +11,7 @@
 namespace ts::services {
 
 namespace {
-std::string wallClock() {
-    auto now = std::chrono::system_clock::now();
+std::string wallClock(std::chrono::system_clock::time_point now) {
     std::time_t t = std::chrono::system_clock::to_time_t(now);
     auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
     std::tm utc{};
@@ -28,7 +27,8 @@ AnalyticsStandIn::AnalyticsStandIn(EventClock& clock, const StandInSettings& set
     : clock_(clock), settings_(settings), file_(std::move(file)) {
     if (file_.empty()) return;
     out_.open(file_, std::ios::app);
-    if (!out_) Log::warning("analytics: cannot append to " + file_.string() + "; events are kept in memory only");
+    fileOpen_ = bool(out_);
+    if (!fileOpen_) Log::warning("analytics: cannot append to " + file_.string() + "; events are kept in memory only");
 }
 
 const char* AnalyticsStandIn::checkName(Check c) {
@@ -50,7 +50,7 @@ void AnalyticsStandIn::checkAndFixDependencies(std::function<void(DependencyStat
 
 void AnalyticsStandIn::setAnalyticsCollectionEnabled(bool on) {
     collection_ = on;
-    append("collection", on ? "true" : "false");
+    append("collection", on ? "true" : "false", false);
 }
 
 void AnalyticsStandIn::logEvent(const std::string& name) {
@@ -59,7 +59,7 @@ void AnalyticsStandIn::logEvent(const std::string& name) {
         std::lock_guard<std::mutex> lock(m_);
         received_.push_back(name);
     }
-    append("event", nlohmann::json(name).dump());
+    append("event", name, true);
 }
 
 std::vector<std::string> AnalyticsStandIn::received() const {
@@ -67,19 +67,40 @@ std::vector<std::string> AnalyticsStandIn::received() const {
     return received_;
 }
 
-void AnalyticsStandIn::append(const std::string& field, const std::string& jsonValue) {
-    double gameTime = Runtime::exists() ? Runtime::current().time() : 0;
+AnalyticsStandIn::~AnalyticsStandIn() { flush(); }
+
+void AnalyticsStandIn::flush() {
+    writer_.drain();
     std::lock_guard<std::mutex> lock(m_);
-    if (!out_.is_open()) return;
-    char t[32];
-    std::snprintf(t, sizeof t, "%.3f", gameTime);
-    out_ << "{\"wallClock\":\"" << wallClock() << "\",\"gameTime\":" << t << ",\"" << field << "\":" << jsonValue
-         << "}\n";
-    out_.flush();
-    if (!out_) {
-        out_.close();
-        Log::warning("analytics: writing " + file_.string() + " failed; events are kept in memory only");
-    }
+    warnIfWriteFailed();
+}
+
+// The times are taken here; the line is made and written on the writer's thread.
+void AnalyticsStandIn::append(const char* field, std::string value, bool quote) {
+    const double gameTime = Runtime::exists() ? Runtime::current().time() : 0;
+    const auto wall = std::chrono::system_clock::now();
+    std::lock_guard<std::mutex> lock(m_);
+    warnIfWriteFailed();
+    if (!fileOpen_) return;
+    writer_.post([this, field, value = std::move(value), quote, gameTime, wall] {
+        if (!out_.is_open()) return;
+        char t[32];
+        std::snprintf(t, sizeof t, "%.3f", gameTime);
+        out_ << "{\"wallClock\":\"" << wallClock(wall) << "\",\"gameTime\":" << t << ",\"" << field
+             << "\":" << (quote ? nlohmann::json(value).dump() : value) << "}\n";
+        out_.flush();
+        if (!out_) {
+            out_.close();
+            writeFailed_ = true;
+        }
+    });
+}
+
+// A write that failed on the writer's thread is told on the caller's, once.
+void AnalyticsStandIn::warnIfWriteFailed() {
+    if (!writeFailed_.exchange(false)) return;
+    fileOpen_ = false;
+    Log::warning("analytics: writing " + file_.string() + " failed; events are kept in memory only");
 }
 
 }  // namespace ts::services

@@ -2,7 +2,9 @@
 // The analytics service's stand-in. Its dependency check completes on its own thread
 // after the latency; what it receives it keeps in order and appends, one JSON line
 // each with wall-clock and game time, to a file that grows across runs (a tester
-// reads it after a run). Thread-safe: the check's continuation may call it back.
+// reads it after a run). The lines are made and written on a writer thread, in the
+// order of the calls, with the times of the calls; every line is on disk once the
+// stand-in is gone. Thread-safe: the check's continuation may call it back.
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/BackgroundWriter.h"
 #include "platform/AnalyticsService.h"
 #include "services/EventClock.h"
 #include "services/StandInSettings.h"
@@ -24,6 +27,7 @@ public:
     // An empty file path keeps nothing on disk. A file that cannot be opened is reported
     // once (warning) and the service works on without it.
     AnalyticsStandIn(EventClock& clock, const StandInSettings& settings, std::filesystem::path file);
+    ~AnalyticsStandIn() override;
 
     void checkAndFixDependencies(std::function<void(DependencyStatus)> continuation) override;
     const AnalyticsApp& defaultApp() override { return app_; }
@@ -36,8 +40,13 @@ public:
     std::vector<std::string> received() const;
     std::thread::id threadId() const { return worker_.id(); }
 
+    // Returns once every line asked for so far is written.
+    void flush();
+
 private:
-    void append(const std::string& field, const std::string& jsonValue);
+    // jsonValue: the value as JSON, or a text to quote when `quote` is set.
+    void append(const char* field, std::string value, bool quote);
+    void warnIfWriteFailed();
 
     EventClock& clock_;
     const StandInSettings& settings_;
@@ -47,7 +56,10 @@ private:
     mutable std::mutex m_;
     std::vector<std::string> received_;
     std::filesystem::path file_;
-    std::ofstream out_;
+    bool fileOpen_ = false;                // false once a write failed
+    std::atomic<bool> writeFailed_{false};  // set by the writer, reported by the next call
+    std::ofstream out_;                    // the writer's
+    BackgroundWriter writer_;              // goes before the stream, writing what waits
     EventClock::Worker worker_;  // last: it goes first
 };
 

@@ -87,10 +87,14 @@ TEST(StandInSettings, FaultListsAreCheckedWhole) {
 TEST_F(AdsFixture, AnalyticsFileGrowsAcrossRunsOneJsonLineEach) {
     ts::test::TempDir dir;
     auto file = dir / ts::services::AnalyticsStandIn::kFileName;
+    std::vector<double> eventTimes;
     for (int runNo = 0; runNo < 2; ++runNo) {
         ts::services::AnalyticsStandIn service(standIns->clock(), settings(), file);
         service.setAnalyticsCollectionEnabled(true);
+        run(0.5);
+        eventTimes.push_back(rt.time());
         service.logEvent("lvlwin_" + std::to_string(runNo));
+        run(0.5);  // the line carries the event's time, whenever it is written
     }
     std::ifstream in(file);
     std::vector<nlohmann::json> lines;
@@ -101,4 +105,6 @@ TEST_F(AdsFixture, AnalyticsFileGrowsAcrossRunsOneJsonLineEach) {
     EXPECT_EQ(lines[2]["collection"], true);
     EXPECT_TRUE(lines[3]["wallClock"].is_string());
     EXPECT_TRUE(lines[3]["gameTime"].is_number());
+    for (int runNo = 0; runNo < 2; ++runNo)
+        EXPECT_NEAR(lines[size_t(1 + 2 * runNo)]["gameTime"].get<double>(), eventTimes[size_t(runNo)], 0.0011);
 }
