@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "platform/Log.h"
 
@@ -141,7 +142,11 @@ bool TweenSystem::step(Rec& r, double dt) {
     if (r.leg <= 0) return false;
     const double t = r.elapsed - double(r.s.delay);
     const double legs = t / r.leg;
-    const double whole = std::floor(legs);
+    // Whole legs so far, and whether that is an even number: through an integer where
+    // that is exact (std::floor and std::fmod are calls on this target).
+    constexpr double kExact = 0x1p53;
+    const bool small = legs > 0 && legs < kExact;
+    const double whole = small ? double(int64_t(legs)) : std::floor(legs);
     const double frac = legs - whole;
     float p = 0;
     bool more = true;
@@ -156,7 +161,8 @@ bool TweenSystem::step(Rec& r, double dt) {
         break;
     case Loop::PingPong:
         if (r.s.loops >= 0 && legs >= 2.0 * r.s.loops) { p = 0; more = false; }
-        else p = whole - 2.0 * std::floor(whole * 0.5) == 0 ? float(frac) : float(1 - frac);  // an even leg goes there
+        else if (small ? (int64_t(whole) & 1) == 0 : std::fmod(whole, 2.0) == 0) p = float(frac);  // an even leg goes there
+        else p = float(1 - frac);
         break;
     }
     apply(r, Tween::ease(r.s.ease, p));

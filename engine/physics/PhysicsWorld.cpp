@@ -593,18 +593,20 @@ void PhysicsWorld::State::gatherWork() {
 
 // A moved collider whose Bullet object only takes the new pose (a kinematic one, or a
 // trigger riding on a body) and that nothing else changed for: the pose is set here, as
-// the later phases would set it, and it stays out of this sync's work. Setting a
+// the later phases would set it, and it stays out of this sync's work; so does a part of
+// a body that is where Bullet has it. Setting a
 // kinematic object's pose makes no call on Bullet's world, so doing it before the other
 // colliders' changes leaves Bullet's calls as they were. False: it needs the full look.
 bool PhysicsWorld::State::followMove(Collider& c) {
     auto& ci = *c.impl();
-    if (!ci.own || !ci.inBullet || !(ci.ownKinematic || ci.body) || !ci.placed || ci.dirty || ci.recheckBody ||
-        ci.isMesh || pending.contains(&c))
+    // Kinematic or riding on a body (a part of its compound, or a trigger on it).
+    if (!(ci.ownKinematic || ci.body) || !ci.placed || ci.dirty || ci.recheckBody || ci.isMesh || pending.contains(&c))
         return false;
     const SceneObject& o = c.object();
     if (o.layer() != ci.appliedLayer || c.trigger() != ci.appliedTrigger) return false;
     const uint64_t rev = o.transformRevision();
-    if (rev == ci.seenRevision) return true;
+    if (rev == ci.seenRevision) return true;  // where Bullet has it (a body's part after its step)
+    if (!ci.own || !ci.inBullet) return false;
     // Moved: its body is looked for again after a change of parents, and a new scale
     // rebuilds its shape.
     if (ci.bodyLookedUp != SceneObject::hierarchyRevision()) return false;
