@@ -20,6 +20,7 @@ public:
     Component(const Component&) = delete;
     Component& operator=(const Component&) = delete;
     virtual ~Component() = default;
+    TS_POOLED_ALLOCATION
 
     SceneObject& object() const { return *object_; }
     bool enabled() const { return enabled_; }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/Math.h"
+#include "platform/ObjectPool.h"
 
 namespace ts {
 
@@ -57,6 +58,7 @@ public:
     SceneObject(const SceneObject&) = delete;
     SceneObject& operator=(const SceneObject&) = delete;
     ~SceneObject();
+    TS_POOLED_ALLOCATION
 
     const std::string& name() const { return name_; }
     void setName(std::string n);

@@ -17,6 +17,7 @@ class PhysicsWorld;
 enum : int { kBodyObject = 1, kColliderObject = 2 };
 
 struct Rigidbody::Impl {
+    TS_POOLED_ALLOCATION
     Rigidbody* owner = nullptr;
     PhysicsWorld* world = nullptr;  // set while registered
     std::unique_ptr<btCompoundShape> compound;
@@ -37,6 +38,7 @@ struct Rigidbody::Impl {
 };
 
 struct Collider::Impl {
+    TS_POOLED_ALLOCATION
     Collider* owner = nullptr;
     PhysicsWorld* world = nullptr;  // set while registered
     uint32_t serial = 0;            // unique, for stable pair keys
