@@ -62,9 +62,9 @@ public:
 
     const std::string& name() const { return name_; }
     void setName(std::string n);
-    const std::string& tag() const { return tag_; }
-    void setTag(std::string t) { tag_ = std::move(t); }
-    bool hasTag(std::string_view t) const { return tag_ == t; }
+    const std::string& tag() const { return *tag_; }
+    void setTag(std::string_view t);
+    bool hasTag(std::string_view t) const { return *tag_ == t; }
     int layer() const { return layer_; }
     void setLayer(int l);
 
@@ -167,7 +167,7 @@ public:
     // before any of its components wake. Lets a scene carry many inactive
     // subtrees (courses) at almost no cost.
     void setDeferredContent(std::function<void(SceneObject&)> build);
-    bool hasDeferredContent() const { return bool(deferred_); }
+    bool hasDeferredContent() const { return deferred_ != nullptr; }
 
 private:
     friend class Runtime;
@@ -178,9 +178,13 @@ private:
     void markStale();
     void refreshWorld() const;
 
+    // What the end of frame and the activation walks read of every object comes first.
     Runtime& rt_;
-    std::string name_;
-    std::string tag_ = "Untagged";
+    SceneObject* parent_ = nullptr;
+    std::vector<std::unique_ptr<Component>> components_;
+    std::vector<SceneObject*> children_;
+    uint64_t id_ = 0;
+    int sceneIndex_ = -1;
     int layer_ = 0;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;
@@ -189,30 +193,30 @@ private:
     bool destroyed_ = false;
     bool freeing_ = false;  // goes at this end of frame
     bool pruning_ = false;  // its children list is being pruned
-    int sceneIndex_ = -1;
-    uint64_t id_ = 0;
-    SceneObject* parent_ = nullptr;
-    std::vector<SceneObject*> children_;
-    std::vector<std::unique_ptr<Component>> components_;
-    std::function<void(SceneObject&)> deferred_;
+    bool changeQueued_ = false;  // on the runtime's list of changed objects
+    int watchers_ = 0;           // engine systems that want to hear of pose and layer changes
+    mutable bool stale_ = true;
+    mutable bool inverseValid_ = false;
+    mutable bool turned_ = true;  // local rotation or scale written since (see basisParent_)
+    uint64_t revision_;
     Vec3 localPos_{0.0f};
     Quat localRot_{1.0f, 0.0f, 0.0f, 0.0f};
     Vec3 localScale_{1.0f};
     // Cached world pose; stale_ on an object means stale on everything below it.
     mutable Mat4 world_{1.0f};
     mutable Quat worldRot_{1.0f, 0.0f, 0.0f, 0.0f};
-    mutable Mat4 inverse_{1.0f};
-    mutable bool stale_ = true;
-    mutable bool inverseValid_ = false;
     // What the cached rotation and scale part was made from: a refresh after a move alone
     // (same local rotation and scale, same parent, parent unchanged) makes the position only.
-    mutable bool turned_ = true;  // local rotation or scale written since
     mutable const SceneObject* basisParent_ = nullptr;
     mutable uint64_t basisParentRevision_ = 0;
     mutable uint64_t basisRevision_ = 0;
-    uint64_t revision_;
-    int watchers_ = 0;           // engine systems that want to hear of pose and layer changes
-    bool changeQueued_ = false;  // on the runtime's list of changed objects
+    // Its inverse, made for the objects asked for one (the parents of objects placed in
+    // world space).
+    mutable std::unique_ptr<Mat4> inverse_;
+    std::string name_;
+    // Tags are few and shared: each object points at its tag's one copy.
+    const std::string* tag_;
+    std::unique_ptr<std::function<void(SceneObject&)>> deferred_;  // rare: most objects have none
 };
 
 // Creates an object in the loaded scene (under parent when given). During a scene

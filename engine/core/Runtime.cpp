@@ -204,14 +204,14 @@ void Runtime::objectRenamed(SceneObject& obj, const std::string& oldName) {
 
 SceneObject* Runtime::findTagged(std::string_view tag) const {
     for (auto* o : list_)
-        if (o->activeInHierarchy_ && !o->destroyed_ && o->tag_ == tag) return o;
+        if (o->activeInHierarchy_ && !o->destroyed_ && *o->tag_ == tag) return o;
     return nullptr;
 }
 
 std::vector<SceneObject*> Runtime::findAllTagged(std::string_view tag) const {
     std::vector<SceneObject*> out;
     for (auto* o : list_)
-        if (o->activeInHierarchy_ && !o->destroyed_ && o->tag_ == tag) out.push_back(o);
+        if (o->activeInHierarchy_ && !o->destroyed_ && *o->tag_ == tag) out.push_back(o);
     return out;
 }
 
@@ -256,9 +256,8 @@ void Runtime::collectActivation(SceneObject& obj, bool parentActive, std::vector
         (now ? on : off).push_back(&obj);
         if (now && obj.deferred_) {
             auto build = std::move(obj.deferred_);
-            obj.deferred_ = nullptr;
             BuildScope building(building_);
-            build(obj);
+            (*build)(obj);
         }
     }
     // A course's objects lie all over memory: its children are fetched before the walk

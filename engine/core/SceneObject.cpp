@@ -1,6 +1,8 @@
 #include "platform/SceneObject.h"
 
 #include <algorithm>
+#include <mutex>
+#include <unordered_set>
 
 #include "engine/core/Runtime.h"
 #include "platform/Component.h"
@@ -10,10 +12,26 @@ namespace ts {
 namespace {
 uint64_t g_revision = 0;   // the last transform revision handed out, run-wide
 uint64_t g_hierarchy = 0;  // counts changes of parent, run-wide
+
+// The one copy of each tag, never freed (a game has a handful).
+const std::string& sharedTag(std::string_view tag) {
+    static std::mutex guard;
+    static std::unordered_set<std::string> tags{"Untagged"};
+    std::lock_guard<std::mutex> lock(guard);
+    return *tags.emplace(tag).first;
+}
+const std::string& untagged() {
+    static const std::string& t = sharedTag("Untagged");
+    return t;
+}
 }  // namespace
 
 SceneObject::SceneObject(Runtime& rt, std::string name, uint64_t id, int scene)
-    : rt_(rt), name_(std::move(name)), sceneIndex_(scene), id_(id), revision_(++g_revision) {}
+    : rt_(rt), id_(id), sceneIndex_(scene), revision_(++g_revision), name_(std::move(name)), tag_(&untagged()) {}
+
+void SceneObject::setTag(std::string_view t) {
+    if (*tag_ != t) tag_ = &sharedTag(t);
+}
 
 SceneObject::~SceneObject() = default;
 
@@ -144,10 +162,11 @@ void SceneObject::refreshWorld() const {
 const Mat4& SceneObject::worldToLocal() const {
     const Mat4& w = localToWorld();
     if (!inverseValid_) {
-        inverse_ = glm::inverse(w);
+        if (!inverse_) inverse_ = std::make_unique<Mat4>();
+        *inverse_ = glm::inverse(w);
         inverseValid_ = true;
     }
-    return inverse_;
+    return *inverse_;
 }
 
 uint64_t SceneObject::transformRevision() const {
@@ -222,12 +241,11 @@ void SceneObject::surviveLoads() {
 }
 
 void SceneObject::setDeferredContent(std::function<void(SceneObject&)> build) {
-    deferred_ = std::move(build);
+    deferred_ = build ? std::make_unique<std::function<void(SceneObject&)>>(std::move(build)) : nullptr;
     if (activeInHierarchy_ && deferred_) {
         // Already live: build now, waking what it makes.
         auto b = std::move(deferred_);
-        deferred_ = nullptr;
-        b(*this);
+        (*b)(*this);
     }
 }
 
