@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
-#include <nlohmann/json.hpp>
 
 #include "app/Dump.h"
 #include "app/GameSetup.h"
@@ -84,8 +83,7 @@ void call(ScriptPlayer& p, const Line& line) {
 }
 
 void dump(ScriptPlayer& p, Runtime& rt, const Line& line) {
-    // Saved strings are whatever bytes were written; bytes that are not UTF-8 become U+FFFD.
-    std::string text = dumpState(rt).dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+    std::string text = dumpText(rt);
     if (line.words.size() == 2) {
         std::string file = ScriptPlayer::unquoted(line.words[1]);
         std::ofstream out(file, std::ios::binary);

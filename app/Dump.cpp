@@ -112,4 +112,6 @@ Json dumpState(Runtime& rt) {
     return d;
 }
 
+std::string dumpText(Runtime& rt) { return dumpState(rt).dump(2, ' ', false, Json::error_handler_t::replace) + "\n"; }
+
 }  // namespace ts

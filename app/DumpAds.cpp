@@ -80,4 +80,16 @@ void addAdsDumpSection() {
     });
 }
 
+Json analyticsJson() {
+    Json a = Json::array();
+    for (auto& e : AllAdsSettings::analyticsEvents()) a.push_back(e);
+    return a;
+}
+
+Json adsJson() {
+    Json a = Json::array();
+    for (auto& e : AllAdsSettings::adCalls()) a.push_back(e);
+    return a;
+}
+
 }  // namespace ts::game

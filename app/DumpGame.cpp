@@ -6,7 +6,9 @@
 
 #include "app/GameSetup.h"
 #include "app/RunViewer.h"
+#include "frontend/MenuManager.h"
 #include "gameplay/GameManager.h"
+#include "gameplay/GameManagerGlobal.h"
 #include "props/MirrorReflection.h"
 #include "engine/core/Runtime.h"
 #include "platform/Physics.h"
@@ -87,6 +89,16 @@ void particleFields(SceneObject& o, Json& e) {
 }
 
 }  // namespace
+
+Json globalsJson() {
+    Json g;
+    g["LevelSelection.Level_No"] = levelNo();
+    g["GameManagerGlobal.carContrlSelected"] = GameManagerGlobal::Instance().carContrlSelected;
+    g["GameManager.Counter"] = GameManager::Counter;
+    g["GameManager.continueVideoSecondary"] = GameManager::continueVideoSecondary;
+    g["MenuManager.IsSound"] = MenuManager::IsSound;
+    return g;
+}
 
 // Registered once per process, before the first dump.
 void addGameDumpSections() {

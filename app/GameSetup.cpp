@@ -4,7 +4,6 @@
 #include "app/RunViewer.h"
 
 #include <cstdlib>
-#include <nlohmann/json.hpp>
 
 #include "ads/AllAdsSettings.h"
 #include "content/Scenes.h"
@@ -132,27 +131,5 @@ std::filesystem::path defaultDataDir() { return fileSystem().userDataFolder(); }
 
 void setLevelNo(int level) { LevelSelection::Level_No = level; }
 int levelNo() { return LevelSelection::Level_No; }
-
-Json globalsJson() {
-    Json g;
-    g["LevelSelection.Level_No"] = levelNo();
-    g["GameManagerGlobal.carContrlSelected"] = GameManagerGlobal::Instance().carContrlSelected;
-    g["GameManager.Counter"] = GameManager::Counter;
-    g["GameManager.continueVideoSecondary"] = GameManager::continueVideoSecondary;
-    g["MenuManager.IsSound"] = MenuManager::IsSound;
-    return g;
-}
-
-Json analyticsJson() {
-    Json a = Json::array();
-    for (auto& e : AllAdsSettings::analyticsEvents()) a.push_back(e);
-    return a;
-}
-
-Json adsJson() {
-    Json a = Json::array();
-    for (auto& e : AllAdsSettings::adCalls()) a.push_back(e);
-    return a;
-}
 
 }  // namespace ts::game
