@@ -1,6 +1,6 @@
 #include "content/pictures/Pictures.h"
 
-#include "platform/Rendering.h"
+#include "platform/RenderSettings.h"
 
 namespace ts::content {
 

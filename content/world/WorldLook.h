@@ -6,7 +6,7 @@
 
 #include "content/GameConfig.h"
 #include "platform/Math.h"
-#include "platform/Rendering.h"
+#include "platform/RenderSettings.h"
 #include "props/EName.h"
 
 namespace ts::content {
