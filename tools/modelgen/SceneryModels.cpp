@@ -170,7 +170,8 @@ GltfModel crane() {
 }
 
 GltfModel hill() {
-    Mesh earth = placed(sphere(1.0f, 20, 8), {0, 0, 0}, 0, {1, 1, 1});
+    // Its lower half lies under the ground.
+    Mesh earth = above(sphere(1.0f, 20, 8), 0);
     return single("Hill", {mat("HillGrass", {0.3f, 0.45f, 0.25f, 1}, 0.95f, "grass", 8)}, {earth});
 }
 
@@ -190,8 +191,8 @@ GltfModel snowPine() {
 }
 
 GltfModel snowDrift() {
-    // Half under the ground: a long low mound.
-    Mesh drift = placed(sphere(1.0f, 14, 7), {0, 0, 0}, 0, {2.4f, 0.6f, 1.1f});
+    // Half under the ground: a long low mound, its part below the ground left out.
+    Mesh drift = above(placed(sphere(1.0f, 14, 7), {0, 0, 0}, 0, {2.4f, 0.6f, 1.1f}), 0);
     return single("SnowDrift", {mat("Snow", {0.93f, 0.95f, 1, 1}, 0.8f, "snow_verge", 1)}, {drift});
 }
 

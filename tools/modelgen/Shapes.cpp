@@ -1,11 +1,35 @@
 #include "tools/modelgen/Shapes.h"
 
+#include <cstdint>
+#include <vector>
+
 namespace ts::modelgen {
 
 Mesh placed(const Mesh& m, Vec3 at, float yawDegrees, Vec3 scale) {
     Mat4 t = glm::translate(Mat4(1.0f), at) * glm::rotate(Mat4(1.0f), glm::radians(yawDegrees), Vec3(0, 1, 0)) *
              glm::scale(Mat4(1.0f), scale);
     return meshes::transformed(m, t);
+}
+
+Mesh above(const Mesh& m, float y) {
+    Mesh out;
+    std::vector<uint32_t> renumbered(m.positions.size(), UINT32_MAX);
+    for (size_t i = 0; i + 2 < m.indices.size(); i += 3) {
+        const uint32_t* t = &m.indices[i];
+        if (m.positions[t[0]].y <= y && m.positions[t[1]].y <= y && m.positions[t[2]].y <= y) continue;
+        for (int k = 0; k < 3; ++k) {
+            uint32_t& to = renumbered[t[k]];
+            if (to == UINT32_MAX) {
+                to = uint32_t(out.positions.size());
+                out.positions.push_back(m.positions[t[k]]);
+                if (t[k] < m.normals.size()) out.normals.push_back(m.normals[t[k]]);
+                if (t[k] < m.uvs.size()) out.uvs.push_back(m.uvs[t[k]]);
+            }
+            out.indices.push_back(to);
+        }
+    }
+    out.computeBounds();
+    return out;
 }
 
 Mesh worldBox(Vec3 size, float tile, bool standing) {
