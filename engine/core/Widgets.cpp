@@ -20,8 +20,8 @@ namespace {
 // Every overlay that exists: the few a scene has, so a look for the modal one (each frame
 // and each press) does not walk the objects.
 std::vector<Overlay*>& overlays() {
-    static std::vector<Overlay*> all;
-    return all;
+    static auto* all = new std::vector<Overlay*>;  // never freed: an overlay may outlive static teardown
+    return *all;
 }
 }  // namespace
 
