@@ -8,10 +8,14 @@
 
 namespace ts::os {
 
+// Read once: the ads manager asks at every ad call, and each read is a system call.
 int totalMemoryMB() {
-    long pages = sysconf(_SC_PHYS_PAGES), size = sysconf(_SC_PAGE_SIZE);
-    if (pages <= 0 || size <= 0) return 0;
-    return int((double(pages) * double(size)) / (1024.0 * 1024.0));
+    static const int mb = [] {
+        long pages = sysconf(_SC_PHYS_PAGES), size = sysconf(_SC_PAGE_SIZE);
+        if (pages <= 0 || size <= 0) return 0;
+        return int((double(pages) * double(size)) / (1024.0 * 1024.0));
+    }();
+    return mb;
 }
 
 bool networkReachable() {
