@@ -213,21 +213,22 @@ void GameManager::showlevelComplete() {
     const bool progress = L >= addLevel && L <= kLastProgressLevel;
     const int32_t finalCash = progress ? cash::add(paid, kProgressBonusCash) : paid;
 
-    // The cash and the progress of one win land together or not at all.
+    // The cash, the progress and the level's best of one win land together or not at
+    // all, in one commit.
     ts::Prefs::transaction([&] {
         ts::Prefs::setInt(prefkeys::kTotalCash, finalCash);
         if (progress) {
             ts::Prefs::setInt(prefkeys::kLevel, L);
             ts::Prefs::setInt(prefkeys::kAddLevel, L);
         }
+        if (run.rating > 0) {
+            LevelBest after;
+            run.newBest = bests::record(L, run.timeMs(), run.rating, &after);
+            run.best = after;
+        }
     });
 
     if (CoinsCompletetxt) CoinsCompletetxt->text = std::to_string(paid);
-    if (run.rating > 0) {
-        LevelBest after;
-        run.newBest = bests::record(L, run.timeMs(), run.rating, &after);
-        run.best = after;
-    }
     showRunResult();
     info("complet");
     SetActivePanel(false, false, false, true, false, false, false);
