@@ -48,12 +48,15 @@ std::optional<RunRecord> RunKeeper::read(const fs::path& file, std::string& why)
 }
 
 bool RunKeeper::write(const fs::path& file, const RunRecord& record, std::string& why) {
+    return writeBytes(file, record.encode(), why);
+}
+
+bool RunKeeper::writeBytes(const fs::path& file, const std::string& bytes, std::string& why) {
     std::error_code ec;
     if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
     const fs::path part = file.string() + ".part";
     {
         std::ofstream out(part, std::ios::binary | std::ios::trunc);
-        const std::string bytes = record.encode();
         out.write(bytes.data(), std::streamsize(bytes.size()));
         out.flush();
         if (!out) {
@@ -73,7 +76,12 @@ bool RunKeeper::write(const fs::path& file, const RunRecord& record, std::string
 }
 
 std::shared_ptr<const RunRecord> RunKeeper::best(int level) const {
-    const fs::path file = bestFile(level);
+    writer_.drain();  // a best run on its way lands first
+    return trusted(bestFile(level), level);
+}
+
+// Runs on the game's thread or the writer's.
+std::shared_ptr<const RunRecord> RunKeeper::trusted(const fs::path& file, int level) {
     std::error_code ec;
     if (file.empty() || !fs::exists(file, ec)) return nullptr;
     std::string why;
@@ -109,7 +117,9 @@ std::shared_ptr<const RunRecord> RunKeeper::lastWon() const {
 }
 
 void RunKeeper::sceneLoaded() {
+    writer_.drain();  // the last win's best run is on disk before the next scene plays
     kept_ = false;
+    encoding_ = {};
     lastWon_.reset();
     wonMark_.reset();
     if (rt_.currentScene() != content::kDrivingScene) {
@@ -126,12 +136,14 @@ void RunKeeper::sceneLoaded() {
     const int vehicle = std::clamp(int(rt_.prefs().getInt(prefkeys::kSelectedPlayer)), 0, 7);
     const int scheme = std::clamp(GameManagerGlobal::Instance().carContrlSelected, 0, 3);
     recorder_.startRecording(level, vehicle, scheme);
+    if (!dir_.empty()) writer_.start();  // here, under the loading cover, not at the win
     if (ghosts && level >= 1 && level <= 100 && GhostSwitch::on())
         if (auto run = best(level); run && !run->track.empty()) vehicle::GhostCar::create(run, kGhostTint);
 }
 
 void RunKeeper::frameEnd() {
     if (kept_ || !recorder_.recording()) return;
+    if (!dir_.empty()) encoding_.follow(recorder_.record());
     GameManager* gm = GameManager::instance;
     if (!gm || !gm->run.decided) return;
     RunRecord& r = recorder_.record();
@@ -149,10 +161,27 @@ void RunKeeper::frameEnd() {
     // so far; the lists only grow from here on, so their lengths are enough.
     wonMark_ = WonMark{r.frames(), r.events.size(), r.targets.size(), r.track.size()};
     if (dir_.empty() || r.level < 1 || r.level > 100) return;
-    std::shared_ptr<const RunRecord> old = best(r.level);
-    if (old && old->runTimeMs <= r.runTimeMs) return;
-    std::string why;
-    if (!write(bestFile(r.level), r, why)) Log::warning("the best run of level " + std::to_string(r.level) + ": " + why);
+    // The writer gets the frames' bytes made so far and a copy of the rest of the file's
+    // fields (a few events and paths); it reads the kept run and replaces it when slower.
+    encoding_.follow(r);
+    RunRecord head;
+    head.level = r.level;
+    head.vehicle = r.vehicle;
+    head.scheme = r.scheme;
+    head.physicsDebt = r.physicsDebt;
+    head.won = r.won;
+    head.crashes = r.crashes;
+    head.runTimeMs = r.runTimeMs;
+    head.targets = r.targets;
+    head.events = r.events;
+    writer_.post([file = bestFile(r.level), head = std::move(head), encoding = std::move(encoding_)] {
+        std::shared_ptr<const RunRecord> old = trusted(file, head.level);
+        if (old && old->runTimeMs <= head.runTimeMs) return;
+        std::string why;
+        if (!writeBytes(file, encoding.file(head), why))
+            Log::warning("the best run of level " + std::to_string(head.level) + ": " + why);
+    });
+    encoding_ = {};
 }
 
 }  // namespace ts

@@ -2,12 +2,15 @@
 // Every drive of a level is recorded; the best run of each level is kept in the data
 // folder (runs/levelN.run, written only when it beats the one kept) and drives a ghost
 // car in later attempts when the game has a window and the player has not switched it
-// off; a record can be played back instead of recording.
+// off; a record can be played back instead of recording. The file of a drive is made as
+// the drive goes, and the kept one is looked at and replaced on a writer thread, so the
+// won panel's frame does neither; best(), flush() and the next scene wait for it.
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "engine/core/BackgroundWriter.h"
 #include "engine/core/Runtime.h"
 #include "vehicle/RunRecorder.h"
 
@@ -37,12 +40,17 @@ public:
     static std::optional<RunRecord> read(const std::filesystem::path& file, std::string& why);
     // Writes it whole or not at all (a new file renamed over the old one).
     static bool write(const std::filesystem::path& file, const RunRecord& record, std::string& why);
+    // Returns once the best runs asked for so far are on disk.
+    void flush() { writer_.drain(); }
 
     void sceneLoaded() override;
     // At the end of each frame, after the delayed calls that show the won panel.
     void frameEnd() override;
 
 private:
+    static std::shared_ptr<const RunRecord> trusted(const std::filesystem::path& file, int level);
+    static bool writeBytes(const std::filesystem::path& file, const std::string& bytes, std::string& why);
+
     Runtime& rt_;
     std::filesystem::path dir_;
     RunRecorder recorder_;
@@ -54,6 +62,8 @@ private:
     std::optional<WonMark> wonMark_;
     mutable std::shared_ptr<const RunRecord> lastWon_;
     bool kept_ = false;  // this run's end has been dealt with
+    RunRecord::Encoding encoding_;  // the file of the drive so far (with a data folder)
+    mutable BackgroundWriter writer_;  // last: it goes first, writing what waits
 };
 
 }  // namespace ts

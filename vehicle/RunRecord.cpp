@@ -151,22 +151,19 @@ uint32_t RunRecord::targetIndex(std::string_view path) {
 }
 
 std::string RunRecord::encode() const {
-    std::string p;
-    putVar(p, uint64_t(level));
-    putVar(p, uint64_t(vehicle));
-    putVar(p, uint64_t(scheme));
-    putVar(p, won ? 1 : 0);
-    putVar(p, uint64_t(std::max(0, crashes)));
-    putVar(p, uint64_t(std::max(0, runTimeMs)));
-    putDouble(p, physicsDebt);
-    const size_t n = std::min(frameTimes.size(), controls.size());
-    putVar(p, n);
-    double lastDt = -1;
-    Controls last;
-    for (size_t i = 0; i < n; ++i) {
-        const Controls& c = controls[i];
+    Encoding e;
+    e.follow(*this);
+    return e.file(*this);
+}
+
+void RunRecord::Encoding::follow(const RunRecord& r) {
+    const size_t n = std::min(r.frameTimes.size(), r.controls.size());
+    std::string& p = frameBytes_;
+    for (size_t i = frames_; i < n; ++i) {
+        const Controls& c = r.controls[i];
+        const Controls& last = last_;
         uint8_t flags = 0;
-        if (frameTimes[i] != lastDt) flags |= kDt;
+        if (r.frameTimes[i] != lastDt_) flags |= kDt;
         if (c.gas != last.gas) flags |= kGas;
         if (c.brake != last.brake) flags |= kBrake;
         if (c.wheel != last.wheel) flags |= kWheel;
@@ -176,7 +173,7 @@ std::string RunRecord::encode() const {
         if (c.left != last.left || c.right != last.right || c.handbrake != last.handbrake || c.focused != last.focused)
             flags |= kSwitches;
         p += char(flags);
-        if (flags & kDt) putFrameTime(p, frameTimes[i]);
+        if (flags & kDt) putFrameTime(p, r.frameTimes[i]);
         if (flags & kGas) putSigned(p, int64_t(c.gas) - last.gas);
         if (flags & kBrake) putSigned(p, int64_t(c.brake) - last.brake);
         if (flags & kWheel) putSigned(p, int64_t(c.wheel) - last.wheel);
@@ -185,37 +182,54 @@ std::string RunRecord::encode() const {
         if (flags & kButtonSteer) putSigned(p, int64_t(c.buttonSteer) - last.buttonSteer);
         if (flags & kSwitches)
             p += char((c.left ? 1 : 0) | (c.right ? 2 : 0) | (c.handbrake ? 4 : 0) | (c.focused ? 8 : 0));
-        lastDt = frameTimes[i];
-        last = c;
+        lastDt_ = r.frameTimes[i];
+        last_ = c;
     }
-    putVar(p, targets.size());
-    for (const auto& t : targets) {
+    frames_ = std::max(frames_, n);
+    for (size_t i = poses_; i < r.track.size(); ++i) {
+        const Pose& q = r.track[i];
+        putVar(trackBytes_, uint64_t(q.timeMs - lastPose_.timeMs));
+        putSigned(trackBytes_, int64_t(q.x) - lastPose_.x);
+        putSigned(trackBytes_, int64_t(q.y) - lastPose_.y);
+        putSigned(trackBytes_, int64_t(q.z) - lastPose_.z);
+        putSigned(trackBytes_, int64_t(q.yaw) - lastPose_.yaw);
+        lastPose_ = q;
+    }
+    poses_ = std::max(poses_, r.track.size());
+}
+
+std::string RunRecord::Encoding::file(const RunRecord& r) const {
+    std::string p;
+    p.reserve(64 + frameBytes_.size() + trackBytes_.size() + r.events.size() * 8);
+    putVar(p, uint64_t(r.level));
+    putVar(p, uint64_t(r.vehicle));
+    putVar(p, uint64_t(r.scheme));
+    putVar(p, r.won ? 1 : 0);
+    putVar(p, uint64_t(std::max(0, r.crashes)));
+    putVar(p, uint64_t(std::max(0, r.runTimeMs)));
+    putDouble(p, r.physicsDebt);
+    putVar(p, frames_);
+    p += frameBytes_;
+    putVar(p, r.targets.size());
+    for (const auto& t : r.targets) {
         putVar(p, t.size());
         p += t;
     }
     // A press after the last noted frame (the run ended before its frame) is not part of it.
     size_t kept = 0;
-    while (kept < events.size() && events[kept].frame < n) ++kept;
+    while (kept < r.events.size() && r.events[kept].frame < frames_) ++kept;
     putVar(p, kept);
     uint32_t lastFrame = 0;
     for (size_t i = 0; i < kept; ++i) {
-        const Event& e = events[i];
+        const Event& e = r.events[i];
         putVar(p, e.frame - lastFrame);
         p += char(uint8_t(e.kind) | (e.late ? 0x10 : 0));
         putVar(p, e.target);
         putSigned(p, e.value);
         lastFrame = e.frame;
     }
-    putVar(p, track.size());
-    Pose lastPose;
-    for (const Pose& q : track) {
-        putVar(p, uint64_t(q.timeMs - lastPose.timeMs));
-        putSigned(p, int64_t(q.x) - lastPose.x);
-        putSigned(p, int64_t(q.y) - lastPose.y);
-        putSigned(p, int64_t(q.z) - lastPose.z);
-        putSigned(p, int64_t(q.yaw) - lastPose.yaw);
-        lastPose = q;
-    }
+    putVar(p, poses_);
+    p += trackBytes_;
 
     std::string out(kMagic, sizeof kMagic);
     out += char(kVersion & 0xff);

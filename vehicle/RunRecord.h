@@ -68,6 +68,25 @@ struct RunRecord {
 
     // The whole record as the file holds it.
     std::string encode() const;
+
+    // The file of a record that is still growing, made as it grows: follow() turns the
+    // frames and track poses added since its last call into bytes, so that file() later
+    // costs only the rest. file(r) is what encode() gives for r cut at the frames followed
+    // (its events before them), with the poses followed; of r it reads only the fields,
+    // the targets and the events, so a copy of those will do.
+    class Encoding {
+    public:
+        void follow(const RunRecord& r);
+        size_t frames() const { return frames_; }
+        std::string file(const RunRecord& r) const;
+
+    private:
+        std::string frameBytes_, trackBytes_;
+        size_t frames_ = 0, poses_ = 0;
+        double lastDt_ = -1;
+        Controls last_;
+        Pose lastPose_;
+    };
     // Reads a file's bytes; nothing, with `why` set to what is wrong where, for anything
     // that is not a whole, undamaged record of this version.
     static std::optional<RunRecord> decode(std::string_view bytes, std::string& why);

@@ -21,6 +21,9 @@ public:
     BackgroundWriter& operator=(const BackgroundWriter&) = delete;
 
     void post(std::function<void()> job);
+    // Starts the thread now rather than with the first job, whose frame then does not
+    // pay for it.
+    void start();
     // Returns once every job posted before the call has run.
     void drain();
     std::thread::id threadId() const { return thread_.get_id(); }  // none before the first job

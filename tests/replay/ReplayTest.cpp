@@ -117,6 +117,39 @@ RunRecord sample() {
     return r;
 }
 
+// The file of a drive made as it grows, a few frames at a time, is the file of the drive
+// cut where it was last followed; the fields, targets and events alone stand in for the rest.
+TEST(Replay, AFileMadeAsTheDriveGrowsIsTheFileOfTheDriveSoFar) {
+    const RunRecord full = sample();
+    RunRecord r = full;
+    r.frameTimes.clear();
+    r.controls.clear();
+    r.events.clear();
+    r.track.clear();
+    RunRecord::Encoding e;
+    size_t nextEvent = 0, nextPose = 0;
+    for (size_t step : {1u, 1u, 7u, 50u, 91u, 0u, 100u, 50u}) {
+        for (size_t k = 0; k < step; ++k) {
+            r.frameTimes.push_back(full.frameTimes[r.frames()]);
+            r.controls.push_back(full.controls[r.controls.size()]);
+        }
+        // Events of the frames so far, and one ahead of them that the file leaves out.
+        while (nextEvent < full.events.size() && full.events[nextEvent].frame <= r.frames()) r.events.push_back(full.events[nextEvent++]);
+        while (nextPose < full.track.size() && full.track[nextPose].timeMs <= int32_t(r.frames())) r.track.push_back(full.track[nextPose++]);
+        e.follow(r);
+        ASSERT_EQ(e.frames(), r.frames());
+        RunRecord head = r;
+        head.frameTimes.clear();
+        head.controls.clear();
+        head.track.clear();
+        SCOPED_TRACE(r.frames());
+        EXPECT_EQ(e.file(r), r.encode());
+        EXPECT_EQ(e.file(head), r.encode()) << "the fields, targets and events are enough";
+    }
+    EXPECT_EQ(r.frames(), full.frames());
+    EXPECT_EQ(e.file(full), full.encode());
+}
+
 TEST(Replay, RecordsComeBackWholeFromTheirFile) {
     RunRecord r = sample();
     std::string why;
@@ -278,6 +311,7 @@ TEST(Replay, WonRunIsTheDriveUpToTheWonPanel) {
         EXPECT_EQ(won, session.runs().lastWon()) << "copied once";
         EXPECT_EQ(won->frames(), atWin);
         EXPECT_EQ(won->controls.size(), atWin);
+        session.runs().flush();  // the kept run is written on the keeper's writer thread
         auto kept = RunKeeper::read(dir / "runs" / "level3.run", why);
         ASSERT_TRUE(kept) << why;
         EXPECT_TRUE(won->won);
