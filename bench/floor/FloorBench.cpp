@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -49,12 +51,26 @@ double median(std::vector<double> v) {
 //                frame with a step (five frames in six at 60 Hz have one) with 5/6 of a step,
 //                so it reads 1.2 with no work besides Bullet's; the means compare like with
 //                like (frame_mean_us, floor_mean_us).
-void BM_Level100Driving(benchmark::State& state) {
+// BM_Level100DrivingSaved: the same with a data folder, as the game runs: the saved state
+// on disk, the analytics stand-in's file and the level's best run (a fresh folder for
+// each iteration, so each win writes its best run).
+void level100(benchmark::State& state, bool saved) {
     game::Setup setup;
+    std::filesystem::path folder;
+    if (saved) {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "bench-floor-XXXXXX").string();
+        if (!::mkdtemp(tmpl.data())) throw std::runtime_error("cannot make a data folder in " + tmpl);
+        folder = tmpl;
+    }
     std::vector<double> frames, steps, rates;
     std::vector<std::vector<double>> windows, afters, allFrames, allSteps;
+    int iteration = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        if (saved) {
+            setup.dataDir = folder / std::to_string(iteration++);
+            std::filesystem::create_directories(setup.dataDir);
+        }
         auto session = std::make_unique<game::Session>(setup);
         Runtime& rt = session->runtime();
         game::setLevelNo(100);
@@ -128,8 +144,13 @@ void BM_Level100Driving(benchmark::State& state) {
     state.counters["frame_mean_us"] = frameMean;
     state.counters["floor_mean_us"] = floorMean;
     state.counters["ratio_mean"] = floorMean > 0 ? frameMean / floorMean : 0;
+    if (saved) std::filesystem::remove_all(folder);
 }
+
+void BM_Level100Driving(benchmark::State& state) { level100(state, false); }
+void BM_Level100DrivingSaved(benchmark::State& state) { level100(state, true); }
 BENCHMARK(BM_Level100Driving)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Level100DrivingSaved)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 // A world of N static boxes and nothing that moves: one frame (a physics step on most).
 void BM_StaticWorldFrame(benchmark::State& state) {
