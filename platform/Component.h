@@ -76,12 +76,16 @@ public:
     // others there is nothing to run, and they count as started once enabled).
     enum Hooks : uint8_t { kUpdateHook = 1, kLateUpdateHook = 2, kStartHook = 4 };
     static constexpr uint8_t kPerFrameHooks = kUpdateHook | kLateUpdateHook;
+    // Not a hook: the class is a physics collider (it declares IsCollider), so the physics
+    // world tells an object's colliders from its other components without a cast.
+    static constexpr uint8_t kColliderKind = 8;
     template <class T>
     static constexpr uint8_t hooksOf() {
         uint8_t h = 0;
         if constexpr (!std::is_same_v<decltype(&T::update), decltype(&Component::update)>) h |= kUpdateHook;
         if constexpr (!std::is_same_v<decltype(&T::lateUpdate), decltype(&Component::lateUpdate)>) h |= kLateUpdateHook;
         if constexpr (!std::is_same_v<decltype(&T::start), decltype(&Component::start)>) h |= kStartHook;
+        if constexpr (requires { typename T::IsCollider; }) h |= kColliderKind;
         return h;
     }
     uint8_t hooks() const { return hooks_; }

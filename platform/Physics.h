@@ -48,6 +48,7 @@ private:
 
 class Collider : public Component {
 public:
+    using IsCollider = void;  // see Component::kColliderKind
     bool trigger() const { return trigger_; }
     void setTrigger(bool on);
     Vec3 center() const { return center_; }

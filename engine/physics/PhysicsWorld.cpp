@@ -233,7 +233,8 @@ struct PhysicsWorld::State {
     template <class F>
     void forCollidersOn(SceneObject& o, F&& f) {
         for (auto& comp : o.components())
-            if (auto* c = componentCast<Collider>(comp.get()); c && c->impl() && c->impl()->world == owner) f(c);
+            if (comp->hooks() & Component::kColliderKind)
+                if (auto* c = static_cast<Collider*>(comp.get()); c->impl() && c->impl()->world == owner) f(c);
     }
 
     // The phases of sync, in order; see there.
@@ -594,9 +595,9 @@ void PhysicsWorld::State::gatherWork() {
 // A moved collider whose Bullet object only takes the new pose (a kinematic one, or a
 // trigger riding on a body) and that nothing else changed for: the pose is set here, as
 // the later phases would set it, and it stays out of this sync's work; so does a part of
-// a body that is where Bullet has it. Setting a
-// kinematic object's pose makes no call on Bullet's world, so doing it before the other
-// colliders' changes leaves Bullet's calls as they were. False: it needs the full look.
+// a body that is where Bullet has it. Setting a kinematic object's pose makes no call on
+// Bullet's world, so doing it before the other colliders' changes leaves Bullet's calls
+// as they were. False: it needs the full look.
 bool PhysicsWorld::State::followMove(Collider& c) {
     auto& ci = *c.impl();
     // Kinematic or riding on a body (a part of its compound, or a trigger on it).
