@@ -285,6 +285,7 @@ bool Autopilot::laneClear(const SceneObject& gate, Vec3 from, Vec3 to, float wid
     auto check = [&](const SceneObject& obj, auto& self) -> void {
         if (!obj.activeInHierarchy()) return;
         for (const auto& comp : obj.components()) {
+            if (!(comp->hooks() & Component::kColliderKind)) continue;  // no cast for the others
             auto* c = componentCast<BoxCollider>(comp.get());
             if (!c || c->trigger() || !c->enabled()) continue;
             const Mat4& m = obj.localToWorld();
