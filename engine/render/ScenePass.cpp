@@ -92,7 +92,7 @@ void ScenePass::drawItems(std::vector<DrawItem>& items, const ProgramFor& progra
     bool shadowPass = !programFor;
     if (items.empty()) return;
     const LitProgram* prog = nullptr;
-    bool progShiny = false, progShadowed = false;
+    bool progShiny = false, progShadowed = false, progAdded = false;
     std::sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
         return a.material != b.material ? a.material < b.material : a.mesh < b.mesh;
     });
@@ -134,18 +134,19 @@ void ScenePass::drawItems(std::vector<DrawItem>& items, const ProgramFor& progra
         // Glossy materials take the variant with the sun's highlight. The variant without the
         // sun's shadow (which samples the shadow map four times a pixel, the costliest part
         // of the lit surface) for what lies wholly past the shadows' reach, where they have
-        // faded to nothing, and for light added to what lies beneath: the lamp's own, never
-        // shadowed from the sun.
-        bool shiny = m.shine > 0;
+        // faded to nothing. Light added to what lies beneath (the lamp's own, never shadowed
+        // from the sun) takes its own program, lit and fogged per vertex.
         bool light = m.blend == Material::Blend::Light;
+        bool shiny = !light && m.shine > 0;
         bool shadowed = !light && g.inShadowReach;
-        bool newProgram = !prog || shiny != progShiny || shadowed != progShadowed;
+        bool newProgram = !prog || shiny != progShiny || shadowed != progShadowed || light != progAdded;
         if (!shadowPass && (it.material != boundMat || newProgram)) {
             boundMat = it.material;
             if (newProgram) {
-                prog = &programFor(shiny, shadowed);
+                prog = &programFor(shiny, shadowed, light);
                 progShiny = shiny;
                 progShadowed = shadowed;
+                progAdded = light;
             }
             glUniform4f(prog->colour, m.colour.r, m.colour.g, m.colour.b, m.colour.a);
             glUniform3f(prog->emission, m.emission.r, m.emission.g, m.emission.b);
@@ -658,19 +659,23 @@ void ScenePass::renderCamera(Camera& cam) {
     };
     // Lights lit per vertex only when there are more than the per-pixel count.
     const bool vertexLights = local.size() > size_t(n);
-    auto useLit = [&](bool textured, bool shiny, bool shadowed) -> const LitProgram& {
-        return useProgram(shaders_.lit(n, sunShadows && shadowed, textured, false, shiny, vertexLights));
+    auto useLit = [&](bool textured, bool shiny, bool shadowed, bool added) -> const LitProgram& {
+        return useProgram(shaders_.lit(n, sunShadows && shadowed, textured, false, shiny, vertexLights, added));
     };
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shownShadow_);
     // Near plain things first (the car, cones), then textured ones, grounds last.
-    auto plain = [&](bool shiny, bool shadowed) -> const LitProgram& { return useLit(false, shiny, shadowed); };
-    auto textured = [&](bool shiny, bool shadowed) -> const LitProgram& { return useLit(true, shiny, shadowed); };
+    auto plain = [&](bool shiny, bool shadowed, bool added) -> const LitProgram& {
+        return useLit(false, shiny, shadowed, added);
+    };
+    auto textured = [&](bool shiny, bool shadowed, bool added) -> const LitProgram& {
+        return useLit(true, shiny, shadowed, added);
+    };
     if (!plainItems.empty()) drawItems(plainItems, plain, Order::FrontToBack);
     if (!items.empty()) drawItems(items, textured, Order::FrontToBack);
     if (!mirrorItems.empty()) {
         const LitProgram& mirror = useProgram(shaders_.lit(0, false, true, true));
-        drawItems(mirrorItems, [&](bool, bool) -> const LitProgram& { return mirror; }, Order::FrontToBack);
+        drawItems(mirrorItems, [&](bool, bool, bool) -> const LitProgram& { return mirror; }, Order::FrontToBack);
     }
     // The sky on the far plane, only where nothing was drawn: no shading of hidden sky.
     if (cam.clear == Camera::Clear::Sky) drawSky(cam, viewProj, sunDir, sunColour);

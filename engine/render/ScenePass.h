@@ -67,10 +67,11 @@ private:
         std::vector<LocalLight> lights;
     };
 
-    // programFor(shiny, shadowed): binds the lit program for a material with or without
-    // shine, with or without the sun's shadow, and returns it, for its material uniforms;
+    // programFor(shiny, shadowed, added): binds the lit program for a material with or
+    // without shine, with or without the sun's shadow, or the one for light added to what
+    // lies beneath (Material::Blend::Light), and returns it, for its material uniforms;
     // empty for the shadow pass.
-    using ProgramFor = std::function<const LitProgram&(bool shiny, bool shadowed)>;
+    using ProgramFor = std::function<const LitProgram&(bool shiny, bool shadowed, bool added)>;
     void drawItems(std::vector<DrawItem>& items, const ProgramFor& programFor, Order order = Order::Any);
     void drawSky(Camera& cam, const Mat4& viewProj, Vec3 sunDir, Vec3 sunColour);
     // The particle fields the camera sees, one draw each, over everything else.

@@ -11,7 +11,8 @@ namespace {
 // ones beyond the per-pixel count; unused slots have no colour),
 // LIGHTS point/spot lights per pixel (0..8), SHADOWS sun shadows on or off, TEXTURED a
 // main texture (plain colours skip the sampling), SHINY the sun's highlight (glossy
-// materials only), REFLECTION the planar mirror's inputs (for its own fragment stage).
+// materials only), REFLECTION the planar mirror's inputs (for its own fragment stage),
+// ADDED added light's light and fog per vertex (for its own fragment stage).
 // Every variant has sky light, a material's own light and fog. Constant loop counts (but
 // the shadow's, see shadowAt) and no uniform branches keep the software rasteriser fast.
 const char* kLitVs = R"(
@@ -45,6 +46,32 @@ out vec3 vShadow;
 #if REFLECTION
 out vec4 vClip;
 #endif
+#if ADDED
+uniform vec3 uAmbient;
+uniform vec3 uSunDir;
+uniform vec3 uSunColour;
+uniform vec3 uEmission;
+uniform vec4 uFog;        // colour, density per metre
+uniform vec2 uFogShadow;  // fog start, shadow distance
+#if LIGHTS > 0
+uniform vec4 uLightPos[LIGHTS];
+uniform vec4 uLightColour[LIGHTS];
+uniform vec4 uLightDir[LIGHTS];
+#endif
+out vec3 vLight;
+out float vFog;
+#endif
+#if VERTEX_LIGHTS > 0 || (ADDED && LIGHTS > 0)
+// A point or spot light's share at world point w with normal n.
+vec3 lightAt(vec4 pos, vec4 colour, vec4 dir, vec3 w, vec3 n) {
+    vec3 d = pos.xyz - w;
+    float dist = length(d);
+    vec3 l = d / max(dist, 1e-4);
+    float fall = clamp(1.0 - dist / pos.w, 0.0, 1.0);
+    fall *= fall * smoothstep(dir.w, dir.w + 0.05, dot(-l, dir.xyz));
+    return colour.rgb * max(dot(n, l), 0.0) * fall;
+}
+#endif
 void main() {
     mat4 model = mat4(aM0, aM1, aM2, aM3);
     vec4 w = model * vec4(aPos, 1.0);
@@ -57,14 +84,21 @@ void main() {
 #if VERTEX_LIGHTS > 0
     vVertexLight = vec3(0.0);
     vec3 vn = normalize(vNormal);
-    for (int i = 0; i < VERTEX_LIGHTS; ++i) {
-        vec3 d = uVertexLightPos[i].xyz - w.xyz;
-        float dist = length(d);
-        vec3 l = d / max(dist, 1e-4);
-        float fall = clamp(1.0 - dist / uVertexLightPos[i].w, 0.0, 1.0);
-        fall *= fall * smoothstep(uVertexLightDir[i].w, uVertexLightDir[i].w + 0.05, dot(-l, uVertexLightDir[i].xyz));
-        vVertexLight += uVertexLightColour[i].rgb * max(dot(vn, l), 0.0) * fall;
-    }
+    for (int i = 0; i < VERTEX_LIGHTS; ++i)
+        vVertexLight += lightAt(uVertexLightPos[i], uVertexLightColour[i], uVertexLightDir[i], w.xyz, vn);
+#endif
+#if ADDED
+    // Lit as its front face; fogged by its distance along the view.
+    vec3 an = normalize(vNormal);
+    vLight = uAmbient * (0.8 + 0.2 * an.y) + uSunColour * max(dot(an, -uSunDir), 0.0) + uEmission;
+#if VERTEX_LIGHTS > 0
+    vLight += vVertexLight;
+#endif
+#if LIGHTS > 0
+    for (int i = 0; i < LIGHTS; ++i) vLight += lightAt(uLightPos[i], uLightColour[i], uLightDir[i], w.xyz, an);
+#endif
+    float f = max(gl_Position.w - uFogShadow.x, 0.0) * uFog.a;
+    vFog = exp2(-f * f);
 #endif
 #if LIGHTS > 0 || SHINY || REFLECTION
     vWorld = w.xyz;
@@ -168,6 +202,23 @@ void main() {
     float f = max(depth - uFogShadow.x, 0.0) * uFog.a;
     colour = mix(uFog.rgb, colour, exp2(-f * f));
     fragColour = vec4(colour, albedo.a);
+}
+)";
+
+// Light added to what lies beneath (lamplight on the ground, headlight beams): flat
+// glows whose light and fog vary too little over a triangle to be worth a pixel's work,
+// so the lit vertex stage (with ADDED) does them and this stage only looks up the texture.
+// Fogged towards black: added light fades to nothing.
+const char* kAddedFs = R"(
+in vec2 vUv;
+in vec3 vLight;
+in float vFog;
+uniform sampler2D uTex;
+uniform vec4 uColour;
+out vec4 fragColour;
+void main() {
+    vec4 albedo = texture(uTex, vUv) * uColour;
+    fragColour = vec4(albedo.rgb * (vLight * vFog), albedo.a);
 }
 )";
 
@@ -383,11 +434,16 @@ std::string head(bool gles, const std::string& defines) {
 }
 
 std::string litDefines(int lights, bool shadows, bool textured, bool shiny, bool vertexLights,
-                       bool reflection = false) {
+                       bool reflection = false, bool added = false) {
     return "#define VERTEX_LIGHTS " + std::to_string(vertexLights ? kMaxVertexLights : 0) + "\n#define LIGHTS " +
            std::to_string(lights) + "\n#define SHADOWS " + std::to_string(shadows ? 1 : 0) +
            "\n#define TEXTURED " + std::to_string(textured ? 1 : 0) + "\n#define SHINY " +
-           std::to_string(shiny ? 1 : 0) + "\n#define REFLECTION " + std::to_string(reflection ? 1 : 0) + "\n";
+           std::to_string(shiny ? 1 : 0) + "\n#define REFLECTION " + std::to_string(reflection ? 1 : 0) +
+           "\n#define ADDED " + std::to_string(added ? 1 : 0) + "\n";
+}
+// Added light: the lit vertex stage lighting and fogging, textured.
+std::string addedDefines(int lights, bool vertexLights) {
+    return litDefines(lights, false, true, false, vertexLights, false, true);
 }
 // The mirror: the lit vertex stage with its inputs, no lights of its own.
 const std::string kMirrorDefines = litDefines(0, false, true, false, false, true);
@@ -408,6 +464,10 @@ std::vector<ProgramSource> programSources(bool gles) {
                                 " textured=" + std::to_string(textured) + " shiny=" + std::to_string(shiny) +
                                 " vertexlights=" + std::to_string(vertexLights),
                             kLitVs, kLitFs, litDefines(lights, shadows, textured, shiny, vertexLights));
+    for (int lights = 0; lights <= kMaxLights; ++lights)
+        for (bool vertexLights : {false, true})
+            add("added light lights=" + std::to_string(lights) + " vertexlights=" + std::to_string(vertexLights), kLitVs,
+                kAddedFs, addedDefines(lights, vertexLights));
     add("mirror", kLitVs, kMirrorFs, kMirrorDefines);
     add("shadow", kShadowVs, kShadowFs, {});
     add("sky", kSkyVs, kSkyFs, {});
@@ -460,16 +520,18 @@ Program& Shaders::particles() {
     return particles_;
 }
 
-LitProgram& Shaders::lit(int lights, bool shadows, bool textured, bool reflection, bool shiny, bool vertexLights) {
+LitProgram& Shaders::lit(int lights, bool shadows, bool textured, bool reflection, bool shiny, bool vertexLights,
+                         bool added) {
     lights = std::clamp(lights, 0, kMaxLights);
     size_t index = reflection ? std::size(litVariants_) - 1
                               : size_t((((lights * 2 + (shadows ? 1 : 0)) * 2 + (textured ? 1 : 0)) * 2 + (shiny ? 1 : 0)) *
                                            2 +
                                        (vertexLights ? 1 : 0));
-    LitProgram& p = litVariants_[index];
+    LitProgram& p = added && !reflection ? addedVariants_[size_t(lights * 2 + (vertexLights ? 1 : 0))] : litVariants_[index];
     if (p.id) return p;
-    p.id = reflection ? compile(kLitVs, kMirrorFs, "mirror", kMirrorDefines)
-                      : compile(kLitVs, kLitFs, "lit", litDefines(lights, shadows, textured, shiny, vertexLights));
+    if (reflection) p.id = compile(kLitVs, kMirrorFs, "mirror", kMirrorDefines);
+    else if (added) p.id = compile(kLitVs, kAddedFs, "added light", addedDefines(lights, vertexLights));
+    else p.id = compile(kLitVs, kLitFs, "lit", litDefines(lights, shadows, textured, shiny, vertexLights));
     auto at = [&](const char* name) { return glGetUniformLocation(p.id, name); };
     p.viewProj = at("uViewProj");
     p.lightViewProj = at("uLightViewProj");

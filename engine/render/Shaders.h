@@ -57,9 +57,10 @@ public:
     // shiny: with the sun's highlight, for materials with some shine. vertexLights: with the
     // point and spot lights lit per vertex (scenes with no more lights than the per-pixel
     // count skip that work). reflection: the planar mirror's own program instead (the other
-    // choices do not apply to it).
+    // choices do not apply to it). added: for light added to what lies beneath, lit and
+    // fogged per vertex, textured, without the sun's shadow or highlight.
     LitProgram& lit(int lights, bool shadows, bool textured, bool reflection, bool shiny = false,
-                    bool vertexLights = true);
+                    bool vertexLights = true, bool added = false);
 
     Program shadow, sky, ui, uiExternal;  // uiExternal: a render texture drawn opaque
     // Particle fields, compiled on first use (most scenes have none).
@@ -72,6 +73,7 @@ private:
     // [(((lights * 2 + shadows) * 2 + textured) * 2 + shiny) * 2 + vertexLights], the last
     // one for planar mirrors.
     LitProgram litVariants_[16 * (kMaxLights + 1) + 1];
+    LitProgram addedVariants_[2 * (kMaxLights + 1)];  // [lights * 2 + vertexLights]
 };
 
 }  // namespace ts::render
