@@ -19,7 +19,7 @@ std::string LevelOutcome::line() const {
     return buf;
 }
 
-bool engageAutopilot(Runtime& rt, int level, std::string& why, std::shared_ptr<vehicle::Autopilot::Hands> hands) {
+bool engageAutopilot(Runtime& rt, int level, std::string& why, std::shared_ptr<vehicle::AutopilotHands> hands) {
     (void)rt;
     VehicleController* car = VehicleController::live();
     if (!car) {

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "vehicle/Autopilot.h"
+#include "vehicle/AutopilotPath.h"
 
 namespace ts {
 
@@ -21,7 +21,7 @@ struct LevelOutcome {
 // controls with `hands` (directly when null). False (with the reason) when there is no
 // live vehicle or no path for the level.
 bool engageAutopilot(Runtime& rt, int level, std::string& why,
-                     std::shared_ptr<vehicle::Autopilot::Hands> hands = nullptr);
+                     std::shared_ptr<vehicle::AutopilotHands> hands = nullptr);
 void disengageAutopilot(Runtime& rt);
 // Reads the outcome of the level being played.
 LevelOutcome levelOutcome(Runtime& rt, int level);

@@ -5,11 +5,11 @@
 #include <memory>
 
 #include "app/ScriptFingers.h"
-#include "vehicle/Autopilot.h"
+#include "vehicle/AutopilotPath.h"
 
 namespace ts {
 
-class FingerHands : public vehicle::Autopilot::Hands {
+class FingerHands : public vehicle::AutopilotHands {
 public:
     explicit FingerHands(std::shared_ptr<ScriptFingers> fingers) : fingers_(std::move(fingers)) {}
 

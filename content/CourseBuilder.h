@@ -4,10 +4,10 @@
 #include <string>
 
 #include "platform/Math.h"
-#include "platform/Rendering.h"
+#include "platform/Mesh.h"
 #include "platform/SceneObject.h"
 #include "content/courses/CourseData.h"
-#include "vehicle/Autopilot.h"
+#include "vehicle/AutopilotPath.h"
 
 namespace ts::content {
 

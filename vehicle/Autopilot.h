@@ -7,6 +7,7 @@
 
 #include "platform/Component.h"
 #include "platform/Math.h"
+#include "vehicle/AutopilotPath.h"
 
 namespace ts {
 class VehicleController;
@@ -15,37 +16,13 @@ class ScrollBar;
 
 namespace ts::vehicle {
 
-// The intended way through a course, in the order it is driven. Each point is a
-// world position of the car's origin (y is ignored).
-struct AutopilotPath {
-    struct Point {
-        Vec3 position{0.0f};
-        // The leg that ends at this point is driven in reverse. Where the flag changes
-        // between two legs the car stops at the point between them and shifts gear.
-        bool reverse = false;
-        // Name of a moving gate (pole or plank). The car stops at this point, watches
-        // the lane from this point to the next one for the colliders of that object (and
-        // its children), and drives on when a clear spell as long as the last one it saw
-        // leaves time to get past. Put the point a little before the gate and the next
-        // point well past it.
-        std::string waitFor;
-    };
-    std::vector<Point> points;
-};
-
 class Autopilot : public Component {
 public:
     AutopilotPath path;
 
     // What the driver does with the controls. Unset, it feeds the controls' inputs
     // directly (OnScreenControls::setPedals and setSteer, the gear lever's button).
-    struct Hands {
-        virtual ~Hands() = default;
-        virtual void pedals(float gas, float brake) = 0;  // each 0..1
-        virtual void steer(float x) = 0;                  // -1..1, + right
-        virtual bool pressGearLever() = 0;                // false: no lever to press
-        virtual void letGo() {}                           // the driver stops driving
-    };
+    using Hands = AutopilotHands;
     std::shared_ptr<Hands> hands;
 
     float cruiseSpeed = 14;     // km/h, forward legs
