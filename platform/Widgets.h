@@ -4,12 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/CanvasSize.h"
 #include "platform/Component.h"
 #include "platform/Math.h"
 
 namespace ts {
-
-constexpr float kCanvasWidth = 1920, kCanvasHeight = 1080;
 
 // Placement of a widget inside its parent rect. The object's x and y scale grow or shrink
 // the rect about the pivot (text with it); its rotation about z turns the widget and its

@@ -16,6 +16,7 @@
 #include "engine/render/Shaders.h"
 #include "engine/render/Textures.h"
 #include "engine/render/UiLayout.h"
+#include "platform/Widgets.h"
 
 namespace ts::render {
 

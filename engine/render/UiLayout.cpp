@@ -5,6 +5,7 @@
 
 #include "platform/Engine.h"
 #include "platform/Pointer.h"
+#include "platform/Widgets.h"
 
 namespace ts::ui {
 

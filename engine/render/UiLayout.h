@@ -14,9 +14,18 @@
 #include <map>
 #include <vector>
 
+#include "platform/CanvasSize.h"
 #include "platform/Math.h"
 #include "platform/SceneObject.h"
-#include "platform/Widgets.h"
+
+namespace ts {
+class Button;
+class Dropdown;
+class ScrollBar;
+class ScrollView;
+class TouchControl;
+class UiRect;
+}  // namespace ts
 
 namespace ts::ui {
 
