@@ -11,6 +11,7 @@
 #include "platform/Math.h"
 #include "platform/Mesh.h"
 #include "platform/RenderSettings.h"
+#include "platform/RenderTexture.h"
 
 namespace ts {
 
@@ -72,18 +73,6 @@ struct WorldSnapshot {
     static inline std::function<void()> take;  // set by the renderer
 };
 
-struct RenderTexture {
-    std::string name;
-    int width = 256, height = 256;
-    // Frees what the renderer keeps for the texture now, instead of at its next sweep
-    // after the last reference went, and drops the reference (no renderer: only that).
-    static void release(std::shared_ptr<RenderTexture>& t) {
-        if (t && releaseHook) releaseHook(*t);
-        t.reset();
-    }
-    static inline std::function<void(const RenderTexture&)> releaseHook;  // set by the renderer
-};
-using RenderTextureRef = std::shared_ptr<RenderTexture>;
 
 class Camera : public Component {
 public:

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/render/Textures.h"
+#include "platform/RenderSettings.h"
 #include "platform/Log.h"
 
 namespace ts::render {

@@ -11,7 +11,8 @@
 #include <string>
 #include <unordered_map>
 
-#include "platform/Rendering.h"
+#include "platform/Mesh.h"
+#include "platform/RenderTexture.h"
 
 namespace ts::render {
 

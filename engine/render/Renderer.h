@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/Runtime.h"
 #include "engine/render/UiLayout.h"
-#include "platform/Rendering.h"
 
 namespace ts::render {
 
