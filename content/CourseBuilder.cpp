@@ -70,13 +70,22 @@ MeshRef meshFor(Shape shape, Vec3 size) {
     if (m) return m;
     Mesh mesh;
     const Mat4 squash = glm::scale(Mat4(1.0f), Vec3(1, 1, size.z / size.x));
+    // Round ones with eight sides in place of sixteen while they are under 8 pixels in
+    // radius on the picture: their outlines differ by under half a pixel there.
+    auto farOff = [&](Mesh far) {
+        far.computeBounds();
+        mesh.simpler = std::make_shared<const Mesh>(std::move(far));
+        mesh.simplerBelow = 8;
+    };
     switch (shape) {
     case Shape::Box: mesh = meshes::box(size); break;
     case Shape::Cone:
         mesh = meshes::transformed(meshes::frustum(size.x * 0.5f, size.x * 0.08f, size.y, 16), squash);
+        farOff(meshes::transformed(meshes::frustum(size.x * 0.5f, size.x * 0.08f, size.y, 8), squash));
         break;
     case Shape::Cylinder:
         mesh = meshes::transformed(meshes::cylinder(size.x * 0.5f, size.y, 16), squash);
+        farOff(meshes::transformed(meshes::cylinder(size.x * 0.5f, size.y, 8), squash));
         break;
     case Shape::Empty: break;
     }
@@ -100,7 +109,9 @@ MaterialRef groundMaterial(Vec3 size) {
 }
 
 // `road`, when set, is the ground's own material (a dressed course's) in place of the shared one.
-void buildProp(SceneObject& parent, const PropData& p, SceneObject*& endPoint, const MaterialRef& road = {}) {
+// `fitted`: the prop's colliders will be fitted to its renderer's mesh (checkColliders above it).
+void buildProp(SceneObject& parent, const PropData& p, SceneObject*& endPoint, const MaterialRef& road = {},
+               bool fitted = false) {
     SceneObject& o = createObject(p.name, &parent);
     o.setLocalPosition(p.pos);
     if (p.yaw != 0) o.setLocalRotation(quatFromEuler({0, p.yaw, 0}));
@@ -110,8 +121,16 @@ void buildProp(SceneObject& parent, const PropData& p, SceneObject*& endPoint, c
     if (!p.active) o.setActive(false);
     if (p.shape != Shape::Empty) {
         auto& r = o.add<MeshRenderer>();
-        r.mesh = meshFor(p.shape, p.size);
         bool ground = p.name == "Ground" && p.shape == Shape::Box;
+        if (p.shape == Shape::Box && !ground && !fitted) {
+            // One box of unit size stretched to the prop's: the course's boxes of a colour,
+            // whatever their sizes, are one draw. Stretched along its own axes, a box keeps
+            // its faces' directions, so it is lit as the box of that size was.
+            r.mesh = meshFor(Shape::Box, Vec3(1.0f));
+            r.instances = {glm::scale(Mat4(1.0f), p.size)};
+        } else {
+            r.mesh = meshFor(p.shape, p.size);
+        }
         if (ground && road) {
             road->mainTextureScale = groundMaterial(p.size)->mainTextureScale;
             r.setSharedMaterial(road);
@@ -125,7 +144,9 @@ void buildProp(SceneObject& parent, const PropData& p, SceneObject*& endPoint, c
         box.setCenter(p.boxCenter);
         if (p.trigger) box.setTrigger(true);
     } else if (p.collider == ColliderKind::Mesh) {
-        o.add<MeshCollider>();
+        // The prop's own shape and size, whatever mesh draws it.
+        auto& mc = o.add<MeshCollider>();
+        if (p.shape != Shape::Empty) mc.mesh = meshFor(p.shape, p.size);
     }
     if (p.moveup) {
         auto& m = o.add<moveup>();
@@ -134,7 +155,7 @@ void buildProp(SceneObject& parent, const PropData& p, SceneObject*& endPoint, c
     }
     if (p.plank) o.add<plank>();
     if (p.checkColliders) o.add<checkColliders>();
-    for (const auto& c : p.children) buildProp(o, c, endPoint, road);
+    for (const auto& c : p.children) buildProp(o, c, endPoint, road, p.checkColliders);
 }
 
 std::string fileOf(int level) { return courseDirectory() + "/" + courseFileName(level); }

@@ -103,16 +103,19 @@ void arrowSign(SceneObject& parent, const std::string& name, Vec3 at, Vec3 targe
     SceneObject& o = sign(parent, name, at);
     auto& disc = o.add<MeshRenderer>();
     disc.castShadows = false;
+    // Every sign shares its board's and arrow's meshes: the course's signs are a draw each.
     disc.prepare = [](MeshRenderer& r) {
-        r.mesh = finished(meshes::transformed(meshes::cylinder(0.78f, 0.05f, 32),
-                                              glm::rotate(Mat4(1.0f), glm::radians(90.0f), Vec3(1, 0, 0))));
+        static const MeshRef board = finished(meshes::transformed(
+            meshes::cylinder(0.78f, 0.05f, 32), glm::rotate(Mat4(1.0f), glm::radians(90.0f), Vec3(1, 0, 0))));
+        r.mesh = board;
         r.setSharedMaterial(looks().board);
     };
     SceneObject& head = createObject("Arrow", &o);
     auto& a = head.add<MeshRenderer>();
     a.castShadows = false;
     a.prepare = [](MeshRenderer& r) {
-        r.mesh = finished(arrow());
+        static const MeshRef shape = finished(arrow());
+        r.mesh = shape;
         r.setSharedMaterial(looks().arrow);
     };
     head.add<SignArrow>().target = target;

@@ -41,6 +41,11 @@ struct Mesh {
     std::vector<Vec2> uvs;
     std::vector<uint32_t> indices;
     Vec3 boundsMin{0.0f}, boundsMax{0.0f};
+    // A stand-in with fewer triangles, drawn in this one's place wherever this one's
+    // bounding sphere is under `simplerBelow` pixels in radius on the picture (the sun's
+    // shadows keep this one). It may have a stand-in of its own.
+    std::shared_ptr<const Mesh> simpler;
+    float simplerBelow = 0;
     void computeBounds();
 };
 using MeshRef = std::shared_ptr<const Mesh>;

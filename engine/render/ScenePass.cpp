@@ -545,13 +545,19 @@ void ScenePass::renderCamera(Camera& cam) {
                 Vec3 c = Vec3(m * Vec4(g->centre, 1));
                 float r = g->radius * maxScale(m);
                 if (several && !fr.sees(c, r)) return;
-                if (dim && pixelsPerMetre > 0) {
-                    const float along = glm::dot(depthRow, Vec4(c, 1)) / depthRowScale;
-                    if (along > r && r * pixelsPerMetre < kSpeckPixels * (along - r)) return;
-                }
+                // Radius on the picture over pixelsPerMetre: the bounds seen from their nearest point.
+                const float along = glm::dot(depthRow, Vec4(c, 1)) / depthRowScale;
+                const bool sized = pixelsPerMetre > 0 && along > r;
+                if (dim && sized && r * pixelsPerMetre < kSpeckPixels * (along - r)) return;
+                // Small on the picture: the mesh's stand-ins, while they are small enough.
+                GpuMesh* shown = g;
+                if (sized)
+                    for (const Mesh* at = mesh.get(); at->simpler && r * pixelsPerMetre < at->simplerBelow * (along - r);
+                         at = at->simpler.get())
+                        if (GpuMesh* s = gpu_.mesh(at->simpler)) shown = s;
                 // Nearest along the view: what the lit stage takes for its depth.
                 bool reach = glm::dot(depthRow, Vec4(c, 1)) - r * depthRowScale < shadowReach;
-                list->push_back({g, mat, m, mr->castShadows, glm::length(c - eye), r, reach});
+                list->push_back({shown, mat, m, mr->castShadows, glm::length(c - eye), r, reach});
             });
         });
     }

@@ -415,6 +415,56 @@ TEST_F(RenderScene, RendererPreparedOnFirstDrawAndDrawnAtEachPlace) {
     EXPECT_TRUE(bluish(atWorld({4, 0.5f, 3})));
 }
 
+TEST_F(RenderScene, SmallOnThePictureAMeshDrawsItsStandIns) {
+    // A ball (224 triangles) whose stand-in is a box (12) under 10 pixels, and the box's
+    // a square (2) under `boxBelow`. The ball's bounds are 0.87 m in radius: about 19
+    // pixels on this picture at 8 m along the view, 3.7 at 37 m, 1.2 at 100 m.
+    auto ball = [](float boxBelow) {
+        // Upright, facing the camera.
+        Mesh square = meshes::transformed(meshes::plane({1.5f, 1.5f}),
+                                          glm::rotate(Mat4(1.0f), glm::radians(-90.0f), Vec3(1, 0, 0)));
+        square.computeBounds();
+        Mesh box = meshes::box(Vec3(1.0f));
+        box.computeBounds();
+        box.simpler = std::make_shared<const Mesh>(std::move(square));
+        box.simplerBelow = boxBelow;
+        Mesh m = meshes::sphere(0.5f, 16, 8);
+        m.computeBounds();
+        m.simpler = std::make_shared<const Mesh>(std::move(box));
+        m.simplerBelow = 10;
+        return std::make_shared<const Mesh>(std::move(m));
+    };
+    const auto litTriangles = [] {
+        const auto& f = render::Renderer::active()->lastFrame();
+        return f.triangles - f.shadowTriangles;
+    };
+    frame();
+    const long without = litTriangles();
+    struct Case {
+        const char* what;
+        float z;
+        float boxBelow;
+        long drawn;
+    } cases[] = {
+        {"near: the ball itself", 0, 5, 224},
+        {"small: its stand-in", 30, 3, 12},
+        {"under the stand-in's own threshold too: the square", 30, 5, 2},
+        {"far: the last stand-in", 92, 5, 2},
+    };
+    auto& o = createObject("Ball");
+    auto& r = o.add<MeshRenderer>();
+    r.setSharedMaterial(colour(0.9f, 0.1f, 0.1f));
+    r.castShadows = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        r.mesh = ball(c.boxBelow);
+        o.setPosition({0, 1, c.z});
+        frame();
+        EXPECT_EQ(litTriangles() - without, c.drawn);
+        EXPECT_TRUE(reddish(atWorld({0, 1, c.z}))) << "drawn where it stands";
+    }
+}
+
 TEST_F(RenderScene, OwnLightLampsWithoutRangeAndLightPools) {
     // Night: no ambient, no sun, every light per pixel.
     RenderSettings::ambient = {0, 0, 0, 1};
