@@ -1,7 +1,7 @@
 #pragma once
 // Scene objects, components and the engine's per-component records are small, made by
 // the thousand as a scene or a course is built and freed together when it goes. They come
-// from one pool of fixed-size blocks (multiples of 16 bytes up to kLargest) carved one after
+// from one pool of fixed-size blocks (multiples of 16 bytes up to kLargest, 1 KB) carved one after
 // the other from 64 KB chunks: an object lies next to the components made with it, with no
 // allocator header between them, and freeing one is a push onto its size's free list,
 // however many go at once. Freed blocks serve later ones of the same size; chunks stay for
@@ -12,7 +12,7 @@
 
 namespace ts::objectPool {
 
-constexpr std::size_t kLargest = 512;
+constexpr std::size_t kLargest = 1024;
 
 void* take(std::size_t bytes);
 // `bytes` as given to take().

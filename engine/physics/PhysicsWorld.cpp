@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "engine/physics/BulletMath.h"
+#include "engine/physics/BulletMemory.h"
 #include "engine/physics/Contacts.h"
 #include "engine/physics/Internal.h"
 #include "platform/Log.h"
@@ -251,7 +252,8 @@ struct PhysicsWorld::State {
 
 // ---- life ----
 
-PhysicsWorld::PhysicsWorld(Runtime& rt) : rt_(rt), s_(std::make_unique<State>()) {
+// Bullet's objects come from the engine's pool from the first world on.
+PhysicsWorld::PhysicsWorld(Runtime& rt) : rt_(rt), s_((bullet::useEnginePool(), std::make_unique<State>())) {
     if (g_world) throw std::logic_error("a physics world exists already");
     g_world = this;
     auto& s = *s_;
