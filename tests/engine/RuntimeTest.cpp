@@ -169,6 +169,18 @@ TEST_F(RuntimeTest, RoutinesStartAtOnceAndStopWhenInactive) {
     t.stopAllRoutines();
     for (int i = 0; i < 60; ++i) rt.frame(0.02);
     EXPECT_EQ(std::count(log.begin(), log.end(), "u.step2"), 0);
+
+    // A parent switched off stops the routines below it, and only those.
+    auto& root = createObject("root");
+    auto& below = createObject("below", &createObject("mid", &root)).add<Tracer>("b");
+    auto& beside = createObject("beside").add<Tracer>("c");
+    below.startRoutine(twoSteps("v"));
+    beside.startRoutine(twoSteps("w"));
+    root.setActive(false);
+    root.setActive(true);
+    for (int i = 0; i < 60; ++i) rt.frame(0.02);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "v.step2"), 0);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "w.step2"), 1);
 }
 
 TEST_F(RuntimeTest, MainThreadQueueTakesWorkFromOtherThreads) {
