@@ -143,7 +143,9 @@ void RunKeeper::sceneLoaded() {
 
 void RunKeeper::frameEnd() {
     if (kept_ || !recorder_.recording()) return;
-    if (!dir_.empty()) encoding_.follow(recorder_.record());
+    // The drive's file grows sixteen frames at a time (about a microsecond); the won
+    // panel's frame adds what is left.
+    if (!dir_.empty() && recorder_.record().frames() >= encoding_.frames() + 16) encoding_.follow(recorder_.record());
     GameManager* gm = GameManager::instance;
     if (!gm || !gm->run.decided) return;
     RunRecord& r = recorder_.record();
