@@ -1,6 +1,7 @@
 #include "engine/physics/BulletAccess.h"
 
 #include "engine/physics/Internal.h"
+#include "engine/physics/PhysicsWorld.h"
 
 #include <algorithm>
 #include <cmath>

@@ -9,9 +9,12 @@
 #include <BulletDynamics/Vehicle/btVehicleRaycaster.h>
 
 #include "engine/physics/BulletMath.h"
-#include "engine/physics/PhysicsWorld.h"
 #include "platform/Math.h"
-#include "platform/Physics.h"
+
+namespace ts {
+class Collider;
+class Rigidbody;
+}  // namespace ts
 
 namespace ts::bullet {
 
