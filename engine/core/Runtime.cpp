@@ -36,6 +36,7 @@ Runtime::Runtime(DeviceConfig dev) : device(dev) {
 Runtime::~Runtime() {
     for (auto* o : list_) o->destroyed_ = true;
     anyDestroyed_ = true;
+    marked_ = list_.size();
     removeDestroyed();
     for (auto& r : routines_)
         if (r.handle) r.handle.destroy();
@@ -140,6 +141,7 @@ void Runtime::destroy(SceneObject& obj) {
     if (obj.destroyed_) return;
     obj.destroyed_ = true;
     anyDestroyed_ = true;
+    ++marked_;
     for (auto* c : obj.children_) destroy(*c);
 }
 
@@ -663,6 +665,8 @@ void Runtime::removeDestroyed() {
     if (!anyDestroyed_) return;
     anyDestroyed_ = false;
     std::vector<SceneObject*> dying;
+    dying.reserve(marked_);  // one block, not a doubling chain through fresh memory
+    marked_ = 0;
     for (auto* o : list_)
         if (o->destroyed_) {
             o->freeing_ = true;

@@ -213,6 +213,7 @@ private:
     uint64_t nextId_ = 1;
     int building_ = 0;           // > 0 while a scene is built: wakes wait for the end
     bool anyDestroyed_ = false;
+    size_t marked_ = 0;          // objects marked since the last removal (some may be gone already)
     std::vector<Component*> dyingComponents_;  // marked by destroyComponent
     bool liveDirty_ = true;
     uint64_t attachSeq_ = 0;

@@ -484,6 +484,7 @@ void PhysicsWorld::objectsLeaving(const std::vector<SceneObject*>& objs) {
         Rigidbody* body;
     };
     std::vector<Going> going;
+    going.reserve(objs.size());
     constexpr size_t kAhead = 4;
     for (size_t k = 0; k < objs.size(); ++k) {
         if (k + 4 * kAhead < objs.size()) prefetch(objs[k + 4 * kAhead], sizeof(SceneObject));
