@@ -129,6 +129,55 @@ private:
 
 bool joinedEarlier(const Collider* a, const Collider* b) { return a->impl()->order < b->impl()->order; }
 
+// Before a step Bullet walks every object it holds for the kinematic ones and gives each
+// the velocity of its move; a course is hundreds of static objects and a dozen movers.
+// This world keeps the list of its kinematic objects, made again after any object joins
+// or leaves and after a change of flags (noteFlags), and makes the same calls on them.
+class StepWorld : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+    void noteFlags() { stale_ = true; }
+
+    void addCollisionObject(btCollisionObject* o, int group, int mask) override {
+        stale_ = true;
+        btDiscreteDynamicsWorld::addCollisionObject(o, group, mask);
+    }
+    void removeCollisionObject(btCollisionObject* o) override {
+        stale_ = true;
+        btDiscreteDynamicsWorld::removeCollisionObject(o);
+    }
+    void addRigidBody(btRigidBody* b) override {
+        stale_ = true;
+        btDiscreteDynamicsWorld::addRigidBody(b);
+    }
+    void addRigidBody(btRigidBody* b, int group, int mask) override {
+        stale_ = true;
+        btDiscreteDynamicsWorld::addRigidBody(b, group, mask);
+    }
+    void removeRigidBody(btRigidBody* b) override {
+        stale_ = true;
+        btDiscreteDynamicsWorld::removeRigidBody(b);
+    }
+
+protected:
+    void saveKinematicState(btScalar dt) override {
+        if (stale_) {
+            kinematic_.clear();
+            for (int i = 0; i < m_collisionObjects.size(); ++i)
+                if (btRigidBody* b = btRigidBody::upcast(m_collisionObjects[i]); b && b->isKinematicObject())
+                    kinematic_.push_back(b);
+            stale_ = false;
+        }
+        for (btRigidBody* b : kinematic_)
+            if (b->getActivationState() != ISLAND_SLEEPING && b->isKinematicObject()) b->saveKinematicState(dt);
+    }
+
+private:
+    std::vector<btRigidBody*> kinematic_;  // in Bullet's order of objects
+    bool stale_ = true;
+};
+
 struct PhysicsWorld::State {
     struct Filter : btOverlapFilterCallback {
         const State* s = nullptr;
@@ -160,7 +209,7 @@ struct PhysicsWorld::State {
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    StepWorld world{&dispatcher, &broadphase, &solver, &config};
     btEmptyShape empty;
     Filter filter;
 
@@ -552,6 +601,7 @@ void addOwn(PhysicsWorld::State& s, Collider::Impl& ci) {
     else w.addRigidBody(ci.own.get(), kGroupStatic, kMaskStatic);
     // Adding resets the activation state of static objects.
     setOwnFlags(ci);
+    s.world.noteFlags();
     ci.inBullet = true;
 }
 
@@ -801,6 +851,7 @@ void PhysicsWorld::State::freezeInPlace(Rigidbody& rb) {
     const btTransform frame = bodyFrame(rb);
     const int flags = body.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
     body.setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
+    world.noteFlags();
     body.setMassProps(0, btVector3(0, 0, 0));
     body.setLinearVelocity(btVector3(0, 0, 0));
     body.setAngularVelocity(btVector3(0, 0, 0));
