@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "platform/Component.h"
 #include "platform/Math.h"
@@ -105,6 +106,34 @@ std::optional<RayHit> raycast(Vec3 origin, Vec3 direction, float maxDistance, ui
 std::optional<RayHit> sphereCast(Vec3 origin, float radius, Vec3 direction, float maxDistance,
                                  uint32_t layerMask = ~0u);
 Vec3 gravity();
+
+// Sphere casts made again and again about one place, as a chase camera's each frame.
+// The static solid boxes around it are kept from one look at the broadphase and met by
+// an exact sweep; the list is made again when a cast leaves the region it covers or a
+// static collider joins, leaves or moves. Answers as sphereCast, except that a box's
+// edges are sharp where Bullet's sweep rounds them by the box's margin (so a hit comes
+// no later). Where another static shape is near, or the sphere starts touching a box,
+// sphereCast answers.
+class StaticSweeper {
+public:
+    std::optional<RayHit> sphereCast(Vec3 origin, float radius, Vec3 direction, float maxDistance,
+                                     uint32_t layerMask = ~0u);
+
+    struct Box {
+        Vec3 axis[3];  // the box's own x, y and z in the world
+        Vec3 center{0.0f}, half{0.0f};
+        Vec3 lo{0.0f}, hi{0.0f};  // world bounds
+        SceneObject* object = nullptr;
+    };
+
+private:
+    std::vector<Box> boxes_;
+    const PhysicsWorld* world_ = nullptr;
+    uint64_t revision_ = 0;  // the world's static revision the list was made at
+    Vec3 centre_{0.0f};      // the region: a ball about the origin of the cast that made it
+    float reach_ = -1;
+    bool otherNear_ = false;
+};
 }  // namespace Physics
 
 }  // namespace ts

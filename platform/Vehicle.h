@@ -86,6 +86,7 @@ private:
     Vec3 lastCar_{0.0f};
     Vec3 free_{0.0f};   // where it would be with nothing in the way (smoothed)
     float reach_ = -1;  // its distance from the look point now; -1 before the first frame
+    Physics::StaticSweeper sweeper_;
 };
 
 // The on-screen driving controls; the scheme is one setting for the whole package.

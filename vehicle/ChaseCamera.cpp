@@ -39,7 +39,7 @@ void ChaseCamera::place(Vec3 free, Vec3 look, float ease) {
     const float want = glm::length(d);
     float allowed = want;
     if (want > 1e-3f)
-        if (auto hit = Physics::sphereCast(look, clearance, d, want)) allowed = std::max(0.0f, hit->distance);
+        if (auto hit = sweeper_.sphereCast(look, clearance, d, want)) allowed = std::max(0.0f, hit->distance);
     // In at once, so no frame shows the inside of a wall; back out smoothly.
     if (reach_ < 0 || allowed < reach_) reach_ = allowed;
     else reach_ += (allowed - reach_) * ease;

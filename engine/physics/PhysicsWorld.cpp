@@ -21,6 +21,7 @@ using bullet::toBt;
 namespace {
 
 PhysicsWorld* g_world = nullptr;
+uint64_t g_revisions = 0;  // static revisions, unique across worlds
 
 // Broadphase groups: bodies, static colliders, triggers that ride on a body.
 constexpr int kGroupBody = 1;  // Bullet's default group, so plain ray casts see bodies
@@ -138,25 +139,27 @@ public:
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
 
     void noteFlags() { stale_ = true; }
+    void bumpRevision() { revision = ++g_revisions; }
+    uint64_t revision = ++g_revisions;
 
     void addCollisionObject(btCollisionObject* o, int group, int mask) override {
-        stale_ = true;
+        changed();
         btDiscreteDynamicsWorld::addCollisionObject(o, group, mask);
     }
     void removeCollisionObject(btCollisionObject* o) override {
-        stale_ = true;
+        changed();
         btDiscreteDynamicsWorld::removeCollisionObject(o);
     }
     void addRigidBody(btRigidBody* b) override {
-        stale_ = true;
+        changed();
         btDiscreteDynamicsWorld::addRigidBody(b);
     }
     void addRigidBody(btRigidBody* b, int group, int mask) override {
-        stale_ = true;
+        changed();
         btDiscreteDynamicsWorld::addRigidBody(b, group, mask);
     }
     void removeRigidBody(btRigidBody* b) override {
-        stale_ = true;
+        changed();
         btDiscreteDynamicsWorld::removeRigidBody(b);
     }
 
@@ -174,6 +177,10 @@ protected:
     }
 
 private:
+    void changed() {
+        stale_ = true;
+        revision = ++g_revisions;
+    }
     std::vector<btRigidBody*> kinematic_;  // in Bullet's order of objects
     bool stale_ = true;
 };
@@ -259,6 +266,7 @@ struct PhysicsWorld::State {
             p->m_collisionFilterGroup = 0;
             p->m_collisionFilterMask = 0;
         }
+        world.bumpRevision();
         if (!rb->isStaticObject()) ++leavingMoving;
         leaving.push_back(rb);
     }
@@ -920,6 +928,7 @@ void PhysicsWorld::State::followCodeMoves() {
             ci.own->setInterpolationWorldTransform(t);
             settle();
             world.updateSingleAabb(ci.own.get());
+            world.bumpRevision();
         }
         ci.lastMoveStep = stamp;
     }
@@ -974,6 +983,45 @@ void PhysicsWorld::State::writeBackPoses() {
 }
 
 // ---- queries ----
+
+uint64_t PhysicsWorld::staticRevision() const { return s_->world.revision; }
+
+bool PhysicsWorld::staticBoxesIn(Vec3 lo, Vec3 hi, std::vector<Physics::StaticSweeper::Box>& out) {
+    // What sphereCast's sweep looks at: Bullet's filter for a default query, then its own.
+    struct Near : btBroadphaseAabbCallback {
+        std::vector<Physics::StaticSweeper::Box>* out = nullptr;
+        bool other = false;
+        bool process(const btBroadphaseProxy* p) override {
+            if (!(p->m_collisionFilterGroup & btBroadphaseProxy::AllFilter) ||
+                !(p->m_collisionFilterMask & btBroadphaseProxy::DefaultFilter))
+                return true;
+            auto* co = static_cast<const btCollisionObject*>(p->m_clientObject);
+            if (co->getUserIndex() != kColliderObject || !co->hasContactResponse() || !co->isStaticObject()) return true;
+            auto* ci = static_cast<const Collider::Impl*>(co->getUserPointer());
+            if (ci->appliedTrigger) return true;
+            if (co->getCollisionShape()->getShapeType() != BOX_SHAPE_PROXYTYPE) {
+                other = true;
+                return true;
+            }
+            const btTransform& t = co->getWorldTransform();
+            Physics::StaticSweeper::Box b;
+            for (int k = 0; k < 3; ++k) b.axis[k] = fromBt(t.getBasis().getColumn(k));
+            b.center = fromBt(t.getOrigin());
+            b.half = fromBt(static_cast<const btBoxShape*>(co->getCollisionShape())->getHalfExtentsWithMargin());
+            const Vec3 reach = glm::abs(b.axis[0]) * b.half.x + glm::abs(b.axis[1]) * b.half.y + glm::abs(b.axis[2]) * b.half.z;
+            b.lo = b.center - reach;
+            b.hi = b.center + reach;
+            b.object = &ci->owner->object();
+            out->push_back(b);
+            return true;
+        }
+    } near;
+    out.clear();
+    near.out = &out;
+    sync();
+    s_->broadphase.aabbTest(toBt(lo), toBt(hi), near);
+    return !near.other;
+}
 
 std::optional<Physics::RayHit> PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float maxDistance,
                                                      uint32_t layerMask) {

@@ -64,6 +64,12 @@ public:
     std::optional<Physics::RayHit> sphereCast(Vec3 origin, float radius, Vec3 direction, float maxDistance,
                                               uint32_t layerMask);
 
+    // Changes whenever a Bullet object joins or leaves the world or a static one moves.
+    uint64_t staticRevision() const;
+    // The static solid boxes (what sphereCast may hit) whose bounds meet [lo, hi], as they
+    // are in Bullet now; false when another static solid shape is among them.
+    bool staticBoxesIn(Vec3 lo, Vec3 hi, std::vector<Physics::StaticSweeper::Box>& out);
+
     // Figures.
     uint64_t steps() const;
     size_t bodyCount() const;
