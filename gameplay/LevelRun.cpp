@@ -1,7 +1,7 @@
 #include "gameplay/LevelRun.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
 #include "gameplay/PrefKeys.h"
@@ -50,8 +50,15 @@ long runTimeTenths(double seconds) {
 }
 
 std::string formatRunTime(double seconds) {
+    // "M:SS.t", written by hand: the clock on the screen makes it ten times a second.
     const long tenths = runTimeTenths(seconds);
     char buf[32];
-    std::snprintf(buf, sizeof buf, "%ld:%02ld.%ld", tenths / 600, (tenths / 10) % 60, tenths % 10);
-    return buf;
+    char* at = std::to_chars(buf, buf + 24, tenths / 600).ptr;
+    const long secs = (tenths / 10) % 60;
+    *at++ = ':';
+    *at++ = char('0' + secs / 10);
+    *at++ = char('0' + secs % 10);
+    *at++ = '.';
+    *at++ = char('0' + tenths % 10);
+    return std::string(buf, at);
 }

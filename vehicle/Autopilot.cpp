@@ -289,11 +289,15 @@ bool Autopilot::laneClear(const SceneObject& gate, Vec3 from, Vec3 to, float wid
             auto* c = componentCast<BoxCollider>(comp.get());
             if (!c || c->trigger() || !c->enabled()) continue;
             const Mat4& m = obj.localToWorld();
+            // The corners through the matrix, term for term as m * Vec4(corner, 1) sums them:
+            // each column's two products made once.
+            const Vec3 centre = c->center(), half = c->size() * 0.5f;
+            const Vec4 cx[2] = {m[0] * (centre.x - half.x), m[0] * (centre.x + half.x)};
+            const Vec4 cy[2] = {m[1] * (centre.y - half.y), m[1] * (centre.y + half.y)};
+            const Vec4 cz[2] = {m[2] * (centre.z - half.z) + m[3], m[2] * (centre.z + half.z) + m[3]};
             Vec3 lo(1e9f), hi(-1e9f);
             for (int k = 0; k < 8; ++k) {
-                Vec3 corner = c->center() + c->size() * 0.5f *
-                                                Vec3(k & 1 ? 1 : -1, k & 2 ? 1 : -1, k & 4 ? 1 : -1);
-                Vec3 w = Vec3(m * Vec4(corner, 1));
+                Vec3 w = Vec3((cx[k & 1] + cy[(k >> 1) & 1]) + cz[(k >> 2) & 1]);
                 Vec3 q(glm::dot(flat(w) - a, u), w.y, glm::dot(flat(w) - a, s));
                 lo = glm::min(lo, q);
                 hi = glm::max(hi, q);

@@ -209,3 +209,16 @@ TEST_F(LevelRunScene, BackKeyClosesPausesAndResumesButNotOverTheOutcome) {
         EXPECT_EQ(Time::timeScale(), c.timeScale);
     }
 }
+
+// The clock's text: minutes, two-digit seconds and tenths, cut down (never rounded up).
+TEST(RunClockText, MinutesSecondsAndTenths) {
+    const struct {
+        double seconds;
+        const char* text;
+    } cases[] = {
+        {0, "0:00.0"},     {-3, "0:00.0"},     {0.05, "0:00.0"},  {9.99, "0:09.9"},
+        {59.96, "0:59.9"}, {60, "1:00.0"},     {61.25, "1:01.2"}, {600.1, "10:00.1"},
+        {3725.4, "62:05.4"}, {360000, "6000:00.0"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(formatRunTime(c.seconds), c.text) << c.seconds;
+}
