@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/Engine.h"
 #include "platform/Rendering.h"
@@ -42,6 +43,14 @@ struct VehicleController::Impl : btRaycastVehicle {
     float steer = 0;          // -1..1, current front wheel position
     float publishedSpeed = 0; // currentSpeed as last written by the controller
     int wheelsOnGround = 0;
+    // What each wheel's look was last made from, and the pose written then.
+    struct WheelLook {
+        const SceneObject* wheel = nullptr;
+        Vec3 position{0.0f};
+        float steering = 0, turn = 0;
+        Quat rotation{1, 0, 0, 0};
+    };
+    WheelLook looks[4];
 
     void updateAction(btCollisionWorld* w, btScalar dt) override {
         if (!preStep(float(dt))) return;
@@ -240,6 +249,13 @@ void VehicleController::update() {
 }
 
 // The wheel objects follow the simulated wheels: suspension travel, steering, spin.
+namespace {
+template <class T>
+bool sameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+}  // namespace
+
 void VehicleController::lateUpdate() {
     if (!impl_) return;
     for (int i = 0; i < 4 && i < impl_->getNumWheels(); ++i) {
@@ -247,10 +263,18 @@ void VehicleController::lateUpdate() {
         const btWheelInfo& w = impl_->getWheelInfo(i);
         Vec3 p = tuning.wheelMounts[i];
         p.y -= float(w.m_raycastInfo.m_suspensionLength);
+        const float steering = float(w.m_steering), turn = float(w.m_rotation);
+        // No step since the last frame (or the car at rest): the same pose, already there.
+        auto& last = impl_->looks[i];
+        if (last.wheel == wheels[i] && sameBits(last.position, p) && sameBits(last.steering, steering) &&
+            sameBits(last.turn, turn) && sameBits(wheels[i]->localPosition(), p) &&
+            sameBits(wheels[i]->localRotation(), last.rotation))
+            continue;
         wheels[i]->setLocalPosition(p);
-        Quat yaw = glm::angleAxis(float(w.m_steering), Vec3(0, 1, 0));
-        Quat spin = glm::angleAxis(float(w.m_rotation), Vec3(1, 0, 0));
+        Quat yaw = glm::angleAxis(steering, Vec3(0, 1, 0));
+        Quat spin = glm::angleAxis(turn, Vec3(1, 0, 0));
         wheels[i]->setLocalRotation(yaw * spin);
+        last = {wheels[i], p, steering, turn, wheels[i]->localRotation()};
     }
 }
 

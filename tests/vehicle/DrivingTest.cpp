@@ -318,5 +318,29 @@ TEST_F(Driving, ChaseCameraFollowsFromBehindAtItsDistanceAndHeight) {
     EXPECT_NEAR(glm::distance(Vec2(camObj.position().x, camObj.position().z), Vec2(pos().x, pos().z)), 3.6f, 0.3f);
 }
 
+
+// The wheels' looks: the front ones turned as far as the steering, the wheels spinning
+// while the car rolls, and a wheel moved by anything else put back at the next frame.
+TEST_F(Driving, WheelLooksFollowTheSteeringAndTheRoll) {
+    OnScreenControls::setSteer(1);
+    OnScreenControls::setPedals(1, 0);
+    run(1);
+    SceneObject& front = *vc->wheels[0];
+    const Vec3 axle = front.localRotation() * Vec3(1, 0, 0);
+    EXPECT_NEAR(std::abs(glm::degrees(std::atan2(axle.z, axle.x))), std::abs(vc->steerAngle()), 0.5f);
+    const Quat rear = vc->wheels[2]->localRotation();
+    run(0.1);
+    EXPECT_LT(std::abs(glm::dot(rear, vc->wheels[2]->localRotation())), 1.0f - 1e-4f) << "the rear wheel spins";
+    const Vec3 at = front.localPosition();
+    const Quat turned = front.localRotation();
+    front.setLocalPosition(at + Vec3(0, 5, 0));
+    front.setLocalRotation(Quat(1, 0, 0, 0));
+    rt.frame(0.001);  // too short for a physics step: the wheel's own values are as they were
+    EXPECT_EQ(front.localPosition(), at);
+    EXPECT_EQ(front.localRotation(), turned);
+    OnScreenControls::setSteer(0);
+    OnScreenControls::setPedals(0, 0);
+}
+
 }  // namespace
 }  // namespace ts::test
