@@ -23,7 +23,31 @@ struct Loaded {
     std::vector<MaterialRef> materials;
     MaterialRef fallback;
     std::vector<int> parent;  // of each node, -1 for roots
+    // Meshes handed out so far: a node whose geometry equals one of them (the wheels of a
+    // side) gets the same mesh, so that the renderer draws them in one call.
+    std::mutex madeMutex;
+    std::vector<std::weak_ptr<const Mesh>> made;
 };
+
+bool sameGeometry(const Mesh& a, const Mesh& b) {
+    return a.indices == b.indices && a.positions == b.positions && a.normals == b.normals && a.uvs == b.uvs;
+}
+
+// The mesh handed out before with the same geometry, or `mesh` itself from now on.
+MeshRef shared(Loaded& m, Mesh&& mesh) {
+    std::lock_guard lock(m.madeMutex);
+    for (auto it = m.made.begin(); it != m.made.end();) {
+        if (MeshRef had = it->lock()) {
+            if (sameGeometry(*had, mesh)) return had;
+            ++it;
+        } else {
+            it = m.made.erase(it);
+        }
+    }
+    auto made = std::make_shared<const Mesh>(std::move(mesh));
+    m.made.push_back(made);
+    return made;
+}
 
 struct Cache {
     std::mutex mutex;
@@ -259,7 +283,7 @@ std::vector<Part> parts(const std::string& model, const std::string& node) {
         if (mesh.indices.empty()) continue;
         mesh.name = model + (node.empty() ? "" : "/" + node);
         mesh.computeBounds();
-        out.push_back({std::make_shared<const Mesh>(std::move(mesh)), mat >= 0 ? m->materials[size_t(mat)] : m->fallback});
+        out.push_back({shared(*m, std::move(mesh)), mat >= 0 ? m->materials[size_t(mat)] : m->fallback});
     }
     return out;
 }

@@ -49,6 +49,40 @@ std::string triangle() {
 
 }  // namespace
 
+TEST(Models, NodesOfTheSameGeometryShareOneMesh) {
+    // Four wheels at their corners, each in its own frame: the left pair alike, the right
+    // pair mirrored; and a second material on the left front only.
+    modelgen::GltfModel m;
+    m.materials.push_back({"Tyre", {0.1f, 0.1f, 0.1f, 1}, {0, 0, 0, 1}, 0.9f, "", 0});
+    m.materials.push_back({"Cap", {0.8f, 0.8f, 0.8f, 1}, {0, 0, 0, 1}, 0.4f, "", 0});
+    Mesh left;
+    left.positions = {{0, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    left.normals = {{-1, 0, 0}, {-1, 0, 0}, {-1, 0, 0}};
+    left.uvs = {{0, 0}, {1, 0}, {0, 1}};
+    left.indices = {0, 2, 1};
+    Mesh right = left;
+    for (auto& n : right.normals) n.x = 1;
+    right.indices = {0, 1, 2};
+    m.nodes.push_back({"WheelFL", {-1, 0, 1}, {{left, 0}, {left, 1}}, {}});
+    m.nodes.push_back({"WheelRL", {-1, 0, -1}, {{left, 0}}, {}});
+    m.nodes.push_back({"WheelFR", {1, 0, 1}, {{right, 0}}, {}});
+    m.nodes.push_back({"WheelRR", {1, 0, -1}, {{right, 0}}, {}});
+    test::TempDir dir;
+    models::setModelFolder(dir.path());
+    std::ofstream(dir / "car.gltf") << modelgen::writeGltf(m);
+    auto tyre = [](const char* node) { return models::parts("car", node).front().mesh; };
+    EXPECT_EQ(tyre("WheelRL"), tyre("WheelFL"));
+    EXPECT_EQ(tyre("WheelRR"), tyre("WheelFR"));
+    EXPECT_NE(tyre("WheelFR"), tyre("WheelFL"));
+    const auto front = models::parts("car", "WheelFL");
+    ASSERT_EQ(front.size(), 2u);
+    EXPECT_EQ(front[1].mesh, front[0].mesh) << "the same geometry under two materials";
+    EXPECT_NE(front[1].material, front[0].material);
+    // The whole model is geometry of its own.
+    EXPECT_EQ(models::parts("car").front().mesh->positions.size(), 12u);
+    models::setModelFolder({});
+}
+
 TEST(Models, BrokenFilesNameTheFileAndTheFault) {
     test::TempDir dir;
     models::setModelFolder(dir.path());
