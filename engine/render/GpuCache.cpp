@@ -1,6 +1,7 @@
 #include "engine/render/GpuCache.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "engine/render/Textures.h"
@@ -15,13 +16,50 @@ void WarnOnce::operator()(const std::string& msg) {
 
 GpuCache::GpuCache(bool baseInstance) : baseInstance_(baseInstance) { glGenBuffers(1, &instanceVbo_); }
 
+namespace {
+
+void freeMesh(const GpuMesh& g) {
+    for (const GpuMesh& v : g.facing)
+        if (v.vao) {
+            glDeleteVertexArrays(1, &v.vao);
+            glDeleteBuffers(1, &v.ibo);
+        }
+    glDeleteVertexArrays(1, &g.vao);
+    glDeleteBuffers(1, &g.vbo);
+    glDeleteBuffers(1, &g.ibo);
+}
+
+// The face's axis (0 x, 1 y, 2 z) times its side (+1, -1) when it looks straight along
+// one, else 0. Faces wind counter-clockwise round their outward normals.
+int axisOf(const Mesh& m, size_t tri) {
+    const Vec3 a = m.positions[m.indices[tri]], b = m.positions[m.indices[tri + 1]], c = m.positions[m.indices[tri + 2]];
+    const Vec3 n = glm::cross(b - a, c - a);
+    const float len = glm::length(n);
+    if (!(len > 0)) return 0;
+    for (int k = 0; k < 3; ++k)
+        if (std::abs(n[k]) >= len * 0.9999f) return n[k] > 0 ? k + 1 : -(k + 1);
+    return 0;
+}
+
+// Which side of the bounds the eye is past on each axis: -1, 0 (within) or +1, as one
+// number 0..26 (13: within on every axis).
+int sideCode(Vec3 eye, Vec3 lo, Vec3 hi) {
+    int code = 0;
+    for (int k = 2; k >= 0; --k) {
+        const float margin = (hi[k] - lo[k]) * 1e-4f + 1e-6f;
+        const int side = eye[k] > hi[k] + margin ? 2 : eye[k] < lo[k] - margin ? 0 : 1;
+        code = code * 3 + side;
+    }
+    return code;
+}
+
+}  // namespace
+
 GpuMesh* GpuCache::mesh(const MeshRef& m) {
     auto it = meshes_.find(m.get());
     if (it != meshes_.end()) {
         if (!it->second.source.expired()) return &it->second;
-        glDeleteVertexArrays(1, &it->second.vao);
-        glDeleteBuffers(1, &it->second.vbo);
-        glDeleteBuffers(1, &it->second.ibo);
+        freeMesh(it->second);
         meshes_.erase(it);
     }
     if (m->positions.empty() || m->indices.empty()) return nullptr;
@@ -40,6 +78,13 @@ GpuMesh* GpuCache::mesh(const MeshRef& m) {
     for (auto& p : m->positions) lo = glm::min(lo, p), hi = glm::max(hi, p);
     g.centre = (lo + hi) * 0.5f;
     g.radius = glm::length(hi - lo) * 0.5f;
+    g.lo = lo;
+    g.hi = hi;
+    // Worth the variants where a view from outside may leave out a quarter of the
+    // triangles or more: half of them looking along an axis, and enough of them.
+    size_t aligned = 0;
+    for (size_t t = 0; t + 2 < m->indices.size(); t += 3) aligned += axisOf(*m, t) != 0;
+    g.splitsByFacing = m->indices.size() / 3 >= 96 && aligned * 2 >= m->indices.size() / 3;
     glGenVertexArrays(1, &g.vao);
     glGenBuffers(1, &g.vbo);
     glGenBuffers(1, &g.ibo);
@@ -66,6 +111,51 @@ GpuMesh* GpuCache::mesh(const MeshRef& m) {
     glBindVertexArray(0);
     g.count = GLsizei(m->indices.size());
     return &(meshes_[m.get()] = g);
+}
+
+GpuMesh* GpuCache::facing(GpuMesh& g, Vec3 eye) {
+    if (!g.splitsByFacing || !splitByFacing) return &g;
+    const int code = sideCode(eye, g.lo, g.hi);
+    if (code == 13) return &g;
+    if (g.facing.empty()) g.facing.resize(27);
+    GpuMesh& v = g.facing[size_t(code)];
+    if (v.vao) return &v;
+    MeshRef m = g.source.lock();
+    if (!m) return &g;
+    int side[3];
+    for (int k = 0, c = code; k < 3; ++k, c /= 3) side[k] = c % 3 - 1;
+    std::vector<uint32_t> kept;
+    kept.reserve(m->indices.size());
+    for (size_t t = 0; t + 2 < m->indices.size(); t += 3) {
+        const int a = axisOf(*m, t);
+        const int k = std::abs(a) - 1;
+        if (a != 0 && side[k] != 0 && (a > 0 ? 1 : -1) == -side[k]) continue;  // looks away from the eye
+        kept.insert(kept.end(), m->indices.begin() + std::ptrdiff_t(t), m->indices.begin() + std::ptrdiff_t(t + 3));
+    }
+    v = g;
+    v.facing.clear();
+    v.splitsByFacing = false;
+    v.count = GLsizei(kept.size());
+    glGenVertexArrays(1, &v.vao);
+    glGenBuffers(1, &v.ibo);
+    glBindVertexArray(v.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 32, (void*)0);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 32, (void*)12);
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 32, (void*)24);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, v.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(kept.size() * 4), kept.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    for (int k = 0; k < 4; ++k) {
+        glEnableVertexAttribArray(GLuint(3 + k));
+        glVertexAttribDivisor(GLuint(3 + k), 1);
+        if (baseInstance_) glVertexAttribPointer(GLuint(3 + k), 4, GL_FLOAT, GL_FALSE, 64, (void*)(size_t(k) * 16));
+    }
+    glBindVertexArray(0);
+    return &v;
 }
 
 GLuint GpuCache::texture(const std::string& name) {
@@ -178,9 +268,7 @@ void GpuCache::sweep() {
             ++it;
             continue;
         }
-        glDeleteVertexArrays(1, &it->second.vao);
-        glDeleteBuffers(1, &it->second.vbo);
-        glDeleteBuffers(1, &it->second.ibo);
+        freeMesh(it->second);
         it = meshes_.erase(it);
     }
     for (auto it = targets_.begin(); it != targets_.end();) {

@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/Mesh.h"
 #include "platform/RenderTexture.h"
@@ -22,6 +23,13 @@ struct GpuMesh {
     GLsizei count = 0;
     Vec3 centre{0.0f};  // bounds in object space
     float radius = 0;
+    Vec3 lo{0.0f}, hi{0.0f};
+    // Many of its faces look straight along an axis (a fence's bars): seen from past its
+    // bounds on a side, those looking away from that side face away from the eye, and a
+    // variant without them is drawn (see GpuCache::facing). Made when first asked for,
+    // sharing this one's vertices; empty for the others.
+    bool splitsByFacing = false;
+    std::vector<GpuMesh> facing;
 };
 
 struct Target {
@@ -47,6 +55,12 @@ public:
 
     // The mesh's buffers, made on first use; nullptr for an empty mesh.
     GpuMesh* mesh(const MeshRef& m);
+    // What of `g` can face an eye at `eye` (object space): `g` itself, or for a mesh that
+    // splits by facing and an eye past its bounds, the variant without the faces that look
+    // straight away from the eye. The same picture with back faces culled.
+    GpuMesh* facing(GpuMesh& g, Vec3 eye);
+    // Off: every mesh is drawn whole (for comparing pictures).
+    static inline bool splitByFacing = true;
     // A generated texture by name (or a render texture's colour); unknown names draw white.
     GLuint texture(const std::string& name);
     // Width of the uploaded base level of a generated texture, making it if needed;

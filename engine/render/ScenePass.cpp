@@ -555,6 +555,9 @@ void ScenePass::renderCamera(Camera& cam) {
                     for (const Mesh* at = mesh.get(); at->simpler && r * pixelsPerMetre < at->simplerBelow * (along - r);
                          at = at->simpler.get())
                         if (GpuMesh* s = gpu_.mesh(at->simpler)) shown = s;
+                // Seen from outside its bounds, without the faces that look away.
+                if (shown->splitsByFacing && pixelsPerMetre > 0)
+                    shown = gpu_.facing(*shown, Vec3(glm::inverse(m) * Vec4(eye, 1)));
                 // Nearest along the view: what the lit stage takes for its depth.
                 bool reach = glm::dot(depthRow, Vec4(c, 1)) - r * depthRowScale < shadowReach;
                 list->push_back({shown, mat, m, mr->castShadows, glm::length(c - eye), r, reach});

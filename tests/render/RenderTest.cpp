@@ -9,6 +9,7 @@
 
 #include "engine/core/Runtime.h"
 #include "engine/media/Offscreen.h"
+#include "engine/render/GpuCache.h"
 #include "engine/render/Textures.h"
 #include "platform/Meshes.h"
 #include "platform/Rendering.h"
@@ -462,6 +463,45 @@ TEST_F(RenderScene, SmallOnThePictureAMeshDrawsItsStandIns) {
         frame();
         EXPECT_EQ(litTriangles() - without, c.drawn);
         EXPECT_TRUE(reddish(atWorld({0, 1, c.z}))) << "drawn where it stands";
+    }
+}
+
+TEST_F(RenderScene, FacesLookingAwayAreLeftOutAndThePictureStays) {
+    // A row of twelve upright bars (144 triangles, every face along an axis), drawn at
+    // places left of the eye, right of it and around it, near and far, turned and
+    // stretched; and once more from where the eye is inside one place's bounds.
+    Mesh bars;
+    for (int i = 0; i < 12; ++i)
+        meshes::append(bars, meshes::box({0.06f, 1.6f, 0.06f}), glm::translate(Mat4(1.0f), Vec3(-1.1f + 0.2f * float(i), 0.8f, 0)));
+    bars.computeBounds();
+    auto& o = createObject("Fence");
+    auto& r = o.add<MeshRenderer>();
+    r.mesh = std::make_shared<const Mesh>(std::move(bars));
+    r.setSharedMaterial(colour(0.9f, 0.1f, 0.1f));
+    for (float x : {-6.0f, -3.0f, 0.0f, 3.0f, 6.0f})
+        for (float z : {-2.0f, 4.0f, 14.0f})
+            r.instances.push_back(glm::scale(glm::rotate(glm::translate(Mat4(1.0f), Vec3(x, 0, z)), glm::radians(x * 4),
+                                                         Vec3(0, 1, 0)),
+                                             Vec3(1.2f, 1, 1)));
+    const auto litTriangles = [] {
+        const auto& f = render::Renderer::active()->lastFrame();
+        return f.triangles - f.shadowTriangles;
+    };
+    struct View {
+        Vec3 eye;
+        long fewerAtLeast;  // triangles
+    } views[] = {{{0, 3, -8}, 15 * 144 / 4}, {{0.4f, 1.2f, -2.02f}, 1}};
+    for (const auto& [eye, fewer] : views) {
+        SCOPED_TRACE(eye.z);
+        camObj->setPosition(eye);
+        render::GpuCache::splitByFacing = false;
+        frame();
+        const std::vector<uint8_t> whole = px;
+        const long all = litTriangles();
+        render::GpuCache::splitByFacing = true;
+        frame();
+        EXPECT_EQ(px, whole);
+        EXPECT_LE(litTriangles(), all - fewer);
     }
 }
 
