@@ -37,9 +37,10 @@ if(TS_LLD)
 endif()
 
 # GCC collects its garbage whenever its heap has grown past a floor (128 MB here by
-# default). With the floor at 512 MB, above the largest compile of this tree, a compile
-# rarely stops to collect: 5 to 15% less processor time each, the same code out, some 10%
-# more memory at its peak.
+# default), which about a fourth of the batches a header touch recompiles pass (the JSON
+# readers, the scene builders). With the floor at 512 MB, above the largest compile of this
+# tree, none stops to collect: about 8% less processor time for those, nothing for the
+# rest, the same code out, some 10% more memory at the peak.
 add_compile_options($<$<COMPILE_LANG_AND_ID:CXX,GNU>:--param=ggc-min-heapsize=524288>
                     $<$<COMPILE_LANG_AND_ID:C,GNU>:--param=ggc-min-heapsize=524288>)
 
