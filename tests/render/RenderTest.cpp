@@ -542,6 +542,35 @@ TEST_F(RenderScene, OwnLightLampsWithoutRangeAndLightPools) {
     EXPECT_TRUE(greenish(under));
 }
 
+TEST_F(RenderScene, AddedLightFadesToNothingInTheFog) {
+    // Light added to what lies beneath is fogged towards black: a glow near the eye shows
+    // fully, one deep in the fog adds nothing to what is behind it.
+    Atmosphere& air = RenderSettings::atmosphere;
+    air.fogColour = {0.5f, 0.5f, 0.5f, 1};
+    air.fogStart = 10;
+    air.fogDensity = 1.0f / 30;
+    cam->farClip = 400;
+    const Vec3 nearAt{2, 0.02f, -3}, farAt{0, 5, 150};
+    frame();
+    const Px nearBare = atWorld(nearAt), farBare = atWorld(farAt);
+    auto glow = colour(0.6f, 0.6f, 0.6f);
+    glow->blend = Material::Blend::Light;
+    glow->emission = {1, 1, 1, 1};
+    auto& pool = createObject("Pool");
+    pool.setPosition(nearAt);
+    auto& pr = pool.add<MeshRenderer>();
+    pr.mesh = std::make_shared<Mesh>(meshes::plane({2, 2}));
+    pr.setSharedMaterial(glow);
+    box("FarGlow", farAt, glow).setLocalScale(Vec3(10.0f));
+    frame();
+    EXPECT_GT(atWorld(nearAt).r, nearBare.r + 100);
+    EXPECT_NEAR(atWorld(farAt).g, farBare.g, 2);
+    EXPECT_NEAR(atWorld(farAt).r, farBare.r, 2);
+    air.fogDensity = 0;  // in clear air the far glow shows
+    frame();
+    EXPECT_GT(atWorld(farAt).r, farBare.r + 60);
+}
+
 TEST_F(RenderScene, TextureLimitSkipsTopMipLevels) {
     pictures::addSurface("tiles", [](pictures::Pixels& out) {
         out.resize(256, 256);
