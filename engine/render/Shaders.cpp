@@ -145,20 +145,27 @@ uniform highp sampler2DShadow uShadowMap;
 uniform float uShadowStep;  // a texel in texture space
 float shadowAt(float depth, float ndl) {
     // Four filtered compares around the point: a soft edge some four texels wide.
-    // Outside the map, and fading out towards the shadow distance, it is lit. None are
-    // taken where they cannot show: outside the map, past the shadow distance, on a side
-    // turned from the sun. The count varies by pixel in a loop, which the rasteriser
-    // leaves as soon as no pixel of its block needs another turn (both sides of a branch
-    // would be run).
+    // Outside the map, and fading out towards the shadow distance, it is lit. Plain things
+    // (the car, cones, posts, fences: many sides turned from the sun) take none where they
+    // cannot show: outside the map, past the shadow distance, on a side turned from the
+    // sun. The count varies by pixel in a loop, which the rasteriser leaves as soon as no
+    // pixel of its block needs another turn (both sides of a branch would be run). Textured
+    // surfaces (the grounds above all) nearly always need all four, and the four written
+    // out run faster than the loop.
     vec3 p = vShadow;
     bool none = p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0 ||
                 depth >= uFogShadow.y || ndl <= 0.0;
-    int taps = none ? 0 : 4;
     float z = p.z - 0.0008;
     float d = uShadowStep * 0.75;
+#if TEXTURED
+    float s = texture(uShadowMap, vec3(p.xy + vec2(-d, -d), z)) + texture(uShadowMap, vec3(p.xy + vec2(d, -d), z)) +
+              texture(uShadowMap, vec3(p.xy + vec2(-d, d), z)) + texture(uShadowMap, vec3(p.xy + vec2(d, d), z));
+#else
+    int taps = none ? 0 : 4;
     float s = 0.0;
     for (int i = 0; i < taps; ++i)
         s += texture(uShadowMap, vec3(p.xy + vec2((i & 1) != 0 ? d : -d, (i & 2) != 0 ? d : -d), z));
+#endif
     float fade = clamp((depth - 0.8 * uFogShadow.y) / (0.2 * uFogShadow.y), 0.0, 1.0);
     return none ? 1.0 : mix(s * 0.25, 1.0, fade);
 }
