@@ -29,8 +29,8 @@ bool pooled();
         ::ts::objectPool::give(block, bytes);                                                  \
     }                                                                                          \
     static void* operator new(std::size_t bytes, std::align_val_t a) { return ::operator new(bytes, a); } \
-    static void operator delete(void* block, std::size_t bytes, std::align_val_t a) noexcept {  \
-        ::operator delete(block, bytes, a);                                                    \
+    static void operator delete(void* block, std::size_t, std::align_val_t a) noexcept {       \
+        ::operator delete(block, a); /* the sized form needs -fsized-deallocation in clang */ \
     }
 
 }  // namespace ts::objectPool
