@@ -55,6 +55,29 @@ int sideCode(Vec3 eye, Vec3 lo, Vec3 hi) {
 
 }  // namespace
 
+// The bound vertex array's layout: position, normal and uv from `vbo`, the triangles from
+// `ibo`, and the per-instance model matrix from the shared instance buffer (with base
+// instances the pointers stay put and each draw names its first instance). Unbinds the array.
+void GpuCache::layOut(GLuint vbo, GLuint ibo, const std::vector<uint32_t>& indices) {
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 32, (void*)0);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 32, (void*)12);
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 32, (void*)24);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * 4), indices.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    for (int k = 0; k < 4; ++k) {
+        glEnableVertexAttribArray(GLuint(3 + k));
+        glVertexAttribDivisor(GLuint(3 + k), 1);
+        if (baseInstance_)
+            glVertexAttribPointer(GLuint(3 + k), 4, GL_FLOAT, GL_FALSE, 64, (void*)(size_t(k) * 16));
+    }
+    glBindVertexArray(0);
+}
+
 GpuMesh* GpuCache::mesh(const MeshRef& m) {
     auto it = meshes_.find(m.get());
     if (it != meshes_.end()) {
@@ -91,24 +114,7 @@ GpuMesh* GpuCache::mesh(const MeshRef& m) {
     glBindVertexArray(g.vao);
     glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(v.size() * sizeof(float)), v.data(), GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 32, (void*)0);
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 32, (void*)12);
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 32, (void*)24);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m->indices.size() * 4), m->indices.data(), GL_STATIC_DRAW);
-    // Per-instance model matrix, from the shared instance buffer (with base instances
-    // the pointers stay put and each draw names its first instance).
-    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-    for (int k = 0; k < 4; ++k) {
-        glEnableVertexAttribArray(GLuint(3 + k));
-        glVertexAttribDivisor(GLuint(3 + k), 1);
-        if (baseInstance_)
-            glVertexAttribPointer(GLuint(3 + k), 4, GL_FLOAT, GL_FALSE, 64, (void*)(size_t(k) * 16));
-    }
-    glBindVertexArray(0);
+    layOut(g.vbo, g.ibo, m->indices);
     g.count = GLsizei(m->indices.size());
     return &(meshes_[m.get()] = g);
 }
@@ -139,22 +145,7 @@ GpuMesh* GpuCache::facing(GpuMesh& g, Vec3 eye) {
     glGenVertexArrays(1, &v.vao);
     glGenBuffers(1, &v.ibo);
     glBindVertexArray(v.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 32, (void*)0);
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 32, (void*)12);
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 32, (void*)24);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, v.ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(kept.size() * 4), kept.data(), GL_STATIC_DRAW);
-    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-    for (int k = 0; k < 4; ++k) {
-        glEnableVertexAttribArray(GLuint(3 + k));
-        glVertexAttribDivisor(GLuint(3 + k), 1);
-        if (baseInstance_) glVertexAttribPointer(GLuint(3 + k), 4, GL_FLOAT, GL_FALSE, 64, (void*)(size_t(k) * 16));
-    }
-    glBindVertexArray(0);
+    layOut(g.vbo, v.ibo, kept);
     return &v;
 }
 

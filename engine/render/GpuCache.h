@@ -90,6 +90,7 @@ public:
     WarnOnce warnOnce;
 
 private:
+    void layOut(GLuint vbo, GLuint ibo, const std::vector<uint32_t>& indices);
     struct Texture {
         GLuint id = 0;
         int limit = 0;
