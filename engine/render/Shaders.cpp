@@ -15,7 +15,23 @@ namespace {
 // ADDED added light's light and fog per vertex (for its own fragment stage).
 // Every variant has sky light, a material's own light and fog. Constant loop counts (but
 // the shadow's, see shadowAt) and no uniform branches keep the software rasteriser fast.
-const char* kLitVs = R"(
+// A point or spot light's share at world point w with normal n, for both lit stages (the
+// vertex stage's per-vertex lights and added light, the pixel stage's lights).
+const char* kLightAt = R"(
+#if VERTEX_LIGHTS > 0 || LIGHTS > 0
+vec3 lightAt(vec4 pos, vec4 colour, vec4 dir, vec3 w, vec3 n) {
+    vec3 d = pos.xyz - w;
+    float dist = length(d);
+    vec3 l = d / max(dist, 1e-4);
+    float fall = clamp(1.0 - dist / pos.w, 0.0, 1.0);
+    // Point lights have a cone edge below -1: always inside.
+    fall *= fall * smoothstep(dir.w, dir.w + 0.05, dot(-l, dir.xyz));
+    return colour.rgb * max(dot(n, l), 0.0) * fall;
+}
+#endif
+)";
+
+const std::string kLitVsSource = std::string(R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
@@ -61,17 +77,7 @@ uniform vec4 uLightDir[LIGHTS];
 out vec3 vLight;
 out float vFog;
 #endif
-#if VERTEX_LIGHTS > 0 || (ADDED && LIGHTS > 0)
-// A point or spot light's share at world point w with normal n.
-vec3 lightAt(vec4 pos, vec4 colour, vec4 dir, vec3 w, vec3 n) {
-    vec3 d = pos.xyz - w;
-    float dist = length(d);
-    vec3 l = d / max(dist, 1e-4);
-    float fall = clamp(1.0 - dist / pos.w, 0.0, 1.0);
-    fall *= fall * smoothstep(dir.w, dir.w + 0.05, dot(-l, dir.xyz));
-    return colour.rgb * max(dot(n, l), 0.0) * fall;
-}
-#endif
+)") + kLightAt + R"(
 void main() {
     mat4 model = mat4(aM0, aM1, aM2, aM3);
     vec4 w = model * vec4(aPos, 1.0);
@@ -111,8 +117,9 @@ void main() {
 #endif
 }
 )";
+const char* kLitVs = kLitVsSource.c_str();
 
-const char* kLitFs = R"(
+const std::string kLitFsSource = std::string(R"(
 in vec2 vUv;
 uniform sampler2D uTex;
 uniform vec4 uColour;
@@ -170,6 +177,7 @@ float shadowAt(float depth, float ndl) {
     return none ? 1.0 : mix(s * 0.25, 1.0, fade);
 }
 #endif
+)") + kLightAt + R"(
 void main() {
 #if TEXTURED
     vec4 albedo = texture(uTex, vUv) * uColour;
@@ -188,15 +196,7 @@ void main() {
     // Sky light from above, less of it bounced up from the ground.
     vec3 light = uAmbient * (0.8 + 0.2 * n.y) + uSunColour * (ndl * lit) + uEmission + vVertexLight;
 #if LIGHTS > 0
-    for (int i = 0; i < LIGHTS; ++i) {
-        vec3 d = uLightPos[i].xyz - vWorld;
-        float dist = length(d);
-        vec3 l = d / max(dist, 1e-4);
-        float fall = clamp(1.0 - dist / uLightPos[i].w, 0.0, 1.0);
-        // Point lights have a cone edge below -1: always inside.
-        fall *= fall * smoothstep(uLightDir[i].w, uLightDir[i].w + 0.05, dot(-l, uLightDir[i].xyz));
-        light += uLightColour[i].rgb * max(dot(n, l), 0.0) * fall;
-    }
+    for (int i = 0; i < LIGHTS; ++i) light += lightAt(uLightPos[i], uLightColour[i], uLightDir[i], vWorld, n);
 #endif
     vec3 colour = albedo.rgb * light;
 #if SHINY
@@ -211,6 +211,7 @@ void main() {
     fragColour = vec4(colour, albedo.a);
 }
 )";
+const char* kLitFs = kLitFsSource.c_str();
 
 // Light added to what lies beneath (lamplight on the ground, headlight beams): flat
 // glows whose light and fog vary too little over a triangle to be worth a pixel's work,
