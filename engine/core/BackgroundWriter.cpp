@@ -42,11 +42,9 @@ namespace {
 // from the thread that posted (SCHED_BATCH), and it has a smaller share of a busy one.
 // Where the system refuses, it runs as any thread.
 void giveWay() {
-#ifdef SCHED_BATCH
     sched_param none{};
     none.sched_priority = 0;
     pthread_setschedparam(pthread_self(), SCHED_BATCH, &none);
-#endif
     setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), 10);
 }
 }  // namespace
