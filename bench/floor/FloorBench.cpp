@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -19,6 +21,7 @@
 #include "engine/store/PreferenceStore.h"
 #include "gameplay/GameManager.h"
 #include "platform/Physics.h"
+#include "platform/Rendering.h"
 
 using namespace ts;
 using Clock = std::chrono::steady_clock;
@@ -221,39 +224,65 @@ BENCHMARK(BM_RemoveColliders)->Arg(1000)->Arg(10000)->Unit(benchmark::kMilliseco
 
 // Building N courses eagerly (the game's course data, levels in turn), active, through
 // their first frame (woken and started; a 60 Hz first frame has no physics step, so
-// Bullet has not been handed their colliders yet).
+// Bullet has not been handed their colliders yet). The session has a main camera, as the
+// driving scene does, for the course signs to turn to.
+//
+// Memory: each case first builds its N courses once unmeasured and tears them down; the
+// measured builds then reuse the memory that one freed, the 100-course case and the
+// 1,000-course case alike. (Timed from its first build, a case that repeats reused memory
+// while one that runs once faulted in all of its own: not like for like.) Counters:
+// `build_ms` the building and `frame_ms` the first frame, means over the measured builds;
+// `fresh_ms` that first build and its frame, in memory the process had not used (but for
+// what the cases before left); `objects` and `colliders` made.
 void BM_BuildCourses(benchmark::State& state) {
     const int n = int(state.range(0));
     for (int level = 1; level <= content::kLevelCount; ++level) content::courseData(level);  // read once
+    auto session = [] {
+        auto s = std::make_unique<game::Session>(game::Setup{});  // physics and tweens, no scene
+        SceneObject& eye = createObject("Main Camera");
+        eye.setTag("MainCamera");
+        eye.add<Camera>();
+        return s;
+    };
+    // The courses and their first frame, in microseconds each.
+    auto build = [n](Runtime& rt, double& buildUs, double& frameUs) {
+        const auto t0 = Clock::now();
+        SceneObject& container = createObject("LevelsData");
+        for (int i = 0; i < n; ++i) {
+            SceneObject& course = createObject("level" + std::to_string(i), &container);
+            course.setPosition({float(i % 10) * 300.0f, 0, float(i / 10) * 300.0f});
+            content::buildCourse(course, content::courseData(i % content::kLevelCount + 1));
+        }
+        const auto t1 = Clock::now();
+        rt.frame(1.0 / 60);
+        buildUs += std::chrono::duration<double, std::micro>(t1 - t0).count();
+        frameUs += since(t1);
+    };
+    // Google Benchmark may run a case more than once (to find its iterations): the build
+    // in fresh memory is the case's very first.
+    static std::map<int, double> freshUs;
+    if (auto [fresh, first] = freshUs.try_emplace(n, 0.0); first) {
+        auto s = session();
+        build(s->runtime(), fresh->second, fresh->second);
+    }
     double buildUs = 0, frameUs = 0;
     int runs = 0;
     for (auto _ : state) {
-        state.PauseTiming();
+        state.PauseTiming();  // the session is made and torn down unmeasured
         {
-            game::Session session{game::Setup{}};  // physics and tweens, no scene
-            Runtime& rt = session.runtime();
+            auto s = session();
             state.ResumeTiming();
-            auto t0 = Clock::now();
-            SceneObject& container = createObject("LevelsData");
-            for (int i = 0; i < n; ++i) {
-                SceneObject& course = createObject("level" + std::to_string(i), &container);
-                course.setPosition({float(i % 10) * 300.0f, 0, float(i / 10) * 300.0f});
-                content::buildCourse(course, content::courseData(i % content::kLevelCount + 1));
-            }
-            auto t1 = Clock::now();
-            rt.frame(1.0 / 60);
+            build(s->runtime(), buildUs, frameUs);
             state.PauseTiming();
-            buildUs += std::chrono::duration<double, std::micro>(t1 - t0).count();
-            frameUs += since(t1);
             ++runs;
             state.counters["colliders"] = double(PhysicsWorld::current()->colliderCount());
-            state.counters["objects"] = double(rt.objectCount());
+            state.counters["objects"] = double(s->runtime().objectCount());
         }
         state.ResumeTiming();
     }
-    // The build and the first frame apart (means over the runs).
     state.counters["build_ms"] = runs ? buildUs / runs / 1000 : 0;
     state.counters["frame_ms"] = runs ? frameUs / runs / 1000 : 0;
+    state.counters["fresh_ms"] = freshUs[n] / 1000;
 }
 BENCHMARK(BM_BuildCourses)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
