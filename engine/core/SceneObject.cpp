@@ -1,7 +1,9 @@
 #include "platform/SceneObject.h"
 
 #include <algorithm>
+#include <functional>
 #include <mutex>
+#include <string_view>
 #include <unordered_set>
 
 #include "engine/core/Runtime.h"
@@ -13,11 +15,18 @@ namespace {
 uint64_t g_revision = 0;   // the last transform revision handed out, run-wide
 uint64_t g_hierarchy = 0;  // counts changes of parent, run-wide
 
-// The one copy of each tag, never freed (a game has a handful).
+struct TagHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
+// The one copy of each tag, never freed (a game has a handful). Looked up before it is
+// added: emplace makes its node (and a copy of the text) even when the tag is there.
 const std::string& sharedTag(std::string_view tag) {
     static std::mutex guard;
-    static std::unordered_set<std::string> tags{"Untagged"};
+    static std::unordered_set<std::string, TagHash, std::equal_to<>> tags{"Untagged"};
     std::lock_guard<std::mutex> lock(guard);
+    if (auto it = tags.find(tag); it != tags.end()) return *it;
     return *tags.emplace(tag).first;
 }
 const std::string& untagged() {
