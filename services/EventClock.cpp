@@ -21,6 +21,9 @@ EventClock::Worker::~Worker() {
     thread_.join();
 }
 
+// Each side wakes the other after letting go of the lock: woken while the lock is still
+// held, the other thread (on the same core, it runs at once) would only block on it again,
+// two more thread switches for every event.
 void EventClock::Worker::loop() {
     std::unique_lock<std::mutex> lock(m_);
     for (;;) {
@@ -31,7 +34,9 @@ void EventClock::Worker::loop() {
         (*job)();
         lock.lock();
         job_ = nullptr;
+        lock.unlock();
         cv_.notify_all();
+        lock.lock();
     }
 }
 
@@ -39,7 +44,9 @@ void EventClock::Worker::runAndWait(std::function<void()>& job) {
     std::unique_lock<std::mutex> lock(m_);
     if (!thread_.joinable()) thread_ = std::thread([this] { loop(); });
     job_ = &job;
+    lock.unlock();
     cv_.notify_all();
+    lock.lock();
     cv_.wait(lock, [this] { return job_ == nullptr; });
 }
 
