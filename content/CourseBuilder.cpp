@@ -86,10 +86,21 @@ MaterialRef groundMaterial(Vec3 size) {
     return m;
 }
 
+// Where a prop is built. A checkColliders group replaces, at its start, the colliders of
+// itself and of everything active below it with one box fitted to each direct child's
+// mesh: those are not made here only to go at the end of the first frame.
+struct Place {
+    bool live = true;      // active in the hierarchy as built
+    bool inGroup = false;  // a checkColliders group or below one
+    bool fitted = false;   // a direct child of a group: its collider will be fitted to its renderer's mesh
+};
+
 // `road`, when set, is the ground's own material (a dressed course's) in place of the shared one.
-// `fitted`: the prop's colliders will be fitted to its renderer's mesh (checkColliders above it).
-void buildProp(SceneObject& parent, const PropData& p, SceneObject*& endPoint, const MaterialRef& road = {},
-               bool fitted = false) {
+void buildProp(SceneObject& parent, const PropData& p, SceneObject*& endPoint, const MaterialRef& road, Place at) {
+    at.live = at.live && p.active;
+    at.inGroup = at.inGroup || p.checkColliders;
+    const bool fitted = at.fitted;
+    const bool replaced = at.inGroup && at.live;
     SceneObject& o = createObject(p.name, &parent);
     o.setLocalPosition(p.pos);
     if (p.yaw != 0) o.setLocalRotation(quatFromEuler({0, p.yaw, 0}));
@@ -116,12 +127,13 @@ void buildProp(SceneObject& parent, const PropData& p, SceneObject*& endPoint, c
             r.setSharedMaterial(ground ? groundMaterial(p.size) : materialFor(p.colour));
         }
     }
-    if (p.collider == ColliderKind::Box) {
+    const ColliderKind collider = replaced ? ColliderKind::None : p.collider;
+    if (collider == ColliderKind::Box) {
         auto& box = o.add<BoxCollider>();
         box.setSize(p.boxSize);
         box.setCenter(p.boxCenter);
         if (p.trigger) box.setTrigger(true);
-    } else if (p.collider == ColliderKind::Mesh) {
+    } else if (collider == ColliderKind::Mesh) {
         // The prop's own shape and size, whatever mesh draws it.
         auto& mc = o.add<MeshCollider>();
         if (p.shape != Shape::Empty) mc.mesh = meshFor(p.shape, p.size);
@@ -133,7 +145,8 @@ void buildProp(SceneObject& parent, const PropData& p, SceneObject*& endPoint, c
     }
     if (p.plank) o.add<plank>();
     if (p.checkColliders) o.add<checkColliders>();
-    for (const auto& c : p.children) buildProp(o, c, endPoint, road, p.checkColliders);
+    at.fitted = p.checkColliders;
+    for (const auto& c : p.children) buildProp(o, c, endPoint, road, at);
 }
 
 
@@ -321,11 +334,12 @@ void drawAlong(MeshRenderer& mr, const std::string& model, float length, float p
 
 void buildCourse(SceneObject& parent, const CourseData& course, const MaterialRef& road) {
     SceneObject* endPoint = nullptr;
-    for (const auto& p : course.props) buildProp(parent, p, endPoint, road);
+    const Place top{.live = parent.activeInHierarchy()};
+    for (const auto& p : course.props) buildProp(parent, p, endPoint, road, top);
     // The fence round the ground: a wall that collides everywhere, panels where it is drawn.
     for (const auto& wall : courseBoundary(course)) {
         SceneObject* none = nullptr;
-        buildProp(parent, wall, none);
+        buildProp(parent, wall, none, {}, top);
         SceneObject& o = *parent.children().back();
         auto& r = o.add<MeshRenderer>();
         r.castShadows = false;  // hundreds of thin bars: their shadow is not worth its cost

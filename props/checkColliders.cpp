@@ -17,10 +17,13 @@ void collectActive(ts::SceneObject& o, std::vector<ts::SceneObject*>& out) {
 void checkColliders::start() {
     std::vector<ts::SceneObject*> group;
     collectActive(object(), group);
+    // Destroying only marks a component: the lists walked here stay as they are.
     for (ts::SceneObject* o : group)
-        for (ts::MeshCollider* m : o->getAll<ts::MeshCollider>()) ts::destroy(*m);
+        for (auto& c : o->components())
+            if (auto* m = ts::componentCast<ts::MeshCollider>(c.get())) ts::destroy(*m);
     for (ts::SceneObject* o : group)
-        for (ts::BoxCollider* b : o->getAll<ts::BoxCollider>()) ts::destroy(*b);
+        for (auto& c : o->components())
+            if (auto* b = ts::componentCast<ts::BoxCollider>(c.get())) ts::destroy(*b);
     // Copy: adding components must not disturb the walk.
     const std::vector<ts::SceneObject*> children = object().children();
     for (ts::SceneObject* c : children) c->add<ts::BoxCollider>();
