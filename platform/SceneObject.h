@@ -97,24 +97,42 @@ public:
     void setLocalScale(Vec3 s);
     Vec3 localEulerAngles() const;
     void setLocalEulerAngles(Vec3 degrees);
-    Vec3 position() const;
+    Vec3 position() const {
+        if (!parent_) return localPos_;
+        return Vec3(parent_->localToWorld() * Vec4(localPos_, 1.0f));
+    }
     void setPosition(Vec3 world);
-    Quat rotation() const;
+    Quat rotation() const {
+        if (stale_) refreshWorld();
+        return worldRot_;
+    }
     void setRotation(Quat world);
     Vec3 eulerAngles() const;
     void setEulerAngles(Vec3 degrees);
     // World pose, kept between writes: a write marks the object and everything below
     // it stale, and the next read recomputes only the stale part of the parent chain.
-    const Mat4& localToWorld() const;
-    const Mat4& worldToLocal() const;  // its inverse, kept as well once asked for
+    const Mat4& localToWorld() const {
+        if (stale_) refreshWorld();
+        return world_;
+    }
+    const Mat4& worldToLocal() const {  // its inverse, kept as well once asked for
+        if (!stale_ && inverseValid_) return *inverse_;
+        return refreshInverse();
+    }
     Vec3 forward() const;  // world +Z
     Vec3 right() const;    // world +X
     Vec3 up() const;       // world +Y
     // Changes whenever the world transform of this object may have changed (its own or
     // any parent's local transform was written); never repeats a value.
-    uint64_t transformRevision() const;
+    uint64_t transformRevision() const {
+        if (stale_) refreshWorld();
+        return revision_;
+    }
     // The same for the world rotation and scale alone: an object that only moves keeps it.
-    uint64_t basisRevision() const;
+    uint64_t basisRevision() const {
+        if (stale_) refreshWorld();
+        return basisRevision_;
+    }
 
     // Components, in the order they were added.
     template <class T, class... Args>
@@ -177,6 +195,7 @@ private:
     void touchTransform();
     void markStale();
     void refreshWorld() const;
+    const Mat4& refreshInverse() const;
 
     // What the end of frame and the activation walks read of every object comes first.
     Runtime& rt_;

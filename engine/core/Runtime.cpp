@@ -226,11 +226,6 @@ void Runtime::watch(SceneObject& obj, bool on) {
     if (on) obj.transformRevision();
 }
 
-void Runtime::objectChanged(SceneObject& obj) {
-    obj.changeQueued_ = true;
-    changed_.push_back(&obj);
-}
-
 void Runtime::takeChanged(std::vector<SceneObject*>& out) {
     out.clear();
     out.swap(changed_);

@@ -141,7 +141,10 @@ public:
 
     // Called by SceneObject and Component.
     void objectActivationChanged(SceneObject& obj);
-    void objectChanged(SceneObject& obj);
+    void objectChanged(SceneObject& obj) {
+        obj.changeQueued_ = true;
+        changed_.push_back(&obj);
+    }
     void objectRenamed(SceneObject& obj, const std::string& oldName);
     void componentAttached(Component& c);
     void componentEnabledChanged(Component& c);

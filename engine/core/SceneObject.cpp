@@ -168,7 +168,7 @@ void SceneObject::refreshWorld() const {
     stale_ = false;
 }
 
-const Mat4& SceneObject::worldToLocal() const {
+const Mat4& SceneObject::refreshInverse() const {
     const Mat4& w = localToWorld();
     if (!inverseValid_) {
         if (!inverse_) inverse_ = std::make_unique<Mat4>();
@@ -176,16 +176,6 @@ const Mat4& SceneObject::worldToLocal() const {
         inverseValid_ = true;
     }
     return *inverse_;
-}
-
-uint64_t SceneObject::transformRevision() const {
-    if (stale_) refreshWorld();
-    return revision_;
-}
-
-uint64_t SceneObject::basisRevision() const {
-    if (stale_) refreshWorld();
-    return basisRevision_;
 }
 
 void SceneObject::setLocalPosition(Vec3 p) { localPos_ = p; touchTransform(); }
@@ -202,27 +192,12 @@ void SceneObject::setLocalScale(Vec3 s) {
 Vec3 SceneObject::localEulerAngles() const { return eulerFromQuat(localRot_); }
 void SceneObject::setLocalEulerAngles(Vec3 d) { setLocalRotation(quatFromEuler(d)); }
 
-const Mat4& SceneObject::localToWorld() const {
-    if (stale_) refreshWorld();
-    return world_;
-}
-
-Vec3 SceneObject::position() const {
-    if (!parent_) return localPos_;
-    return Vec3(parent_->localToWorld() * Vec4(localPos_, 1.0f));
-}
-
 void SceneObject::setPosition(Vec3 world) {
     if (!parent_) {
         setLocalPosition(world);
         return;
     }
     setLocalPosition(Vec3(parent_->worldToLocal() * Vec4(world, 1.0f)));
-}
-
-Quat SceneObject::rotation() const {
-    if (stale_) refreshWorld();
-    return worldRot_;
 }
 
 void SceneObject::setRotation(Quat world) {
