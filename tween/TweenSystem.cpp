@@ -61,6 +61,8 @@ TweenId TweenSystem::add(SceneObject& obj, Kind kind, const TweenSettings& s) {
     r.obj = &obj;
     r.kind = kind;
     r.s = s;
+    r.axes = uint8_t((s.x ? 1 : 0) | (s.y ? 2 : 0) | (s.z ? 4 : 0));
+    r.world = s.space == Space::World;
     tweens_.push_back(r);
     return r.id;
 }
@@ -109,7 +111,8 @@ void TweenSystem::begin(Rec& r) {
         r.to = r.from;
         for (int i = 0; i < 3; ++i)
             if (axis[i]) r.to[i] = *axis[i];
-        distance = glm::length(r.to - r.from);
+        r.span = r.to - r.from;
+        distance = glm::length(r.span);
         break;
     case Kind::RotateTo:
         r.from = world ? o.eulerAngles() : o.localEulerAngles();
@@ -165,19 +168,19 @@ bool TweenSystem::step(Rec& r, double dt) {
         else p = float(1 - frac);
         break;
     }
-    apply(r, Tween::ease(r.s.ease, p));
+    // Linear is the common case: its curve is the clamp alone.
+    apply(r, r.s.ease == Ease::Linear ? std::clamp(p, 0.0f, 1.0f) : Tween::ease(r.s.ease, p));
     return more;
 }
 
 void TweenSystem::apply(Rec& r, float e) {
     SceneObject& o = *r.obj;
-    const bool world = r.s.space == Space::World;
-    const std::optional<float> axis[3] = {r.s.x, r.s.y, r.s.z};
+    const bool world = r.world;
     switch (r.kind) {
     case Kind::MoveTo: {
         Vec3 p = world ? o.position() : o.localPosition();
         for (int i = 0; i < 3; ++i)
-            if (axis[i]) p[i] = r.from[i] + (r.to[i] - r.from[i]) * e;
+            if (r.axes & (1 << i)) p[i] = r.from[i] + r.span[i] * e;
         if (world) o.setPosition(p); else o.setLocalPosition(p);
         break;
     }
@@ -187,7 +190,7 @@ void TweenSystem::apply(Rec& r, float e) {
         // the object, since Euler angles read back from a rotation may differ.
         Vec3 eul = sameRotation(now, r.written) ? r.writtenEuler : (world ? o.eulerAngles() : o.localEulerAngles());
         for (int i = 0; i < 3; ++i)
-            if (axis[i]) eul[i] = r.from[i] + r.to[i] * e;
+            if (r.axes & (1 << i)) eul[i] = r.from[i] + r.to[i] * e;
         if (world) o.setEulerAngles(eul); else o.setLocalEulerAngles(eul);
         r.written = world ? o.rotation() : o.localRotation();
         r.writtenEuler = eul;

@@ -39,7 +39,10 @@ private:
         bool begun = false;   // start values taken (the delay has passed)
         bool dead = false;
         double leg = 0;       // seconds per leg; 0: nothing to move
+        uint8_t axes = 0;     // bit i: axis i has a target
+        bool world = true;    // in world space
         Vec3 from{0.0f}, to{0.0f};  // moveTo: positions; rotateTo: Euler start and delta
+        Vec3 span{0.0f};            // moveTo: to - from
         Vec3 turn{0.0f};            // rotateBy: rotation vector in degrees
         float applied = 0;          // rotateBy: eased progress already applied
         Quat written{1, 0, 0, 0};   // rotateTo: the rotation last written
