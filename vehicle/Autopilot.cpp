@@ -62,6 +62,15 @@ bool Autopilot::needsShift(int i) const {
 
 Vec3 Autopilot::legStart(int i) const { return i == 0 ? start_ : path.points[size_t(i - 1)].position; }
 
+const Autopilot::Corner& Autopilot::corner(int j, Vec2 a, Vec2 b, Vec2 c) {
+    if (corners_.size() <= size_t(j)) corners_.resize(size_t(j) + 1);
+    Corner& k = corners_[size_t(j)];
+    if (!k.made || k.a != a || k.b != b || k.c != c) {
+        k = {a, b, c, std::acos(std::clamp(glm::dot(unit(b - a), unit(c - b)), -1.0f, 1.0f)), glm::distance(b, c), true};
+    }
+    return k;
+}
+
 void Autopilot::pedals(float gas, float brake) {
     gas_ = std::clamp(gas, 0.0f, 1.0f);
     if (hands) hands->pedals(gas_, std::clamp(brake, 0.0f, 1.0f));
@@ -210,11 +219,10 @@ void Autopilot::drive(VehicleController& car) {
     }
     float ahead = dist;
     for (int j = target_; j < stop; ++j) {
-        Vec2 a = flat(legStart(j)), b = flat(pts[size_t(j)].position), c = flat(pts[size_t(j + 1)].position);
-        float turn = std::acos(std::clamp(glm::dot(unit(b - a), unit(c - b)), -1.0f, 1.0f));
-        float vc = base * std::clamp(1.0f - turn / (kPi * 0.7f), 0.35f, 1.0f) / 3.6f;
+        const Corner& k = corner(j, flat(legStart(j)), flat(pts[size_t(j)].position), flat(pts[size_t(j + 1)].position));
+        float vc = base * std::clamp(1.0f - k.turn / (kPi * 0.7f), 0.35f, 1.0f) / 3.6f;
         speed = std::min(speed, std::sqrt(vc * vc + 2 * kDecel * ahead) * 3.6f);
-        ahead += glm::distance(b, c);
+        ahead += k.next;
     }
     const float total = ahead;
     speed = std::min(speed, std::max(kCreep, std::sqrt(2 * kDecel * std::max(0.0f, total - 0.1f)) * 3.6f));

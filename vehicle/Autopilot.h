@@ -64,6 +64,15 @@ private:
     bool isStopPoint(int i) const;
     bool needsShift(int i) const;
     Vec3 legStart(int i) const;
+    // The turn at point j (from the leg into it to the leg out of it) and the next leg's
+    // length, kept per point with the three points they were made from.
+    struct Corner {
+        Vec2 a{0.0f}, b{0.0f}, c{0.0f};
+        float turn = 0, next = 0;
+        bool made = false;
+    };
+    const Corner& corner(int j, Vec2 a, Vec2 b, Vec2 c);
+    std::vector<Corner> corners_;
 
     State state_ = State::Drive;
     int target_ = 0;

@@ -296,7 +296,7 @@ struct PhysicsWorld::State {
     }
 
     // The phases of sync, in order; see there.
-    bool followMove(Collider& c);
+    bool followMove(Collider& c, uint64_t hierarchy);
     void gatherWork();
     void checkBodySettings();
     void placeColliders();
@@ -636,9 +636,10 @@ void PhysicsWorld::sync() {
 void PhysicsWorld::State::gatherWork() {
     colliders.compact();
     meshColliders.compact();
+    const uint64_t hierarchy = SceneObject::hierarchyRevision();
     for (SceneObject* o : changed)
         forCollidersOn(*o, [&](Collider* c) {
-            if (!followMove(*c)) touch(c);
+            if (!followMove(*c, hierarchy)) touch(c);
         });
     for (Collider* c : meshColliders.items()) {
         auto& ci = *c->impl();
@@ -659,7 +660,7 @@ void PhysicsWorld::State::gatherWork() {
 // a body that is where Bullet has it. Setting a kinematic object's pose makes no call on
 // Bullet's world, so doing it before the other colliders' changes leaves Bullet's calls
 // as they were. False: it needs the full look.
-bool PhysicsWorld::State::followMove(Collider& c) {
+bool PhysicsWorld::State::followMove(Collider& c, uint64_t hierarchy) {
     auto& ci = *c.impl();
     // Kinematic or riding on a body (a part of its compound, or a trigger on it).
     if (!(ci.ownKinematic || ci.body) || !ci.placed || ci.dirty || ci.recheckBody || ci.isMesh || pending.contains(&c))
@@ -671,7 +672,7 @@ bool PhysicsWorld::State::followMove(Collider& c) {
     if (!ci.own || !ci.inBullet) return false;
     // Moved: its body is looked for again after a change of parents, and a new scale
     // rebuilds its shape.
-    if (ci.bodyLookedUp != SceneObject::hierarchyRevision()) return false;
+    if (ci.bodyLookedUp != hierarchy) return false;
     const uint64_t basis = o.basisRevision();
     if (basis != ci.scaleSeenBasis) {
         if (!sameScale(lossyScale(o.localToWorld()), ci.shapeScale)) return false;
