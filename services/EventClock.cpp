@@ -13,41 +13,29 @@ EventClock::Worker::Worker() = default;
 
 EventClock::Worker::~Worker() {
     if (!thread_.joinable()) return;
-    {
-        std::lock_guard<std::mutex> lock(m_);
-        stop_ = true;
-    }
-    cv_.notify_all();
+    state_.store(kStop, std::memory_order_release);
+    state_.notify_one();
     thread_.join();
 }
 
-// Each side wakes the other after letting go of the lock: woken while the lock is still
-// held, the other thread (on the same core, it runs at once) would only block on it again,
-// two more thread switches for every event.
 void EventClock::Worker::loop() {
-    std::unique_lock<std::mutex> lock(m_);
     for (;;) {
-        cv_.wait(lock, [this] { return stop_ || job_; });
-        if (!job_) return;  // stopping with nothing to run
-        std::function<void()>* job = job_;
-        lock.unlock();
-        (*job)();
-        lock.lock();
-        job_ = nullptr;
-        lock.unlock();
-        cv_.notify_all();
-        lock.lock();
+        state_.wait(kIdle, std::memory_order_acquire);
+        const int s = state_.load(std::memory_order_acquire);
+        if (s == kStop) return;
+        if (s != kJob) continue;
+        (*job_)();
+        state_.store(kIdle, std::memory_order_release);
+        state_.notify_one();
     }
 }
 
 void EventClock::Worker::runAndWait(std::function<void()>& job) {
-    std::unique_lock<std::mutex> lock(m_);
     if (!thread_.joinable()) thread_ = std::thread([this] { loop(); });
     job_ = &job;
-    lock.unlock();
-    cv_.notify_all();
-    lock.lock();
-    cv_.wait(lock, [this] { return job_ == nullptr; });
+    state_.store(kJob, std::memory_order_release);
+    state_.notify_one();
+    while (state_.load(std::memory_order_acquire) == kJob) state_.wait(kJob, std::memory_order_acquire);
 }
 
 void EventClock::noteNextDue() {

@@ -9,7 +9,6 @@
 // schedule() may be called from any thread, handlers included (an event scheduled
 // while the clock advances is delivered in the same advance when it is already due).
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <limits>
 #include <functional>
@@ -35,10 +34,11 @@ public:
 
     private:
         void loop();
-        std::mutex m_;
-        std::condition_variable cv_;
-        std::function<void()>* job_ = nullptr;
-        bool stop_ = false;
+        enum State : int { kIdle, kJob, kStop };
+        // Whose turn it is: the job is handed over and handed back on this one word, so
+        // each event costs a wake of the worker and a wake of the caller, nothing more.
+        std::atomic<int> state_{kIdle};
+        std::function<void()>* job_ = nullptr;  // written before state_ turns kJob
         std::thread thread_;
     };
 
