@@ -61,6 +61,9 @@ void* take(std::size_t bytes) {
     Hold hold;
     if (Block* b = g_pool.free[size]) {
         g_pool.free[size] = b->next;
+        // The next block of this size is wanted soon (many are made in a row) and has
+        // long left the cache: fetched now, its link is there when it is taken.
+        if (b->next) __builtin_prefetch(b->next, 1);
         return b;
     }
     if (std::size_t(g_pool.end - g_pool.at) < rounded) {
