@@ -140,7 +140,7 @@ void Collider::onEnable() {
         impl_ = std::make_unique<Impl>();
         impl_->owner = this;
         impl_->serial = g_nextSerial++;
-        impl_->isMesh = dynamic_cast<MeshCollider*>(this) != nullptr;
+        impl_->isMesh = componentCast<MeshCollider>(static_cast<Component*>(this)) != nullptr;
     }
     impl_->dirty = true;
     if (auto* w = PhysicsWorld::current()) w->addCollider(*this);
