@@ -86,19 +86,23 @@ MaterialRef groundMaterial(Vec3 size) {
     return m;
 }
 
-// Where a prop is built. A checkColliders group replaces, at its start, the colliders of
-// itself and of everything active below it with one box fitted to each direct child's
-// mesh: those are not made here only to go at the end of the first frame.
+// Where a prop is built. A collider group (checkColliders) gives, at its start, each of its
+// direct children one box fitted to the child's mesh, and takes every other box and mesh
+// collider off itself and everything active below it. A group active as it is built is
+// built as its start would leave it, with no component of the rebuild: the first frame
+// then does not come back to every group of the course long after it left the cache.
 struct Place {
-    bool live = true;      // active in the hierarchy as built
-    bool inGroup = false;  // a checkColliders group or below one
-    bool fitted = false;   // a direct child of a group: its collider will be fitted to its renderer's mesh
+    bool live = true;       // active in the hierarchy as built
+    bool inGroup = false;   // in a collider group built as its start leaves it
+    bool fitted = false;    // a direct child of a collider group: drawn by a mesh of its own size
+    bool fittedBox = false; // a direct child of such a group: gets the group's box
 };
 
 // `road`, when set, is the ground's own material (a dressed course's) in place of the shared one.
 void buildProp(SceneObject& parent, const PropData& p, SceneObject*& endPoint, const MaterialRef& road, Place at) {
     at.live = at.live && p.active;
-    at.inGroup = at.inGroup || p.checkColliders;
+    const bool group = p.checkColliders && at.live;
+    at.inGroup = at.inGroup || group;
     const bool fitted = at.fitted;
     const bool replaced = at.inGroup && at.live;
     SceneObject& o = createObject(p.name, &parent);
@@ -144,8 +148,10 @@ void buildProp(SceneObject& parent, const PropData& p, SceneObject*& endPoint, c
         m.delay = p.delay;
     }
     if (p.plank) o.add<plank>();
-    if (p.checkColliders) o.add<checkColliders>();
+    if (p.checkColliders && !group) o.add<checkColliders>();  // rebuilt when it first starts
+    if (at.fittedBox) o.add<BoxCollider>();  // sized to the mesh as it wakes
     at.fitted = p.checkColliders;
+    at.fittedBox = group;
     for (const auto& c : p.children) buildProp(o, c, endPoint, road, at);
 }
 

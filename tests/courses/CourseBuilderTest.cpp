@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
 
@@ -95,6 +96,71 @@ TEST_F(Builder, CoursesAreBuiltOnlyWhenActivated) {
     courses[6]->setActive(true);
     EXPECT_EQ(countAll(*courses[6]), before);
     EXPECT_EQ(courseFilesRead(), 1);
+}
+
+// A collider group built active is built as its start would leave it; one built inactive
+// is rebuilt as it first starts. Both end alike: one box fitted to each direct child's mesh
+// (an inactive child keeps its own collider besides), none on the group or below.
+TEST_F(Builder, ColliderGroupsEndWithOneFittedBoxPerDirectChild) {
+    const char* group = R"json({"name": "NAME", "kind": "empty", "checkColliders": true, "active": ACTIVE, "children": [
+ {"name": "stand", "kind": "box", "size": [0.3, 1, 0.4], "pos": [1, 0.5, 0], "meshCollider": true,
+  "children": [{"name": "reflector", "kind": "box", "size": [0.32, 0.08, 0.32], "box": true}]},
+ {"name": "rod", "kind": "cylinder", "size": [0.2, 2, 0.2], "pos": [2, 1, 0], "box": [1, 1, 1]},
+ {"name": "spare", "kind": "box", "size": [0.5, 0.5, 0.5], "pos": [3, 1, 0], "active": false, "box": [2, 2, 2]}]})json";
+    auto groupNamed = [&](const std::string& name, bool active) {
+        std::string g = group;
+        g.replace(g.find("NAME"), 4, name);
+        g.replace(g.find("ACTIVE"), 6, active ? "true" : "false");
+        return g;
+    };
+    const std::string text = R"json({"level": 1, "start": {"pos": [0, 0, 0]}, "path": [[0, 10]], "props": [
+{"name": "Ground", "kind": "box", "size": [40, 0.2, 40], "pos": [0, -0.09, 0], "box": true},
+{"name": "EndPoint", "kind": "box", "size": [3, 1, 0.6], "tag": "EndPoint", "pos": [0, 0.5, 11.6], "box": true,
+ "children": [{"name": "EndMarker", "kind": "empty"}, {"name": "ArrivalEffect", "kind": "empty", "active": false}]},
+)json" + groupNamed("Built", true) + ",\n" + groupNamed("Later", false) + "]}";
+    const CourseData course = parseCourse(text, "fixture.json");
+    SceneObject& root = createObject("Course");
+    buildCourse(root, course);
+
+    // Boxes and mesh colliders of every object below a group, by path; a box by its size
+    // once its object is active (a box made to fit is sized as it wakes).
+    auto colliders = [](const SceneObject& g) {
+        std::map<std::string, std::vector<std::string>> out;
+        std::function<void(const SceneObject&, const std::string&)> walk = [&](const SceneObject& o, const std::string& at) {
+            for (auto& c : o.components()) {
+                if (auto* b = componentCast<BoxCollider>(c.get()))
+                    out[at].push_back(!o.activeInHierarchy() ? "box"
+                                                             : "box " + std::to_string(b->size().x) + " " +
+                                                                   std::to_string(b->size().y));
+                if (componentCast<MeshCollider>(c.get())) out[at].push_back("mesh");
+            }
+            for (const SceneObject* ch : o.children()) walk(*ch, at + "/" + ch->name());
+        };
+        walk(g, "");
+        return out;
+    };
+    std::map<std::string, std::vector<std::string>> want{
+        {"/stand", {"box 0.300000 1.000000"}},
+        {"/rod", {"box 0.200000 2.000000"}},
+        {"/spare", {"box", "box"}},
+    };
+    SceneObject& built = *root.findChild("Built");
+    EXPECT_EQ(colliders(built), want) << "before its first frame";
+    rt.frame(kDt);
+    EXPECT_EQ(colliders(built), want);
+
+    SceneObject& later = *root.findChild("Later");
+    later.setActive(true);
+    rt.frame(kDt);  // its start rebuilds it; what it replaced goes at the end of the frame
+    EXPECT_EQ(colliders(later), want);
+    EXPECT_EQ(colliders(built), want);
+
+    // The inactive child's own box stays; the one made to fit takes its mesh's size.
+    want["/spare"] = {"box 2.000000 2.000000", "box 0.500000 0.500000"};
+    for (SceneObject* g : {&built, &later}) {
+        g->findChild("spare")->setActive(true);
+        EXPECT_EQ(colliders(*g), want) << g->name();
+    }
 }
 
 TEST_F(Builder, StartPosesComeFromTheIndexAlone) {
