@@ -80,26 +80,33 @@ GltfModel lampPost() {
 }
 
 // A 2.5 m panel of steel palisade fence, 1.8 m high, along X: posts, two rails and
-// pickets, open sided (nobody sees their ends), light to draw by the hundred.
+// pickets, open sided (nobody sees their ends), light to draw by the hundred: each face
+// one quad of four corners, and nothing that is always hidden.
 GltfModel fence() {
     Mesh steel;
-    auto bar = [&](Vec3 centre, Vec3 size) {  // a box without its top and bottom
+    // A box with only the faces `keep` accepts by their normal.
+    auto bar = [&](Vec3 centre, Vec3 size, auto keep) {
         Mesh b = placed(box(size), centre);
-        Mesh sides;
-        for (size_t i = 0; i + 2 < b.indices.size(); i += 3)
-            if (std::abs(b.normals[b.indices[i]].y) < 0.5f)
-                for (int k = 0; k < 3; ++k) {
-                    uint32_t v = b.indices[i + size_t(k)];
-                    sides.positions.push_back(b.positions[v]);
-                    sides.normals.push_back(b.normals[v]);
-                    sides.uvs.push_back(b.uvs[v]);
-                    sides.indices.push_back(uint32_t(sides.positions.size() - 1));
-                }
-        add(steel, sides);
+        Mesh faces;
+        for (size_t q = 0; q + 3 < b.positions.size(); q += 4) {
+            if (!keep(b.normals[q])) continue;
+            const uint32_t base = uint32_t(faces.positions.size());
+            for (size_t k = q; k < q + 4; ++k) {
+                faces.positions.push_back(b.positions[k]);
+                faces.normals.push_back(b.normals[k]);
+                faces.uvs.push_back(b.uvs[k]);
+            }
+            // The box's six indices of this face, on its four corners here.
+            for (size_t i = (q / 4) * 6; i < (q / 4) * 6 + 6; ++i) faces.indices.push_back(base + b.indices[i] - uint32_t(q));
+        }
+        add(steel, faces);
     };
-    for (float x : {-1.25f, 1.25f}) bar({x, 0.95f, 0}, {0.08f, 1.9f, 0.08f});
-    for (float y : {0.25f, 1.55f}) bar({0, y, 0}, {2.5f, 0.06f, 0.04f});
-    for (int i = 0; i < 9; ++i) bar({-1.0f + 0.25f * float(i), 0.9f, 0}, {0.05f, 1.75f, 0.05f});
+    auto sides = [](Vec3 n) { return std::abs(n.y) < 0.5f; };
+    // The rails' ends lie inside the posts.
+    auto alongRail = [](Vec3 n) { return std::abs(n.z) > 0.5f; };
+    for (float x : {-1.25f, 1.25f}) bar({x, 0.95f, 0}, {0.08f, 1.9f, 0.08f}, sides);
+    for (float y : {0.25f, 1.55f}) bar({0, y, 0}, {2.5f, 0.06f, 0.04f}, alongRail);
+    for (int i = 0; i < 9; ++i) bar({-1.0f + 0.25f * float(i), 0.9f, 0}, {0.05f, 1.75f, 0.05f}, sides);
     return single("Fence", {mat("FenceSteel", {0.2f, 0.32f, 0.25f, 1}, 0.55f)}, {steel});
 }
 
