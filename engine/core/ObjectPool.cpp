@@ -22,6 +22,7 @@ constexpr bool kPooled = true;
 constexpr std::size_t kGrain = 16;
 constexpr std::size_t kSizes = kLargest / kGrain;
 constexpr std::size_t kChunk = 64 * 1024;
+constexpr std::size_t kPrefetchBytes = 512;
 
 struct Block {
     Block* next;
@@ -62,8 +63,10 @@ void* take(std::size_t bytes) {
     if (Block* b = g_pool.free[size]) {
         g_pool.free[size] = b->next;
         // The next block of this size is wanted soon (many are made in a row) and has
-        // long left the cache: fetched now, its link is there when it is taken.
-        if (b->next) __builtin_prefetch(b->next, 1);
+        // long left the cache: fetched now (its first lines, for writing), its link and
+        // most of what its constructor writes are there when it is taken.
+        if (const char* next = reinterpret_cast<const char*>(b->next))
+            for (std::size_t at = 0; at < rounded && at < kPrefetchBytes; at += 64) __builtin_prefetch(next + at, 1);
         return b;
     }
     if (std::size_t(g_pool.end - g_pool.at) < rounded) {
