@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cmath>
-#include <vector>
 
 namespace parking {
 
@@ -21,9 +20,19 @@ std::array<ts::Vec2, 4> corners(const Rect& r) {
 
 float cross(ts::Vec2 a, ts::Vec2 b) { return a.x * b.y - a.y * b.x; }
 
-float area(const std::vector<ts::Vec2>& p) {
+// An outline being clipped, kept in place (the rating runs in the frame that stops the
+// car). A pass keeps m of its n corners and adds one at each change of side, of which
+// there are at most 2 * min(m, n - m) even where rounding blurs the sides: at most 4n/3
+// corners, so the four grow to at most 10 over the four edges.
+struct Outline {
+    std::array<ts::Vec2, 10> p;
+    size_t n = 0;
+    void push(ts::Vec2 v) { p[n++] = v; }
+};
+
+float area(const Outline& o) {
     float s = 0;
-    for (size_t i = 0; i < p.size(); ++i) s += cross(p[i], p[(i + 1) % p.size()]);
+    for (size_t i = 0; i < o.n; ++i) s += cross(o.p[i], o.p[(i + 1) % o.n]);
     return std::abs(s) * 0.5f;
 }
 
@@ -39,22 +48,23 @@ float insideFraction(const Rect& bay, const Rect& car) {
     c0.centre = car.centre - bay.centre;
     auto b = corners(b0);
     auto c = corners(c0);
-    std::vector<ts::Vec2> poly(c.begin(), c.end());
+    Outline poly;
+    for (const ts::Vec2& v : c) poly.push(v);
     // Orientation of the bay's outline, so "inside" is the same side for every edge.
     const float turn = cross(b[1] - b[0], b[2] - b[1]) >= 0 ? 1.0f : -1.0f;
-    for (size_t e = 0; e < 4 && !poly.empty(); ++e) {
+    for (size_t e = 0; e < 4 && poly.n > 0; ++e) {
         const ts::Vec2 p0 = b[e], p1 = b[(e + 1) % 4];
         auto side = [&](ts::Vec2 q) { return turn * cross(p1 - p0, q - p0); };
-        std::vector<ts::Vec2> out;
-        for (size_t i = 0; i < poly.size(); ++i) {
-            const ts::Vec2 s = poly[i], t = poly[(i + 1) % poly.size()];
+        Outline out;
+        for (size_t i = 0; i < poly.n; ++i) {
+            const ts::Vec2 s = poly.p[i], t = poly.p[(i + 1) % poly.n];
             const float ds = side(s), dt = side(t);
-            if (ds >= 0) out.push_back(s);
-            if ((ds >= 0) != (dt >= 0)) out.push_back(s + (t - s) * (ds / (ds - dt)));
+            if (ds >= 0) out.push(s);
+            if ((ds >= 0) != (dt >= 0)) out.push(s + (t - s) * (ds / (ds - dt)));
         }
-        poly = std::move(out);
+        poly = out;
     }
-    if (poly.size() < 3) return 0;
+    if (poly.n < 3) return 0;
     const float f = area(poly) / whole;
     return f > 1 ? 1 : f;
 }
