@@ -90,7 +90,10 @@ public:
 
     // Transform. Rotations are quaternions; Euler helpers take degrees.
     Vec3 localPosition() const { return localPos_; }
-    void setLocalPosition(Vec3 p);
+    void setLocalPosition(Vec3 p) {
+        localPos_ = p;
+        markStale();
+    }
     Quat localRotation() const { return localRot_; }
     void setLocalRotation(Quat q);
     Vec3 localScale() const { return localScale_; }
@@ -99,9 +102,9 @@ public:
     void setLocalEulerAngles(Vec3 degrees);
     Vec3 position() const {
         if (!parent_) return localPos_;
-        return Vec3(parent_->localToWorld() * Vec4(localPos_, 1.0f));
+        return transformPoint(parent_->localToWorld(), localPos_);
     }
-    void setPosition(Vec3 world);
+    void setPosition(Vec3 world) { setLocalPosition(parent_ ? transformPoint(parent_->worldToLocal(), world) : world); }
     Quat rotation() const {
         if (stale_) refreshWorld();
         return worldRot_;
@@ -194,6 +197,7 @@ private:
     void attach(std::unique_ptr<Component> c, uint8_t hooks);
     void touchTransform();
     void markStale();
+    void markChildrenStale();
     void refreshWorld() const;
     const Mat4& refreshInverse() const;
 

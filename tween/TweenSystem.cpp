@@ -92,14 +92,6 @@ void TweenSystem::objectsDestroyed(const std::vector<SceneObject*>& objs) {
     std::erase_if(tweens_, [&](const Rec& r) { return std::binary_search(gone.begin(), gone.end(), r.obj); });
 }
 
-void TweenSystem::afterUpdate() {
-    if (!rt_ || tweens_.empty()) return;
-    const double dt = rt_->deltaTime();
-    for (auto& r : tweens_)
-        if (!r.dead && !step(r, dt)) r.dead = true;
-    std::erase_if(tweens_, [](const Rec& r) { return r.dead; });
-}
-
 void TweenSystem::begin(Rec& r) {
     SceneObject& o = *r.obj;
     const bool world = r.s.space == Space::World;
@@ -136,7 +128,8 @@ void TweenSystem::begin(Rec& r) {
     r.leg = r.s.speed > 0 ? double(distance) / double(r.s.speed) : double(r.s.duration);
 }
 
-bool TweenSystem::step(Rec& r, double dt) {
+// Inlined into the frame's loop: a dozen movers a frame pay no call for each.
+[[gnu::always_inline]] inline bool TweenSystem::step(Rec& r, double dt) {
     r.elapsed += dt;
     if (!r.begun) {
         if (r.elapsed < double(r.s.delay)) return true;
@@ -173,7 +166,7 @@ bool TweenSystem::step(Rec& r, double dt) {
     return more;
 }
 
-void TweenSystem::apply(Rec& r, float e) {
+[[gnu::always_inline]] inline void TweenSystem::apply(Rec& r, float e) {
     SceneObject& o = *r.obj;
     const bool world = r.world;
     switch (r.kind) {
@@ -206,6 +199,15 @@ void TweenSystem::apply(Rec& r, float e) {
         break;
     }
     }
+}
+
+void TweenSystem::afterUpdate() {
+    if (!rt_ || tweens_.empty()) return;
+    const double dt = rt_->deltaTime();
+    bool ended = false;
+    for (auto& r : tweens_)
+        if (!r.dead && !step(r, dt)) ended = r.dead = true;
+    if (ended) std::erase_if(tweens_, [](const Rec& r) { return r.dead; });
 }
 
 }  // namespace ts

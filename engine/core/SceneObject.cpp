@@ -127,6 +127,11 @@ void SceneObject::markStale() {
     stale_ = true;
     revision_ = ++g_revision;
     if (watchers_ && !changeQueued_) rt_.objectChanged(*this);
+    if (!children_.empty()) markChildrenStale();
+}
+
+// Apart, so that a childless object's mark (most moves) saves no registers for the walk.
+[[gnu::noinline]] void SceneObject::markChildrenStale() {
     for (SceneObject* c : children_) c->markStale();
 }
 
@@ -178,7 +183,6 @@ const Mat4& SceneObject::refreshInverse() const {
     return *inverse_;
 }
 
-void SceneObject::setLocalPosition(Vec3 p) { localPos_ = p; touchTransform(); }
 void SceneObject::setLocalRotation(Quat q) {
     localRot_ = glm::normalize(q);
     turned_ = true;
@@ -191,14 +195,6 @@ void SceneObject::setLocalScale(Vec3 s) {
 }
 Vec3 SceneObject::localEulerAngles() const { return eulerFromQuat(localRot_); }
 void SceneObject::setLocalEulerAngles(Vec3 d) { setLocalRotation(quatFromEuler(d)); }
-
-void SceneObject::setPosition(Vec3 world) {
-    if (!parent_) {
-        setLocalPosition(world);
-        return;
-    }
-    setLocalPosition(Vec3(parent_->worldToLocal() * Vec4(world, 1.0f)));
-}
 
 void SceneObject::setRotation(Quat world) {
     setLocalRotation(parent_ ? glm::inverse(parent_->rotation()) * world : world);

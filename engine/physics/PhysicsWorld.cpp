@@ -47,8 +47,8 @@ btTransform bodyFrame(const Rigidbody& rb) {
 }
 
 // Where a collider's (scaled) centre is in the world.
-btVector3 colliderOrigin(const Collider& c) {
-    return toBt(Vec3(c.object().localToWorld() * Vec4(c.center(), 1.0f)));
+inline btVector3 colliderOrigin(const Collider& c) {
+    return toBt(transformPoint(c.object().localToWorld(), c.center()));
 }
 
 // The world frame of a collider: its object's rotation at its centre.
@@ -630,37 +630,13 @@ void PhysicsWorld::sync() {
     s.changed.clear();
 }
 
-// 0. This sync's colliders, in the order they joined (the order Bullet is given them):
-// those touched since the last sync, those on objects that moved or changed layer, and
-// mesh colliders whose mesh changed.
-void PhysicsWorld::State::gatherWork() {
-    colliders.compact();
-    meshColliders.compact();
-    const uint64_t hierarchy = SceneObject::hierarchyRevision();
-    for (SceneObject* o : changed)
-        forCollidersOn(*o, [&](Collider* c) {
-            if (!followMove(*c, hierarchy)) touch(c);
-        });
-    for (Collider* c : meshColliders.items()) {
-        auto& ci = *c->impl();
-        if (!ci.placed) continue;
-        auto* mc = static_cast<MeshCollider*>(c);
-        const void* m = mc->mesh ? mc->mesh.get() : nullptr;
-        if (!m)
-            if (auto* mr = c->object().get<MeshRenderer>()) m = mr->mesh.get();
-        if (m != ci.appliedMesh || mc->convex != ci.appliedConvex) touch(c);
-    }
-    pending.takeAll(work);
-    std::sort(work.begin(), work.end(), joinedEarlier);
-}
-
 // A moved collider whose Bullet object only takes the new pose (a kinematic one, or a
 // trigger riding on a body) and that nothing else changed for: the pose is set here, as
 // the later phases would set it, and it stays out of this sync's work; so does a part of
 // a body that is where Bullet has it. Setting a kinematic object's pose makes no call on
 // Bullet's world, so doing it before the other colliders' changes leaves Bullet's calls
 // as they were. False: it needs the full look.
-bool PhysicsWorld::State::followMove(Collider& c, uint64_t hierarchy) {
+[[gnu::always_inline]] inline bool PhysicsWorld::State::followMove(Collider& c, uint64_t hierarchy) {
     auto& ci = *c.impl();
     // Kinematic or riding on a body (a part of its compound, or a trigger on it).
     if (!(ci.ownKinematic || ci.body) || !ci.placed || ci.dirty || ci.recheckBody || ci.isMesh || pending.contains(&c))
@@ -689,6 +665,30 @@ bool PhysicsWorld::State::followMove(Collider& c, uint64_t hierarchy) {
         ci.own->setWorldTransform(btTransform(ci.frameBasis, colliderOrigin(c)));
     }
     return true;
+}
+
+// 0. This sync's colliders, in the order they joined (the order Bullet is given them):
+// those touched since the last sync, those on objects that moved or changed layer, and
+// mesh colliders whose mesh changed.
+void PhysicsWorld::State::gatherWork() {
+    colliders.compact();
+    meshColliders.compact();
+    const uint64_t hierarchy = SceneObject::hierarchyRevision();
+    for (SceneObject* o : changed)
+        forCollidersOn(*o, [&](Collider* c) {
+            if (!followMove(*c, hierarchy)) touch(c);
+        });
+    for (Collider* c : meshColliders.items()) {
+        auto& ci = *c->impl();
+        if (!ci.placed) continue;
+        auto* mc = static_cast<MeshCollider*>(c);
+        const void* m = mc->mesh ? mc->mesh.get() : nullptr;
+        if (!m)
+            if (auto* mr = c->object().get<MeshRenderer>()) m = mr->mesh.get();
+        if (m != ci.appliedMesh || mc->convex != ci.appliedConvex) touch(c);
+    }
+    pending.takeAll(work);
+    std::sort(work.begin(), work.end(), joinedEarlier);
 }
 
 // 1. Bodies: settings that need a rebuild of the compound mark it; damping is set in place.
