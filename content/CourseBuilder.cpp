@@ -98,6 +98,22 @@ struct Place {
     bool fittedBox = false; // a direct child of such a group: gets the group's box
 };
 
+void buildProp(SceneObject& parent, const PropData& p, SceneObject*& endPoint, const MaterialRef& road, Place at);
+
+// Builds a list of props, the next one's data fetched while one is built: building many
+// courses, a course's data has long left the cache when its props are built.
+void buildProps(SceneObject& parent, const std::vector<PropData>& props, SceneObject*& endPoint, const MaterialRef& road,
+                Place at) {
+    for (size_t i = 0; i < props.size(); ++i) {
+        if (i + 1 < props.size()) {
+            const char* next = reinterpret_cast<const char*>(&props[i + 1]);
+            for (size_t b = 0; b < sizeof(PropData); b += 64) __builtin_prefetch(next + b);
+            __builtin_prefetch(props[i + 1].name.data());
+        }
+        buildProp(parent, props[i], endPoint, road, at);
+    }
+}
+
 // `road`, when set, is the ground's own material (a dressed course's) in place of the shared one.
 void buildProp(SceneObject& parent, const PropData& p, SceneObject*& endPoint, const MaterialRef& road, Place at) {
     at.live = at.live && p.active;
@@ -152,7 +168,7 @@ void buildProp(SceneObject& parent, const PropData& p, SceneObject*& endPoint, c
     if (at.fittedBox) o.add<BoxCollider>();  // sized to the mesh as it wakes
     at.fitted = p.checkColliders;
     at.fittedBox = group;
-    for (const auto& c : p.children) buildProp(o, c, endPoint, road, at);
+    buildProps(o, p.children, endPoint, road, at);
 }
 
 
@@ -341,7 +357,7 @@ void drawAlong(MeshRenderer& mr, const std::string& model, float length, float p
 void buildCourse(SceneObject& parent, const CourseData& course, const MaterialRef& road) {
     SceneObject* endPoint = nullptr;
     const Place top{.live = parent.activeInHierarchy()};
-    for (const auto& p : course.props) buildProp(parent, p, endPoint, road, top);
+    buildProps(parent, course.props, endPoint, road, top);
     // The fence round the ground: a wall that collides everywhere, panels where it is drawn.
     for (const auto& wall : courseBoundary(course)) {
         SceneObject* none = nullptr;
