@@ -16,21 +16,44 @@ bool AllAdsSettings::gamePlayAdsInitOnce = false;
 
 namespace {
 
-std::vector<std::string>& adStore() {
-    static std::vector<std::string> calls;
+// A long run keeps only the newest entries, as the log does. Once full the record is a
+// ring: each entry replaces the oldest, where dropping the oldest from the front moved
+// the ten thousand after it, in the frame of every call.
+struct Record {
+    std::vector<std::string> ring;
+    size_t oldest = 0;  // where the ring starts once it is full
+
+    void add(std::string entry) {
+        if (ring.size() < AllAdsSettings::kMaxRecorded) {
+            if (ring.empty()) ring.reserve(AllAdsSettings::kMaxRecorded);  // no doubling copies later
+            ring.push_back(std::move(entry));
+            return;
+        }
+        ring[oldest] = std::move(entry);
+        oldest = (oldest + 1) % ring.size();
+    }
+    std::vector<std::string> inOrder() const {
+        std::vector<std::string> out;
+        out.reserve(ring.size());
+        out.insert(out.end(), ring.begin() + std::ptrdiff_t(oldest), ring.end());
+        out.insert(out.end(), ring.begin(), ring.begin() + std::ptrdiff_t(oldest));
+        return out;
+    }
+    void clear() {
+        ring.clear();
+        oldest = 0;
+    }
+};
+
+Record& adStore() {
+    static Record calls;
     return calls;
 }
-std::vector<std::string>& analyticsStore() {
-    static std::vector<std::string> events;
+Record& analyticsStore() {
+    static Record events;
     return events;
 }
-// A long run keeps only the newest entries, as the log does.
-void keepLast(std::vector<std::string>& record, std::string entry) {
-    if (record.size() >= AllAdsSettings::kMaxRecorded)
-        record.erase(record.begin(), record.begin() + std::ptrdiff_t(record.size() - AllAdsSettings::kMaxRecorded + 1));
-    record.push_back(std::move(entry));
-}
-void recordAdCall(std::string call) { keepLast(adStore(), std::move(call)); }
+void recordAdCall(std::string call) { adStore().add(std::move(call)); }
 
 int memoryMB() { return ts::Device::totalMemoryMB(); }
 bool reachable() { return ts::Device::networkReachable(); }
@@ -376,7 +399,7 @@ void AllAdsSettings::AnalyticsInitialization() {
 }
 
 void AllAdsSettings::LogEvent(const std::string& name) {
-    keepLast(analyticsStore(), name);
+    analyticsStore().add(name);
     if (!reachable()) return;
     auto* service = ts::analyticsService();
     if (!service) return;
@@ -510,8 +533,8 @@ void AllAdsSettings::OnSecondaryShowComplete(const std::string& placementId, ts:
 
 // ---- records ----
 
-const std::vector<std::string>& AllAdsSettings::adCalls() { return adStore(); }
-const std::vector<std::string>& AllAdsSettings::analyticsEvents() { return analyticsStore(); }
+std::vector<std::string> AllAdsSettings::adCalls() { return adStore().inOrder(); }
+std::vector<std::string> AllAdsSettings::analyticsEvents() { return analyticsStore().inOrder(); }
 
 void AllAdsSettings::clearRecords() {
     adStore().clear();

@@ -90,8 +90,8 @@ public:
     // The public calls received during the run and the analytics events asked for, in
     // order (kept through scene loads, for the state dump): the last kMaxRecorded of each.
     static constexpr size_t kMaxRecorded = 10000;
-    static const std::vector<std::string>& adCalls();
-    static const std::vector<std::string>& analyticsEvents();
+    static std::vector<std::string> adCalls();
+    static std::vector<std::string> analyticsEvents();
     // Forgets the records (tests that start a new run in the same process).
     static void clearRecords();
 

@@ -244,6 +244,19 @@ void BM_AdsStepAlone(benchmark::State& state) {
 }
 BENCHMARK(BM_AdsStepAlone)->Unit(benchmark::kNanosecond);
 
+// One ad call made once the manager's record of calls is full (a long session: it keeps
+// the last kMaxRecorded), offline, so the call is recorded and goes no further.
+void BM_AdCallWithFullRecord(benchmark::State& state) {
+    auto s = sceneWithAds(content::kMenuScene, true);
+    Runtime& rt = s->runtime();
+    AllAdsSettings* m = AllAdsSettings::Instance;
+    rt.device.offline = true;
+    AllAdsSettings::clearRecords();
+    for (size_t i = 0; i < AllAdsSettings::kMaxRecorded; ++i) m->ShowRectBannerAd(AdPosition::BottomRight);
+    for (auto _ : state) m->ShowRectBannerAd(AdPosition::BottomRight);
+}
+BENCHMARK(BM_AdCallWithFullRecord)->Unit(benchmark::kNanosecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

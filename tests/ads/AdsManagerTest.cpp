@@ -401,6 +401,22 @@ TEST_F(AdsFixture, AnalyticsEventsOfflineDroppedSendFailuresSwallowed) {
     EXPECT_EQ(AllAdsSettings::analyticsEvents(), (std::vector<std::string>{"lvlwin_3", "lvlfail_3", "lvlwin_4"}));
 }
 
+TEST_F(AdsFixture, EventRecordKeepsTheNewestInOrderAsItWraps) {
+    auto& m = manager();
+    rt.device.offline = true;  // recorded, not sent
+    const size_t n = AllAdsSettings::kMaxRecorded;
+    for (size_t count : {n - 1, n, n + 1, 2 * n + 7}) {
+        SCOPED_TRACE(count);
+        AllAdsSettings::clearRecords();
+        for (size_t i = 0; i < count; ++i) m.LogEvent("e" + std::to_string(i));
+        const auto events = AllAdsSettings::analyticsEvents();
+        ASSERT_EQ(events.size(), std::min(count, n));
+        const size_t first = count > n ? count - n : 0;
+        for (size_t k : {size_t(0), size_t(1), events.size() / 2, events.size() - 1})
+            EXPECT_EQ(events[k], "e" + std::to_string(first + k));
+    }
+}
+
 TEST_F(AdsFixture, AnalyticsDependencyFailureIsAnErrorAndCollectionStaysOff) {
     settings().failAnalyticsDeps = true;
     auto& m = manager();
