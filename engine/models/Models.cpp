@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -23,6 +24,14 @@ struct Loaded {
     std::vector<MaterialRef> materials;
     MaterialRef fallback;
     std::vector<int> parent;  // of each node, -1 for roots
+    // Each node's stand-ins (extras "standIns"), largest first, and which nodes stand in
+    // for another (drawn only in its place, never as a part of the whole model).
+    struct StandIn {
+        int node;
+        float below;
+    };
+    std::vector<std::vector<StandIn>> standIns;
+    std::vector<bool> standsIn;
     // Meshes handed out so far: a node whose geometry equals one of them (the wheels of a
     // side) gets the same mesh, so that the renderer draws them in one call.
     std::mutex madeMutex;
@@ -30,7 +39,8 @@ struct Loaded {
 };
 
 bool sameGeometry(const Mesh& a, const Mesh& b) {
-    return a.indices == b.indices && a.positions == b.positions && a.normals == b.normals && a.uvs == b.uvs;
+    return a.indices == b.indices && a.positions == b.positions && a.normals == b.normals && a.uvs == b.uvs &&
+           a.simpler == b.simpler && a.simplerBelow == b.simplerBelow;
 }
 
 // The mesh handed out before with the same geometry, or `mesh` itself from now on.
@@ -136,6 +146,30 @@ std::shared_ptr<Loaded> load(const std::string& name) {
                 fail(m->file, "node " + std::to_string(i) + " has a child that is not a node of its own");
             m->parent[size_t(ch)] = int(i);
         }
+    m->standIns.resize(m->gltf.nodes.size());
+    m->standsIn.assign(m->gltf.nodes.size(), false);
+    for (size_t i = 0; i < m->gltf.nodes.size(); ++i) {
+        const auto& extras = m->gltf.nodes[i].extras;
+        if (!extras.IsObject() || !extras.Has("standIns")) continue;
+        const std::string at = "node \"" + m->gltf.nodes[i].name + "\": ";
+        const auto& list = extras.Get("standIns");
+        if (!list.IsArray()) fail(m->file, at + "standIns must be a list");
+        float larger = std::numeric_limits<float>::infinity();
+        for (size_t k = 0; k < list.ArrayLen(); ++k) {
+            const auto& e = list.Get(int(k));
+            if (!e.IsObject() || !e.Has("node") || !e.Get("node").IsInt() || !e.Has("below") || !e.Get("below").IsNumber())
+                fail(m->file, at + "a stand-in needs a node (a number) and the size below which it is drawn");
+            const int n = e.Get("node").Get<int>();
+            const float below = float(e.Get("below").GetNumberAsDouble());
+            if (n < 0 || size_t(n) >= m->gltf.nodes.size() || size_t(n) == i)
+                fail(m->file, at + "stand-in " + std::to_string(k) + " names no other node");
+            if (!(below > 0) || !(below < larger))
+                fail(m->file, at + "stand-ins must come largest first, each below a size over 0 pixels");
+            m->standIns[i].push_back({n, below});
+            m->standsIn[size_t(n)] = true;
+            larger = below;
+        }
+    }
     ++c.read;
     c.models.emplace(name, m);
     return m;
@@ -260,29 +294,65 @@ void gather(const Loaded& m, int n, const Mat4& to, std::map<int, Mesh>& byMater
 std::vector<Part> parts(const std::string& model, const std::string& node) {
     auto m = load(model);
     std::map<int, Mesh> byMaterial;
+    // The node drawn, for its stand-ins: the one asked for, or the whole model's only root.
+    int top = -1;
+    Mat4 topFrame(1.0f);
     if (node.empty()) {
         const auto& g = m->gltf;
         int scene = g.defaultScene >= 0 ? g.defaultScene : 0;
         if (g.scenes.empty()) {
             for (size_t i = 0; i < g.nodes.size(); ++i)
-                if (m->parent[i] < 0) gather(*m, int(i), localOf(g.nodes[i]), byMaterial);
+                if (m->parent[i] < 0 && !m->standsIn[i]) gather(*m, int(i), localOf(g.nodes[i]), byMaterial);
         } else {
             if (size_t(scene) >= g.scenes.size()) fail(m->file, "its default scene does not exist");
             for (int r : g.scenes[size_t(scene)].nodes) {
                 if (r < 0 || size_t(r) >= g.nodes.size()) fail(m->file, "its scene names a node that does not exist");
                 gather(*m, r, localOf(g.nodes[size_t(r)]), byMaterial);
             }
+            if (g.scenes[size_t(scene)].nodes.size() == 1) {
+                top = g.scenes[size_t(scene)].nodes[0];
+                topFrame = localOf(g.nodes[size_t(top)]);
+            }
         }
     } else {
         int n = findNode(*m, node);
         if (n < 0) fail(m->file, "no node named \"" + node + "\"");
         gather(*m, n, Mat4(1.0f), byMaterial);
+        top = n;
+    }
+    const std::string name = model + (node.empty() ? "" : "/" + node);
+    // Each material's mesh stands in for the same material's one size up; a material a
+    // stand-in leaves out keeps the larger mesh below that size.
+    std::map<int, MeshRef> smaller;
+    std::map<int, float> smallerBelow;
+    const auto& standIns = top >= 0 ? m->standIns[size_t(top)] : std::vector<Loaded::StandIn>{};
+    for (size_t k = standIns.size(); k-- > 0;) {
+        std::map<int, Mesh> level;
+        gather(*m, standIns[k].node, topFrame * localOf(m->gltf.nodes[size_t(standIns[k].node)]), level);
+        std::map<int, MeshRef> made;
+        for (auto& [mat, mesh] : level) {
+            if (mesh.indices.empty()) continue;
+            mesh.name = name;
+            mesh.computeBounds();
+            if (auto it = smaller.find(mat); it != smaller.end()) {
+                mesh.simpler = it->second;
+                mesh.simplerBelow = smallerBelow[mat];
+            }
+            made[mat] = shared(*m, std::move(mesh));
+        }
+        smaller = std::move(made);
+        smallerBelow.clear();
+        for (const auto& [mat, mesh] : smaller) smallerBelow[mat] = standIns[k].below;
     }
     std::vector<Part> out;
     for (auto& [mat, mesh] : byMaterial) {
         if (mesh.indices.empty()) continue;
-        mesh.name = model + (node.empty() ? "" : "/" + node);
+        mesh.name = name;
         mesh.computeBounds();
+        if (auto it = smaller.find(mat); it != smaller.end()) {
+            mesh.simpler = it->second;
+            mesh.simplerBelow = smallerBelow[mat];
+        }
         out.push_back({shared(*m, std::move(mesh)), mat >= 0 ? m->materials[size_t(mat)] : m->fallback});
     }
     return out;

@@ -18,6 +18,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/store/PreferenceStore.h"
 #include "gameplay/LevelSelection.h"
+#include "platform/Meshes.h"
 #include "platform/Models.h"
 #include "platform/Physics.h"
 #include "platform/Rendering.h"
@@ -83,6 +84,44 @@ TEST(Models, NodesOfTheSameGeometryShareOneMesh) {
     models::setModelFolder({});
 }
 
+TEST(Models, StandInsComeWithTheirNodeAndNotInTheWholeModel) {
+    // A body of two materials; a stand-in of both under 24 pixels, and of the paint alone
+    // under 12 (the glass keeps its first stand-in below that).
+    modelgen::GltfModel m;
+    m.materials.push_back({"Paint", {0.8f, 0.1f, 0.1f, 1}, {0, 0, 0, 1}, 0.4f, "", 0});
+    m.materials.push_back({"Glass", {0.2f, 0.2f, 0.3f, 1}, {0, 0, 0, 1}, 0.1f, "", 0});
+    auto sphere = [](int sides) { return meshes::sphere(1, sides, sides / 2); };
+    m.nodes.push_back({"Body", {0, 0.5f, 0}, {{sphere(16), 0}, {sphere(12), 1}}, {}});
+    m.nodes[0].standIns.push_back({{"BodyFar", {}, {{sphere(8), 0}, {sphere(6), 1}}, {}}, 24});
+    m.nodes[0].standIns.push_back({{"BodyFarther", {}, {{sphere(4), 0}}, {}}, 12});
+    test::TempDir dir;
+    models::setModelFolder(dir.path());
+    std::ofstream(dir / "car.gltf") << modelgen::writeGltf(m);
+    for (const char* node : {"Body", ""}) {
+        SCOPED_TRACE(node);
+        const auto parts = models::parts("car", node);
+        ASSERT_EQ(parts.size(), 2u) << "the stand-ins are no parts of their own";
+        const Mesh& paint = *parts[0].mesh;
+        EXPECT_EQ(paint.positions.size(), sphere(16).positions.size());
+        ASSERT_TRUE(paint.simpler);
+        EXPECT_EQ(paint.simplerBelow, 24);
+        EXPECT_EQ(paint.simpler->positions.size(), sphere(8).positions.size());
+        ASSERT_TRUE(paint.simpler->simpler);
+        EXPECT_EQ(paint.simpler->simplerBelow, 12);
+        EXPECT_EQ(paint.simpler->simpler->positions.size(), sphere(4).positions.size());
+        EXPECT_FALSE(paint.simpler->simpler->simpler);
+        const Mesh& glass = *parts[1].mesh;
+        ASSERT_TRUE(glass.simpler);
+        EXPECT_EQ(glass.simpler->positions.size(), sphere(6).positions.size());
+        EXPECT_FALSE(glass.simpler->simpler);
+        // In the frame its node is drawn in: the whole model's stand-ins stand where the body does.
+        const float lift = *node ? 0.0f : 0.5f;
+        EXPECT_NEAR(paint.simpler->boundsMax.y, paint.boundsMax.y, 1e-4f);
+        EXPECT_NEAR(paint.boundsMax.y, 1 + lift, 1e-4f);
+    }
+    models::setModelFolder({});
+}
+
 TEST(Models, BrokenFilesNameTheFileAndTheFault) {
     test::TempDir dir;
     models::setModelFolder(dir.path());
@@ -107,6 +146,18 @@ TEST(Models, BrokenFilesNameTheFileAndTheFault) {
         {"badindex", edited([](auto& j) { for (int a : {0, 1, 2}) j["accessors"][a]["count"] = 2; }), "",
          "an index points past the vertices"},
         {"intpositions", edited([](auto& j) { j["accessors"][0]["componentType"] = 5125; }), "", "must be 3 floats"},
+        {"standinsnotalist", edited([](auto& j) { j["nodes"][0]["extras"]["standIns"] = 3; }), "",
+         "node \"Body\": standIns must be a list"},
+        {"standinnowhere", edited([](auto& j) { j["nodes"][0]["extras"]["standIns"] = {{{"node", 7}, {"below", 10}}}; }), "",
+         "stand-in 0 names no other node"},
+        {"standinitself", edited([](auto& j) { j["nodes"][0]["extras"]["standIns"] = {{{"node", 0}, {"below", 10}}}; }), "",
+         "stand-in 0 names no other node"},
+        {"standinnosize", edited([](auto& j) { j["nodes"][0]["extras"]["standIns"] = {{{"node", 0}}}; }), "",
+         "needs a node (a number) and the size"},
+        {"standinsgrow", edited([](auto& j) {
+             j["nodes"].push_back({{"name", "Far"}});
+             j["nodes"][0]["extras"]["standIns"] = {{{"node", 1}, {"below", 10}}, {{"node", 1}, {"below", 20}}};
+         }), "", "largest first"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -126,6 +126,9 @@ public:
         json children = json::array();
         for (const auto& ch : g.children) children.push_back(node(ch));
         if (!children.empty()) nodes[size_t(index)]["children"] = children;
+        json standIns = json::array();
+        for (const auto& s : g.standIns) standIns.push_back({{"node", node(s.node)}, {"below", tidy(s.below)}});
+        if (!standIns.empty()) nodes[size_t(index)]["extras"] = {{"standIns", standIns}};
         return index;
     }
 };

@@ -19,11 +19,23 @@ struct GltfMaterial {
     float uvScale = 0;         // texture repeats per uv unit; 0: as the uvs give
 };
 
+struct GltfStandIn;
+
 struct GltfNode {
     std::string name;
     Vec3 translation{0.0f};
     std::vector<std::pair<Mesh, int>> primitives;  // geometry in the node's frame, material index
     std::vector<GltfNode> children;
+    // Simpler versions of it and its children, largest first: nodes outside the scene,
+    // named in its extras ("standIns").
+    std::vector<GltfStandIn> standIns{};
+};
+
+// Drawn in the node's place where the node's bounding sphere is under `below` pixels in
+// radius on the picture.
+struct GltfStandIn {
+    GltfNode node;
+    float below = 0;
 };
 
 struct GltfModel {

@@ -37,6 +37,12 @@ GltfModel single(const std::string& name, std::vector<GltfMaterial> mats, std::v
 
 void add(Mesh& dst, const Mesh& src) { meshes::append(dst, src); }
 
+// `far`, a model of one node with the same materials as `m`'s one node, is drawn in its
+// place where that is under `below` pixels in radius on the picture (smaller ones last).
+void standIn(GltfModel& m, GltfModel far, float below) {
+    m.nodes[0].standIns.push_back({std::move(far.nodes[0]), below});
+}
+
 GltfModel tree() {
     Mesh trunk = frustum(0.2f, 0.12f, 2.6f, 7), crown;
     add(crown, placed(sphere(1.5f, 9, 6), {0, 3.6f, 0}, 0, {1, 0.85f, 1}));
@@ -197,25 +203,43 @@ GltfModel snowPine() {
                   {trunk, crown, snow});
 }
 
+// A long low mound, its part below the ground left out.
+Mesh drift(int segments, int rings) {
+    return above(placed(sphere(1.0f, segments, rings), {0, 0, 0}, 0, {2.4f, 0.6f, 1.1f}), 0);
+}
+
 GltfModel snowDrift() {
-    // Half under the ground: a long low mound, its part below the ground left out.
-    Mesh drift = above(placed(sphere(1.0f, 14, 7), {0, 0, 0}, 0, {2.4f, 0.6f, 1.1f}), 0);
-    return single("SnowDrift", {mat("Snow", {0.93f, 0.95f, 1, 1}, 0.8f, "snow_verge", 1)}, {drift});
+    auto snow = [] { return std::vector{mat("Snow", {0.93f, 0.95f, 1, 1}, 0.8f, "snow_verge", 1)}; };
+    GltfModel m = single("SnowDrift", snow(), {drift(14, 7)});
+    // Seen small, so low a mound needs few rings (its outline moves by under half a
+    // pixel), and further off fewer sides too.
+    standIn(m, single("SnowDriftFar", snow(), {drift(14, 4)}), 24);
+    standIn(m, single("SnowDriftFarther", snow(), {drift(10, 4)}), 12);
+    return m;
 }
 
 GltfModel snowman() {
-    Mesh snow, coal, carrot;
-    add(snow, placed(sphere(0.5f, 12, 8), {0, 0.45f, 0}));
-    add(snow, placed(sphere(0.36f, 12, 8), {0, 1.12f, 0}));
-    add(snow, placed(sphere(0.25f, 10, 7), {0, 1.62f, 0}));
-    for (float x : {-0.09f, 0.09f}) add(coal, placed(sphere(0.035f, 6, 4), {x, 1.7f, 0.22f}));
-    for (float y : {0.95f, 1.12f, 1.29f}) add(coal, placed(sphere(0.04f, 6, 4), {0, y, 0.35f}));
-    add(carrot, meshes::transformed(cone(0.05f, 0.28f, 8), glm::translate(Mat4(1.0f), Vec3(0, 1.62f, 0.22f)) *
-                                                            glm::rotate(Mat4(1.0f), glm::radians(90.0f), Vec3(1, 0, 0))));
-    return single("Snowman",
-                  {mat("Snow", {0.93f, 0.95f, 1, 1}, 0.8f, "snow_verge", 1), mat("Coal", {0.05f, 0.05f, 0.06f, 1}, 0.6f),
-                   mat("Carrot", {0.95f, 0.45f, 0.1f, 1}, 0.7f)},
-                  {snow, coal, carrot});
+    // Its spheres with `k` times the sides and rings.
+    auto build = [](const std::string& name, float k) {
+        auto n = [k](int full) { return std::max(3, int(std::lround(float(full) * k))); };
+        Mesh snow, coal, carrot;
+        add(snow, placed(sphere(0.5f, n(12), n(8)), {0, 0.45f, 0}));
+        add(snow, placed(sphere(0.36f, n(12), n(8)), {0, 1.12f, 0}));
+        add(snow, placed(sphere(0.25f, n(10), n(7)), {0, 1.62f, 0}));
+        for (float x : {-0.09f, 0.09f}) add(coal, placed(sphere(0.035f, n(6), n(4)), {x, 1.7f, 0.22f}));
+        for (float y : {0.95f, 1.12f, 1.29f}) add(coal, placed(sphere(0.04f, n(6), n(4)), {0, y, 0.35f}));
+        add(carrot, meshes::transformed(cone(0.05f, 0.28f, n(8)), glm::translate(Mat4(1.0f), Vec3(0, 1.62f, 0.22f)) *
+                                                                   glm::rotate(Mat4(1.0f), glm::radians(90.0f), Vec3(1, 0, 0))));
+        return single(name,
+                      {mat("Snow", {0.93f, 0.95f, 1, 1}, 0.8f, "snow_verge", 1), mat("Coal", {0.05f, 0.05f, 0.06f, 1}, 0.6f),
+                       mat("Carrot", {0.95f, 0.45f, 0.1f, 1}, 0.7f)},
+                      {snow, coal, carrot});
+    };
+    GltfModel m = build("Snowman", 1);
+    // Under 10 pixels its largest ball is under 5 across: two thirds of the sides and
+    // rings move its outline by under half a pixel.
+    standIn(m, build("SnowmanFar", 0.65f), 10);
+    return m;
 }
 
 // The forest setting's own: a tall pine, a fallen log, a rock.
