@@ -659,7 +659,12 @@ void Runtime::removeDestroyedComponents() {
 void Runtime::removeDestroyed() {
     if (!anyDestroyed_) return;
     anyDestroyed_ = false;
+    // The list's memory is the last removal's on this thread, runtimes before this one's
+    // included: fresh memory for a list this long would be page faults.
+    thread_local std::vector<SceneObject*> kept;
     std::vector<SceneObject*> dying;
+    dying.swap(kept);
+    dying.clear();
     dying.reserve(marked_);  // one block, not a doubling chain through fresh memory
     marked_ = 0;
     for (auto* o : list_)
@@ -714,6 +719,8 @@ void Runtime::removeDestroyed() {
     if (!changed_.empty()) std::erase_if(changed_, [](SceneObject* o) { return o->freeing_; });
     forgetHooked();
     std::erase_if(owned_, [](const std::unique_ptr<SceneObject>& o) { return o->freeing_; });
+    dying.clear();
+    kept.swap(dying);
 }
 
 // ---- services ----

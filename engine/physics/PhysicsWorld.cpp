@@ -540,7 +540,12 @@ void PhysicsWorld::objectsLeaving(const std::vector<SceneObject*>& objs) {
         Collider* collider;
         Rigidbody* body;
     };
+    // The last list's memory on this thread, worlds before this one's included: fresh
+    // memory for a list this long would be page faults.
+    thread_local std::vector<Going> kept;
     std::vector<Going> going;
+    going.swap(kept);
+    going.clear();
     going.reserve(objs.size());
     constexpr size_t kAhead = 4;
     for (size_t k = 0; k < objs.size(); ++k) {
@@ -576,6 +581,8 @@ void PhysicsWorld::objectsLeaving(const std::vector<SceneObject*>& objs) {
         if (going[i].collider) removeCollider(*going[i].collider);
         else removeBody(*going[i].body);
     }
+    going.clear();
+    kept.swap(going);
 }
 
 void PhysicsWorld::objectDestroyed(SceneObject& obj) {
