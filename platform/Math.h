@@ -20,7 +20,7 @@ struct Color {
 // m * Vec4(p, 1) with GLM's sums, (m0 x + m1 y) + (m2 z + m3), to the same bits. Written
 // out it stays in registers: built on the stack, the Vec4 is read back whole right after
 // being written in parts, which stalls the load.
-inline Vec3 transformPoint(const Mat4& m, Vec3 p) { return Vec3((m[0] * p.x + m[1] * p.y) + (m[2] * p.z + m[3])); }
+[[gnu::always_inline]] inline Vec3 transformPoint(const Mat4& m, Vec3 p) { return Vec3((m[0] * p.x + m[1] * p.y) + (m[2] * p.z + m[3])); }
 
 // Rotation from Euler angles in degrees, applied Z, then X, then Y (yaw last).
 Quat quatFromEuler(Vec3 degrees);
