@@ -108,7 +108,6 @@ void buildProps(SceneObject& parent, const std::vector<PropData>& props, SceneOb
         if (i + 1 < props.size()) {
             const char* next = reinterpret_cast<const char*>(&props[i + 1]);
             for (size_t b = 0; b < sizeof(PropData); b += 64) __builtin_prefetch(next + b);
-            __builtin_prefetch(props[i + 1].name.data());
         }
         buildProp(parent, props[i], endPoint, road, at);
     }
