@@ -283,7 +283,25 @@ void Runtime::collectActivation(SceneObject& obj, bool parentActive, std::vector
 }
 
 void Runtime::objectActivationChanged(SceneObject& obj) {
-    std::vector<SceneObject*> on, off;
+    // The lists of this depth (a hook may switch other objects), kept between calls so a
+    // switch costs no allocations once the lists have grown to the largest one seen.
+    if (activationLists_.size() <= activationDepth_) {
+        activationLists_.push_back(std::make_unique<ActivationLists>());
+        activationLists_.back()->on.reserve(1024);
+        activationLists_.back()->off.reserve(1024);
+    }
+    ActivationLists& lists = *activationLists_[activationDepth_];
+    struct Leave {
+        size_t& depth;
+        ActivationLists& lists;
+        ~Leave() {
+            --depth;
+            lists.on.clear();
+            lists.off.clear();
+        }
+    } leave{++activationDepth_, lists};
+    std::vector<SceneObject*>& on = lists.on;
+    std::vector<SceneObject*>& off = lists.off;
     bool parentActive = obj.parent_ ? obj.parent_->activeInHierarchy_ : true;
     collectActivation(obj, parentActive, on, off);
     liveDirty_ = true;

@@ -231,6 +231,12 @@ private:
     std::vector<RoutineRec> routines_;
     uint64_t seq_ = 0;
     bool inRoutine_ = false;
+    // What objectActivationChanged collects, one pair of lists per depth of nested calls.
+    struct ActivationLists {
+        std::vector<SceneObject*> on, off;
+    };
+    std::vector<std::unique_ptr<ActivationLists>> activationLists_;
+    size_t activationDepth_ = 0;
 
     std::vector<System*> systems_;
     std::mutex queueMutex_;
