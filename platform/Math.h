@@ -24,6 +24,10 @@ struct Color {
 
 // Rotation from Euler angles in degrees, applied Z, then X, then Y (yaw last).
 Quat quatFromEuler(Vec3 degrees);
+// Its two parts, quatFromEuler(d) == yawPitchOf(d) * rollOf(d.z) to the bit: something that
+// turns about Z alone keeps the first.
+Quat yawPitchOf(Vec3 degrees);
+Quat rollOf(float degrees);
 // Euler angles in degrees (each in [0, 360)) of a rotation, inverse of quatFromEuler.
 Vec3 eulerFromQuat(Quat q);
 

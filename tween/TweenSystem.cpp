@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/Log.h"
 
@@ -23,6 +24,8 @@ float shortWay(float deg) {
 }
 
 bool sameRotation(Quat a, Quat b) { return std::abs(glm::dot(a, b)) > 1.0f - 1e-6f; }
+
+bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 }  // namespace
 
@@ -184,7 +187,16 @@ void TweenSystem::begin(Rec& r) {
         Vec3 eul = sameRotation(now, r.written) ? r.writtenEuler : (world ? o.eulerAngles() : o.localEulerAngles());
         for (int i = 0; i < 3; ++i)
             if (r.axes & (1 << i)) eul[i] = r.from[i] + r.to[i] * e;
-        if (world) o.setEulerAngles(eul); else o.setLocalEulerAngles(eul);
+        // As setEulerAngles: the yaw and pitch part made again only when those angles
+        // change (a board that swings about Z keeps it).
+        if (!r.yawPitchMade || !sameBits(r.yawPitchX, eul.x) || !sameBits(r.yawPitchY, eul.y)) {
+            r.yawPitch = yawPitchOf(eul);
+            r.yawPitchX = eul.x;
+            r.yawPitchY = eul.y;
+            r.yawPitchMade = true;
+        }
+        const Quat q = r.yawPitch * rollOf(eul.z);
+        if (world) o.setRotation(q); else o.setLocalRotation(q);
         r.written = world ? o.rotation() : o.localRotation();
         r.writtenEuler = eul;
         break;

@@ -47,6 +47,10 @@ private:
         float applied = 0;          // rotateBy: eased progress already applied
         Quat written{1, 0, 0, 0};   // rotateTo: the rotation last written
         Vec3 writtenEuler{0.0f};
+        // rotateTo: the yaw and pitch part of the rotation, made from these two angles.
+        Quat yawPitch{1, 0, 0, 0};
+        float yawPitchX = 0, yawPitchY = 0;
+        bool yawPitchMade = false;
     };
     void begin(Rec& r);
     void apply(Rec& r, float e);

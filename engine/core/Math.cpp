@@ -4,13 +4,14 @@
 
 namespace ts {
 
-Quat quatFromEuler(Vec3 d) {
+Quat yawPitchOf(Vec3 d) {
     Vec3 r = glm::radians(d);
-    Quat qy = glm::angleAxis(r.y, Vec3(0, 1, 0));
-    Quat qx = glm::angleAxis(r.x, Vec3(1, 0, 0));
-    Quat qz = glm::angleAxis(r.z, Vec3(0, 0, 1));
-    return qy * qx * qz;
+    return glm::angleAxis(r.y, Vec3(0, 1, 0)) * glm::angleAxis(r.x, Vec3(1, 0, 0));
 }
+
+Quat rollOf(float degrees) { return glm::angleAxis(glm::radians(degrees), Vec3(0, 0, 1)); }
+
+Quat quatFromEuler(Vec3 d) { return yawPitchOf(d) * rollOf(d.z); }
 
 static float wrap360(float a) {
     a = std::fmod(a, 360.0f);
