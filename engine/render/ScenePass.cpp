@@ -391,25 +391,15 @@ void ScenePass::drawSky(Camera& cam, const Mat4& viewProj, Vec3 sunDir, Vec3 sun
     glDepthMask(GL_TRUE);
 }
 
-void ScenePass::ensureParticleIndices(size_t count) {
-    if (count <= particleCapacity_) return;
-    if (!particleVao_) {
-        glGenVertexArrays(1, &particleVao_);
-        glGenBuffers(1, &particleIndices_);
-    }
-    particleCapacity_ = std::max(count, particleCapacity_ * 2);
-    std::vector<uint32_t> idx;
-    idx.reserve(particleCapacity_ * 6);
-    for (uint32_t n = 0; n < uint32_t(particleCapacity_); ++n)
-        idx.insert(idx.end(), {4 * n, 4 * n + 1, 4 * n + 2, 4 * n + 2, 4 * n + 1, 4 * n + 3});
-    glBindVertexArray(particleVao_);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, particleIndices_);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * sizeof(uint32_t)), idx.data(), GL_STATIC_DRAW);
-}
-
-void ScenePass::drawParticles(Camera& cam, const Mat4& viewProj, const Mat4& view, Vec3 sunColour) {
-    const Mat4 inv = glm::inverse(view);
-    const Vec3 eye(inv[3]), right = glm::normalize(Vec3(inv[0])), up = glm::normalize(Vec3(inv[1]));
+void ScenePass::drawParticles(Camera& cam, const Mat4& viewProj, const Mat4& view, Vec3 sunColour,
+                              float pixelsPerMetre, int w, int h, bool scissored) {
+    const Vec3 eye(glm::inverse(view)[3]);
+    // A point is dropped whole once its centre leaves the view, so a large flake would
+    // vanish at the picture's edge while half of it still shows: they are drawn into a
+    // view wider by a margin all round, at the same places, cut at the picture's edge.
+    constexpr int kMargin = 64;
+    const Vec3 squeeze(float(w) / float(w + 2 * kMargin), float(h) / float(h + 2 * kMargin), 1);
+    const Mat4 wider = glm::scale(Mat4(1.0f), squeeze) * viewProj;
     const Atmosphere& air = RenderSettings::atmosphere;
     const Color amb = RenderSettings::ambient;
     // Light falls on a flake from every side: the sky's and about half the sun's; at night
@@ -423,10 +413,14 @@ void ScenePass::drawParticles(Camera& cam, const Mat4& viewProj, const Mat4& vie
         Program& prog = shaders_.particles();
         if (!bound) {
             glUseProgram(prog.id);
-            glUniformMatrix4fv(prog.loc("uViewProj"), 1, GL_FALSE, &viewProj[0][0]);
+            glUniformMatrix4fv(prog.loc("uViewProj"), 1, GL_FALSE, &wider[0][0]);
             glUniform3f(prog.loc("uEye"), eye.x, eye.y, eye.z);
-            glUniform3f(prog.loc("uRight"), right.x, right.y, right.z);
-            glUniform3f(prog.loc("uUp"), up.x, up.y, up.z);
+            glUniform1f(prog.loc("uPixelsPerMetre"), pixelsPerMetre);
+            glViewport(-kMargin, -kMargin, w + 2 * kMargin, h + 2 * kMargin);
+            if (!scissored) {
+                glEnable(GL_SCISSOR_TEST);
+                glScissor(0, 0, w, h);
+            }
             glUniform2f(prog.loc("uFog"), air.fogStart, air.fogDensity);
             glUniform3f(prog.loc("uFogColour"), air.fogColour.r, air.fogColour.g, air.fogColour.b);
             glUniform3f(prog.loc("uLight"), light.x, light.y, light.z);
@@ -435,11 +429,12 @@ void ScenePass::drawParticles(Camera& cam, const Mat4& viewProj, const Mat4& vie
             glEnable(GL_DEPTH_TEST);
             glDepthMask(GL_FALSE);
             glDisable(GL_CULL_FACE);
+            // OpenGL ES always takes a point's size from its vertex stage.
+            if (!gles_) glEnable(GL_PROGRAM_POINT_SIZE);
+            if (!particleVao_) glGenVertexArrays(1, &particleVao_);
+            glBindVertexArray(particleVao_);
             bound = true;
         }
-        const size_t count = std::min(size_t(pf->count), size_t(INT32_MAX / 6));
-        ensureParticleIndices(count);
-        glBindVertexArray(particleVao_);  // no attributes: corners and places come from the ids
         const Vec3 centre = eye + Vec3(0, pf->above, 0);
         glUniform3f(prog.loc("uCentre"), centre.x, centre.y, centre.z);
         glUniform3f(prog.loc("uExtent"), pf->extent.x, pf->extent.y, pf->extent.z);
@@ -448,12 +443,14 @@ void ScenePass::drawParticles(Camera& cam, const Mat4& viewProj, const Mat4& vie
         glUniform4f(prog.loc("uColour"), pf->colour.r, pf->colour.g, pf->colour.b, pf->colour.a);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, gpu_.texture(pf->texture));
-        glDrawElements(GL_TRIANGLES, GLsizei(count * 6), GL_UNSIGNED_INT, nullptr);
-        stats_.triangles += 2L * pf->count;
+        glDrawArrays(GL_POINTS, 0, GLsizei(pf->count));
         ++stats_.drawCalls;
         ++stats_.particleDraws;
     }
     if (!bound) return;
+    glViewport(0, 0, w, h);
+    if (!scissored) glDisable(GL_SCISSOR_TEST);
+    if (!gles_) glDisable(GL_PROGRAM_POINT_SIZE);
     glBindVertexArray(0);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
@@ -696,7 +693,8 @@ void ScenePass::renderCamera(Camera& cam) {
         drawItems(blendItems, textured, Order::BackToFront);
         glDepthMask(GL_TRUE);
     }
-    if (!frame_.particles.empty()) drawParticles(cam, viewProj, view, sunColour);
+    if (!frame_.particles.empty())
+        drawParticles(cam, viewProj, view, sunColour, std::abs(proj[1][1]) * 0.5f * float(h), w, h, partial);
     glFrontFace(GL_CW);
     glActiveTexture(GL_TEXTURE0);
     if (partial) glDisable(GL_SCISSOR_TEST);

@@ -75,7 +75,10 @@ private:
     void drawItems(std::vector<DrawItem>& items, const ProgramFor& programFor, Order order = Order::Any);
     void drawSky(Camera& cam, const Mat4& viewProj, Vec3 sunDir, Vec3 sunColour);
     // The particle fields the camera sees, one draw each, over everything else.
-    void drawParticles(Camera& cam, const Mat4& viewProj, const Mat4& view, Vec3 sunColour);
+    // pixelsPerMetre: across the picture at unit distance along the view; w, h: the
+    // picture's size; scissored: drawing is cut to a part of it already.
+    void drawParticles(Camera& cam, const Mat4& viewProj, const Mat4& view, Vec3 sunColour, float pixelsPerMetre, int w,
+                       int h, bool scissored);
 
     Shaders& shaders_;
     GpuCache& gpu_;
@@ -121,12 +124,7 @@ private:
     float shadowTexel_ = 0.1f;  // world size of a shadow map texel
     bool shadowValid_ = false;
     GLuint skyVao_ = 0;
-    // Particle quads as triangles by index (4n, 4n+1, 4n+2, 4n+2, 4n+1, 4n+3): one draw of
-    // a whole field, where one instance a particle cost the rasteriser's vertex stage a
-    // pass of its own for every four vertices.
-    GLuint particleVao_ = 0, particleIndices_ = 0;
-    size_t particleCapacity_ = 0;
-    void ensureParticleIndices(size_t count);
+    GLuint particleVao_ = 0;  // no attributes: a particle's number is its vertex's
     std::vector<float> instanceData_;
     std::vector<Group> groups_;
     std::vector<DrawItem> shadowItems_;

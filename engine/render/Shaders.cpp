@@ -332,20 +332,20 @@ void main() {
 }
 )";
 
-// Particle fields: quads facing the camera, four vertices each in one draw (vertex 4n + c
-// is corner c of particle n), placed from the particle's number alone (a hash gives its spot in the box, its speed, size and phase), wrapped
-// into the box round the eye, faded near the box's edges and the eye, and fogged.
+// Particle fields: one point each in one draw (vertex n is particle n), a square facing
+// the camera as wide as the particle on the picture, placed from the particle's number
+// alone (a hash gives its spot in the box, its speed, size and phase), wrapped into the box
+// round the eye, faded near the box's edges and the eye, and fogged. A point is one vertex
+// and one primitive for the rasteriser where a quad of two triangles was four and two.
 const char* kParticlesVs = R"(
 uniform mat4 uViewProj;
 uniform vec3 uEye;
 uniform vec3 uCentre;   // the box's centre
 uniform vec3 uExtent;
-uniform vec3 uRight;    // the camera's axes in the world
-uniform vec3 uUp;
 uniform vec3 uFall;     // drift per second
 uniform vec3 uTimeSway; // game time, sway in metres, size in metres
 uniform vec2 uFog;      // start, density per metre
-out vec2 vUv;
+uniform float uPixelsPerMetre;  // across the picture at unit distance along the view
 out float vAlpha;
 out float vFog;
 vec3 hash3(uint n) {
@@ -355,8 +355,7 @@ vec3 hash3(uint n) {
     return vec3(v) * (1.0 / 4294967296.0);
 }
 void main() {
-    uint particle = uint(gl_VertexID >> 2);
-    int corner = gl_VertexID & 3;
+    uint particle = uint(gl_VertexID);
     vec3 r = hash3(particle + 1u);
     vec3 q = hash3(particle + 7919u);
     float t = uTimeSway.x;
@@ -368,18 +367,16 @@ void main() {
     vec3 at = uCentre + local;
     float eye = length(at - uEye);
     vAlpha = (1.0 - smoothstep(0.7, 1.0, max(max(edge.x, edge.y), edge.z))) * smoothstep(0.4, 1.2, eye);
-    vec2 c = vec2(float(corner & 1), float(corner >> 1)) * 2.0 - 1.0;
-    vUv = c * 0.5 + 0.5;
-    float size = uTimeSway.z * (0.6 + 0.8 * q.x) * 0.5;
-    at += (uRight * c.x + uUp * c.y) * size;
     float f = max(eye - uFog.x, 0.0) * uFog.y;
     vFog = exp2(-f * f);
     gl_Position = uViewProj * vec4(at, 1.0);
+    // A square of its size facing the camera shows this wide at its distance along the view.
+    float size = uTimeSway.z * (0.6 + 0.8 * q.x);
+    gl_PointSize = size * uPixelsPerMetre / max(gl_Position.w, 1e-3);
 }
 )";
 
 const char* kParticlesFs = R"(
-in vec2 vUv;
 in float vAlpha;
 in float vFog;
 uniform sampler2D uTex;
@@ -388,7 +385,8 @@ uniform vec3 uLight;     // sky and sun light on the particles
 uniform vec3 uFogColour;
 out vec4 fragColour;
 void main() {
-    vec4 c = texture(uTex, vUv) * uColour;
+    // The point's corner at the top left is the texture's top left, as on a quad.
+    vec4 c = texture(uTex, vec2(gl_PointCoord.x, 1.0 - gl_PointCoord.y)) * uColour;
     fragColour = vec4(mix(uFogColour, c.rgb * uLight, vFog), c.a * vAlpha);
 }
 )";

@@ -635,6 +635,36 @@ TEST_F(RenderScene, ParticleFieldDrawsInOneCallOnItsLayer) {
     EXPECT_TRUE(px == plain);
 }
 
+// Flakes whose centres lie just past the top of the picture still show the half of them
+// that reaches into it, as a square of their size would: nothing vanishes at the edge.
+TEST_F(RenderScene, ParticlesPastTheEdgeShowWhatReachesIn) {
+    // The field's box, a small one, is 2 m over the eye; the camera looks up at 53.4
+    // degrees, so the box's centre is about 18 pixels over the top of the 60-degree view.
+    camObj->setEulerAngles({-53.4f, 0, 0});
+    frame();
+    const std::vector<uint8_t> plain = px;
+    auto& field = createObject("Snow").add<ParticleField>();
+    field.count = 60;
+    field.extent = {0.3f, 0.3f, 0.3f};
+    field.above = 2;
+    field.fall = {0, 0, 0};
+    field.sway = 0;
+    field.size = 0.7f;
+    field.texture = "white";
+    frame();
+    auto brighterIn = [&](int y0, int y1) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = 0; x < W; ++x) {
+                const size_t i = (size_t(y) * W + size_t(x)) * 4;
+                n += px[i] + px[i + 1] + px[i + 2] > plain[i] + plain[i + 1] + plain[i + 2] + 60;
+            }
+        return n;
+    };
+    EXPECT_GT(brighterIn(0, 4), 40) << "the flakes' lower halves along the top edge";
+    EXPECT_EQ(brighterIn(H / 2, H), 0) << "and nothing of them far from it";
+}
+
 TEST_F(RenderScene, RenderTextureCameraFeedsAPicture) {
     // A second camera looking only at the blue box, drawn into a texture shown full screen
     // over the scene.
