@@ -164,7 +164,8 @@ void buildProp(SceneObject& parent, const PropData& p, SceneObject*& endPoint, c
     }
     if (p.plank) o.add<plank>();
     if (p.checkColliders && !group) o.add<checkColliders>();  // rebuilt when it first starts
-    if (at.fittedBox) o.add<BoxCollider>();  // sized to the mesh as it wakes
+    // Sized to the mesh as it wakes. A group inside the group would take it off again at its own start.
+    if (at.fittedBox && !group) o.add<BoxCollider>();
     at.fitted = p.checkColliders;
     at.fittedBox = group;
     buildProps(o, p.children, endPoint, road, at);

@@ -100,13 +100,16 @@ TEST_F(Builder, CoursesAreBuiltOnlyWhenActivated) {
 
 // A collider group built active is built as its start would leave it; one built inactive
 // is rebuilt as it first starts. Both end alike: one box fitted to each direct child's mesh
-// (an inactive child keeps its own collider besides), none on the group or below.
+// (an inactive child keeps its own collider besides), none on the group or below, and a
+// group inside the group ends as a group.
 TEST_F(Builder, ColliderGroupsEndWithOneFittedBoxPerDirectChild) {
     const char* group = R"json({"name": "NAME", "kind": "empty", "checkColliders": true, "active": ACTIVE, "children": [
  {"name": "stand", "kind": "box", "size": [0.3, 1, 0.4], "pos": [1, 0.5, 0], "meshCollider": true,
   "children": [{"name": "reflector", "kind": "box", "size": [0.32, 0.08, 0.32], "box": true}]},
  {"name": "rod", "kind": "cylinder", "size": [0.2, 2, 0.2], "pos": [2, 1, 0], "box": [1, 1, 1]},
- {"name": "spare", "kind": "box", "size": [0.5, 0.5, 0.5], "pos": [3, 1, 0], "active": false, "box": [2, 2, 2]}]})json";
+ {"name": "spare", "kind": "box", "size": [0.5, 0.5, 0.5], "pos": [3, 1, 0], "active": false, "box": [2, 2, 2]},
+ {"name": "inner", "kind": "box", "size": [1, 1, 1], "pos": [4, 1, 0], "checkColliders": true, "box": true, "children": [
+  {"name": "post", "kind": "box", "size": [0.25, 1.5, 0.25], "meshCollider": true}]}]})json";
     auto groupNamed = [&](const std::string& name, bool active) {
         std::string g = group;
         g.replace(g.find("NAME"), 4, name);
@@ -143,6 +146,7 @@ TEST_F(Builder, ColliderGroupsEndWithOneFittedBoxPerDirectChild) {
         {"/stand", {"box 0.300000 1.000000"}},
         {"/rod", {"box 0.200000 2.000000"}},
         {"/spare", {"box", "box"}},
+        {"/inner/post", {"box 0.250000 1.500000"}},  // a group in the group: its own box goes at its start
     };
     SceneObject& built = *root.findChild("Built");
     EXPECT_EQ(colliders(built), want) << "before its first frame";
