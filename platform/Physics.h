@@ -42,6 +42,7 @@ public:
 private:
     float mass_ = 1;
     bool kinematic_ = false;
+    bool inWorld_ = false;  // in the physics world's books: read without its record
     Vec3 velocity_{0.0f}, angular_{0.0f};  // kept while the body is out of the world
     std::unique_ptr<Impl> impl_;
     friend class PhysicsWorld;
@@ -69,6 +70,7 @@ public:
 protected:
     void shapeChanged();
     bool trigger_ = false;
+    bool inWorld_ = false;  // in the physics world's books: read without its record
     Vec3 center_{0.0f};
     std::unique_ptr<Impl> impl_;
     friend class PhysicsWorld;

@@ -28,7 +28,7 @@ void settle(bool placedOnce) {
 }  // namespace
 
 Rigidbody::~Rigidbody() {
-    if (impl_ && impl_->world) impl_->world->removeBody(*this);
+    if (inWorld_) impl_->world->removeBody(*this);
     settle(impl_ != nullptr);
 }
 
@@ -94,11 +94,11 @@ void Rigidbody::onEnable() {
 }
 
 void Rigidbody::onDisable() {
-    if (impl_ && impl_->world) impl_->world->removeBody(*this);
+    if (inWorld_) impl_->world->removeBody(*this);
 }
 
 void Rigidbody::onDestroy() {
-    if (impl_ && impl_->world) impl_->world->removeBody(*this);
+    if (inWorld_) impl_->world->removeBody(*this);
     settle(impl_ != nullptr);
 }
 
@@ -107,7 +107,7 @@ void Rigidbody::onDestroy() {
 Collider::Collider() = default;
 
 Collider::~Collider() {
-    if (impl_ && impl_->world) impl_->world->removeCollider(*this);
+    if (inWorld_) impl_->world->removeCollider(*this);
     settle(impl_ != nullptr);
 }
 
@@ -147,11 +147,11 @@ void Collider::onEnable() {
 }
 
 void Collider::onDisable() {
-    if (impl_ && impl_->world) impl_->world->removeCollider(*this);
+    if (inWorld_) impl_->world->removeCollider(*this);
 }
 
 void Collider::onDestroy() {
-    if (impl_ && impl_->world) impl_->world->removeCollider(*this);
+    if (inWorld_) impl_->world->removeCollider(*this);
     settle(impl_ != nullptr);
 }
 

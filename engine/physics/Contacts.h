@@ -30,6 +30,7 @@ public:
     void forgetCollider(uint32_t serial);
     // A destroyed object: nothing more is reported to it or about it.
     void forgetObject(const SceneObject& obj);
+    bool remembersObjects() const { return !keys_.empty(); }
 
     size_t touchingPairs() const { return pairs_.size(); }
 

@@ -41,15 +41,16 @@ struct Collider::Impl {
     TS_POOLED_ALLOCATION
     Collider* owner = nullptr;
     PhysicsWorld* world = nullptr;  // set while registered
+    // Its Bullet objects, beside the world: what freeing the record reads lies together.
+    std::unique_ptr<btCollisionShape> shape;
+    std::unique_ptr<btTriangleMesh> triangles;
+    std::unique_ptr<btRigidBody> own;  // static or trigger object (not in a compound)
     uint32_t serial = 0;            // unique, for stable pair keys
     uint64_t order = 0;             // when it joined the world: Bullet sees colliders in this order
     int slot = -1, pendingSlot = -1, meshSlot = -1;  // places in the world's lists
     bool recheckBody = false;       // a body came above it: look for its body again
     uint64_t bodyLookedUp = 0;      // the hierarchy revision its body was last looked for at
     bool isMesh = false;
-    std::unique_ptr<btCollisionShape> shape;
-    std::unique_ptr<btTriangleMesh> triangles;
-    std::unique_ptr<btRigidBody> own;  // static or trigger object (not in a compound)
     Rigidbody* body = nullptr;         // the body it is placed on (compound child or body trigger)
     int childIndex = -1;
     bool placed = false;

@@ -241,6 +241,11 @@ struct PhysicsWorld::State {
     // won panel, a pause) costs a flag per collider instead of its broadphase removal.
     std::vector<btRigidBody*> leaving;
     size_t leavingMoving = 0;  // of them, the ones a step would move (not static)
+    // Bodies and colliders registered so far, and the count when objectsLeaving last took
+    // out the ones on the objects that go (the list it was given).
+    uint64_t registrations = 0;
+    uint64_t registrationsAtLeaving = 0;
+    const std::vector<SceneObject*>* leftObjects = nullptr;
     bool deferLeaving = false;  // removals now may wait (switched off, not destroyed)
 
     // Takes a Bullet object out of the world, now or with the ones waiting.
@@ -429,6 +434,8 @@ void PhysicsWorld::addBody(Rigidbody& rb) {
     auto* bi = rb.impl();
     if (!bi || bi->world == this) return;
     bi->world = this;
+    rb.inWorld_ = true;
+    ++s_->registrations;
     bi->compoundDirty = true;
     bi->restoreVelocity = true;
     s_->bodies.push_back(&rb);
@@ -467,6 +474,7 @@ void PhysicsWorld::removeBody(Rigidbody& rb) {
     }
     s.deferLeaving = defer;
     bi->world = nullptr;
+    rb.inWorld_ = false;
     s.bodies.erase(std::remove(s.bodies.begin(), s.bodies.end(), &rb), s.bodies.end());
     rt_.watch(rb.object(), false);
 }
@@ -475,6 +483,8 @@ void PhysicsWorld::addCollider(Collider& c) {
     auto* ci = c.impl();
     if (!ci || ci->world == this) return;
     ci->world = this;
+    c.inWorld_ = true;
+    ++s_->registrations;
     ci->dirty = true;
     ci->order = ++s_->joined;
     s_->colliders.add(&c);
@@ -514,6 +524,7 @@ void PhysicsWorld::removeCollider(Collider& c) {
         ci->triangles.reset();
     }
     ci->world = nullptr;
+    c.inWorld_ = false;
     ci->recheckBody = false;
     s.colliders.remove(&c);
     s.pending.remove(&c);
@@ -554,9 +565,9 @@ void PhysicsWorld::objectsLeaving(const std::vector<SceneObject*>& objs) {
         if (k + kAhead < objs.size())
             for (auto& comp : objs[k + kAhead]->components()) prefetch(comp.get(), 64);
         for (auto& comp : objs[k]->components())
-            if (auto* c = componentCast<Collider>(comp.get()); c && c->impl() && c->impl()->world == this)
+            if (auto* c = componentCast<Collider>(comp.get()); c && c->inWorld_)
                 going.push_back({c, nullptr});
-            else if (auto* rb = componentCast<Rigidbody>(comp.get()); rb && rb->impl() && rb->impl()->world == this)
+            else if (auto* rb = componentCast<Rigidbody>(comp.get()); rb && rb->inWorld_)
                 going.push_back({nullptr, rb});
     }
     const size_t n = going.size();
@@ -583,13 +594,29 @@ void PhysicsWorld::objectsLeaving(const std::vector<SceneObject*>& objs) {
     }
     going.clear();
     kept.swap(going);
+    s_->leftObjects = &objs;
+    s_->registrationsAtLeaving = s_->registrations;
+}
+
+// The objects that go left the world in objectsLeaving; only what their hooks put back
+// since, and the contact reports that name them, are left to forget. With neither, the
+// walk over every going object and its components finds nothing.
+void PhysicsWorld::objectsDestroyed(const std::vector<SceneObject*>& objs) {
+    auto& s = *s_;
+    const bool left = s.leftObjects == &objs && s.registrations == s.registrationsAtLeaving;
+    s.leftObjects = nullptr;
+    if (left && !s.contacts.remembersObjects()) return;
+    for (SceneObject* o : objs) objectDestroyed(*o);
 }
 
 void PhysicsWorld::objectDestroyed(SceneObject& obj) {
     auto& s = *s_;
     for (auto& c : obj.components())
-        if (auto* col = componentCast<Collider>(c.get())) removeCollider(*col);
-        else if (auto* rb = componentCast<Rigidbody>(c.get())) removeBody(*rb);
+        if (auto* col = componentCast<Collider>(c.get())) {
+            if (col->inWorld_) removeCollider(*col);
+        } else if (auto* rb = componentCast<Rigidbody>(c.get())) {
+            if (rb->inWorld_) removeBody(*rb);
+        }
     s.contacts.forgetObject(obj);
 }
 

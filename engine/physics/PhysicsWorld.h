@@ -47,6 +47,7 @@ public:
     void fixedStep(double dt) override;
     void objectsLeaving(const std::vector<SceneObject*>& objs) override;
     void objectDestroyed(SceneObject& obj) override;
+    void objectsDestroyed(const std::vector<SceneObject*>& objs) override;
 
     // Brings Bullet up to date with the scene: placements, shapes, flags and transforms
     // written by code. Runs before every step and every ray cast; costs what changed.

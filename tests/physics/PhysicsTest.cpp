@@ -279,6 +279,36 @@ TEST_F(PhysicsFixture, DeactivationReportsNothingAndContactsStartAfresh) {
     EXPECT_EQ(without("stay"), (Lines{"car begin wall", "car enter area"}));
 }
 
+// Objects destroyed while touching report nothing as they go, and are forgotten: what
+// comes in their place starts afresh. First the wall and the area go and the car stays,
+// then everything goes at once.
+TEST_F(PhysicsFixture, DestroyedObjectsReportNothingAndAreForgotten) {
+    SceneObject& c = car("car", {0, 0, 0});
+    listen(c);
+    SceneObject& wall = solid("wall", {1.0f, 0, 0}, {1, 3, 3});
+    SceneObject& area = zone("area", {0, 0, 0}, {4, 4, 4});
+    listen(area);
+    frames(2);
+    EXPECT_EQ(without("stay"), (Lines{"car begin wall", "car enter area", "area enter Body"}));
+    log.clear();
+    destroy(wall);
+    destroy(area);
+    frames(3);
+    EXPECT_EQ(without("stay"), Lines{});
+    solid("wall2", {1.0f, 0, 0}, {1, 3, 3});
+    frames(2);
+    EXPECT_EQ(without("stay"), (Lines{"car begin wall2"}));
+    log.clear();
+    for (SceneObject* o : rt.objects()) destroy(*o);
+    frames(1);
+    EXPECT_EQ(world->colliderCount(), 0u);
+    SceneObject& again = car("again", {0, 0, 0});
+    listen(again);
+    solid("wall3", {1.0f, 0, 0}, {1, 3, 3});
+    frames(2);
+    EXPECT_EQ(without("stay"), (Lines{"again begin wall3"}));
+}
+
 TEST_F(PhysicsFixture, ReactivatedBodiesKeepVelocityAndKinematicFlag) {
     world->setGravity({0, -9.81f, 0});
     SceneObject& a = car("moving", {0, 10, 0});
