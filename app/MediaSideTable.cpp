@@ -2,7 +2,7 @@
 #include "app/Runners.h"
 #include "engine/media/GlWindow.h"
 #include "engine/media/Offscreen.h"
-#include "platform/Rendering.h"
+#include "platform/WorldSnapshot.h"
 
 namespace ts {
 

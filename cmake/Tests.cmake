@@ -1,15 +1,22 @@
 # One way to declare a test program.
 #
 # ts_test(NAME SOURCES... [LIBS lib...] [DEFINES def...] [NEEDS target...]
-#         [PROPERTIES prop value...] [NO_DISCOVERY])
+#         [PROPERTIES prop value...] [NO_DISCOVERY] [BASE])
 # A GoogleTest program linked to LIBS and the tests' support library (tests/support: its
 # main, temporary folders, objects by path, failing saves); its tests are discovered for ctest
 # unless NO_DISCOVERY is given (then call ts_discover_tests yourself). NEEDS names targets
-# the tests run (the game program, the course generator), built before them.
+# the tests run (the game program, the course generator), built before them. BASE: the
+# program links no game (it tests a library below it, or runs the game program), so it
+# takes the support that needs none: a fresh log around each test instead of a fresh run
+# of the game, and no objects of a live scene.
 function(ts_test name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "NO_DISCOVERY" "" "LIBS;DEFINES;NEEDS;PROPERTIES")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "NO_DISCOVERY;BASE" "" "LIBS;DEFINES;NEEDS;PROPERTIES")
   add_executable(${name} ${arg_UNPARSED_ARGUMENTS})
-  target_link_libraries(${name} PRIVATE ${arg_LIBS} ts_test_support)
+  if(arg_BASE)
+    target_link_libraries(${name} PRIVATE ${arg_LIBS} ts_test_base_main)
+  else()
+    target_link_libraries(${name} PRIVATE ${arg_LIBS} ts_test_support)
+  endif()
   target_compile_options(${name} PRIVATE ${TS_TEST_COMPILE_OPTIONS})
   if(arg_DEFINES)
     target_compile_definitions(${name} PRIVATE ${arg_DEFINES})

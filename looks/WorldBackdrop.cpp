@@ -1,6 +1,6 @@
 #include "looks/WorldBackdrop.h"
 
-#include "platform/Rendering.h"
+#include "platform/WorldSnapshot.h"
 
 void WorldBackdrop::onEnable() {
     if (ts::WorldSnapshot::take) ts::WorldSnapshot::take();

@@ -58,11 +58,30 @@ std::decay_t<P> argAs(const OpArg& a) {
     else return std::get<std::string>(a);
 }
 const char* argKindName(const OpArg& a);
+// The messages of a failed check, made out of line: they are the same for every operation.
+bool wrongArgCount(size_t want, size_t got, const std::string& name, std::string& err);
+bool argDoesNotFit(size_t i, const OpArg& a, const std::string& name, std::string& err);
+// The check of one parameter list. It does not depend on the class, so every operation
+// taking the same parameters shares one copy.
+template <class... P>
+bool checkArgs(const std::vector<OpArg>& args, const std::string& name, std::string& err) {
+    if (args.size() != sizeof...(P)) return wrongArgCount(sizeof...(P), args.size(), name, err);
+    bool ok = true;
+    size_t i = 0;
+    ((ok = ok && (argFits<P>(args[i]) || argDoesNotFit(i, args[i], name, err)), ++i), ...);
+    return ok;
+}
 }  // namespace detail
 
 class Operations {
 public:
     static std::map<std::string, OpClass, std::less<>>& classes();
+
+    using CheckFn = bool (*)(const std::vector<OpArg>& args, const std::string& name, std::string& err);
+    // Enters operation `name` in class `c`, checked by `check`. Out of line, so a class's
+    // registration is a row of calls, not the entry built again at each of them.
+    static void put(OpClass& c, const std::string& name, int arity, CheckFn check,
+                    std::function<void(Component&, const std::vector<OpArg>&)> call);
 
     template <class T>
     class Registrar {
@@ -70,34 +89,14 @@ public:
         explicit Registrar(OpClass& c) : c_(c) {}
         template <class... P>
         Registrar& op(const std::string& name, void (T::*fn)(P...)) {
-            OpEntry e;
-            e.arity = int(sizeof...(P));
-            e.check = [name](const std::vector<OpArg>& args, std::string& err) {
-                if (args.size() != sizeof...(P)) {
-                    err = name + " takes " + std::to_string(sizeof...(P)) + " argument(s), got " +
-                          std::to_string(args.size());
-                    return false;
-                }
-                bool ok = true;
-                size_t i = 0;
-                ((ok = ok && checkOne<P>(args[i], i, name, err), ++i), ...);
-                return ok;
-            };
-            e.call = [fn](Component& c, const std::vector<OpArg>& args) {
-                callWith(static_cast<T&>(c), fn, args, std::index_sequence_for<P...>{});
-            };
-            c_.ops[name] = std::move(e);
+            Operations::put(c_, name, int(sizeof...(P)), &detail::checkArgs<P...>,
+                            [fn](Component& c, const std::vector<OpArg>& args) {
+                                callWith(static_cast<T&>(c), fn, args, std::index_sequence_for<P...>{});
+                            });
             return *this;
         }
 
     private:
-        template <class P>
-        static bool checkOne(const OpArg& a, size_t i, const std::string& name, std::string& err) {
-            if (detail::argFits<P>(a)) return true;
-            err = "argument " + std::to_string(i + 1) + " of " + name + " does not fit (" +
-                  detail::argKindName(a) + " given)";
-            return false;
-        }
         template <class... P, size_t... I>
         static void callWith(T& t, void (T::*fn)(P...), const std::vector<OpArg>& args,
                              std::index_sequence<I...>) {

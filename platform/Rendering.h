@@ -12,6 +12,7 @@
 #include "platform/Mesh.h"
 #include "platform/RenderSettings.h"
 #include "platform/RenderTexture.h"
+#include "platform/WorldSnapshot.h"
 
 namespace ts {
 
@@ -63,16 +64,6 @@ public:
     Color colour{1, 1, 1, 0.9f};
     std::string texture = "flake";  // a surface texture, its alpha the particle's shape
 };
-
-// The world as the screen shows it now (every screen camera, not the interface), at an
-// eighth of the screen's size and so soft, kept as the picture kWorldSnapshot until the
-// next one: a backdrop for a panel that hides the world. Black until one is taken; with
-// no renderer (headless) take() does nothing.
-constexpr const char* kWorldSnapshot = "world_snapshot";
-struct WorldSnapshot {
-    static inline std::function<void()> take;  // set by the renderer
-};
-
 
 class Camera : public Component {
 public:

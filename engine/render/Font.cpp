@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/FileSystem.h"
-#include "platform/Rendering.h"
+#include "platform/RenderSettings.h"
 
 namespace ts::render {
 

@@ -8,7 +8,7 @@
 #include "services/AnalyticsStandIn.h"
 #include "services/EventClock.h"
 #include "services/StandInSettings.h"
-#include "tests/ads/AdsFixture.h"
+#include "tests/ads/StandInsFixture.h"
 #include "tests/support/TempDir.h"
 
 using ts::services::EventClock;
@@ -84,7 +84,7 @@ TEST(StandInSettings, FaultListsAreCheckedWhole) {
     EXPECT_EQ(s.faults(), "");
 }
 
-TEST_F(AdsFixture, AnalyticsFileGrowsAcrossRunsOneJsonLineEach) {
+TEST_F(StandInsFixture, AnalyticsFileGrowsAcrossRunsOneJsonLineEach) {
     ts::test::TempDir dir;
     auto file = dir / ts::services::AnalyticsStandIn::kFileName;
     std::vector<double> eventTimes;

@@ -53,6 +53,7 @@ TEST(Script, BadLinesStopWithFileLineAndReason) {
         {"call Nobody.showPause\n", ":1: no class 'Nobody'"},
         {"level 1\nload 2\nframes 1\ncall GameManager.noSuchThing\n", ":4: class GameManager has no operation 'noSuchThing'"},
         {"level 1\nload 2\nframes 1\ncall GameManager.TimeScale \"fast\"\n", ":4: argument 1 of TimeScale does not fit"},
+        {"level 1\nload 2\nframes 1\ncall GameManager.TimeScale\n", ":4: TimeScale takes 1 argument(s), got 0"},
         {"dump \"unterminated\n", ":1: unterminated string"},
         {"load 7\n", ":1: no scene with build index 7"},
         {"wait 1\nkey Hyper7 down\n", ":2: no key is named 'Hyper7'"},

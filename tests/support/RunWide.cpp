@@ -8,19 +8,18 @@
 #include "content/GameConfig.h"
 #include "content/KeyBindings.h"
 #include "content/Scenes.h"
-#include "engine/core/LogCapture.h"
 #include "engine/core/Runtime.h"
 #include "frontend/MenuManager.h"
 #include "frontend/StoreManager.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/GameManagerGlobal.h"
 #include "gameplay/LevelSelection.h"
-#include "platform/Log.h"
 #include "platform/Pointer.h"
 #include "platform/Rendering.h"
 #include "platform/Vehicle.h"
 #include "platform/Widgets.h"
 #include "services/AndroidBridge.h"
+#include "tests/support/FreshRun.h"
 
 namespace ts::test {
 
@@ -63,9 +62,7 @@ void resetRunWide() {
     RenderSettings::reset();
 
     // The log: on, echoing warnings and errors as a new process does, nothing captured.
-    Log::setEnabled(true);
-    LogCapture::setEchoLevel(1);
-    LogCapture::take();
+    resetLog();
 }
 
 }  // namespace ts::test

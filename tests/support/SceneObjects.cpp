@@ -11,11 +11,6 @@
 
 namespace ts::test {
 
-bool pathEndsAt(std::string_view full, std::string_view path) {
-    if (path.empty() || full.size() < path.size() || full.substr(full.size() - path.size()) != path) return false;
-    return full.size() == path.size() || full[full.size() - path.size() - 1] == '/';
-}
-
 std::vector<SceneObject*> objectsAt(std::string_view path) {
     std::vector<SceneObject*> out;
     for (SceneObject* o : Runtime::current().objects())

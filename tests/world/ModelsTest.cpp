@@ -1,5 +1,5 @@
-// The world's models as shipped, the cars' models against their colliders, and the
-// store's cards against the cars' driving.
+// The model reader against files an artist might break, the world's models as shipped, the
+// cars' models against their colliders, and the store's cards against the cars' driving.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,9 +9,15 @@
 #include <string>
 #include <tuple>
 
+#include <nlohmann/json.hpp>
+
 #include "content/VehicleCards.h"
+#include "engine/core/LogCapture.h"
+#include "engine/models/PartsOrNothing.h"
 #include "platform/Meshes.h"
 #include "platform/Models.h"
+#include "tests/support/TempDir.h"
+#include "tools/modelgen/Gltf.h"
 #include "tools/modelgen/Models.h"
 #include "tools/vehiclecard/Measure.h"
 #include "vehicle/VehicleFactory.h"
@@ -27,7 +33,160 @@ std::string read(const std::filesystem::path& p) {
     return s.str();
 }
 
+// A model of one triangle with one material, as modelgen writes it.
+std::string triangle() {
+    modelgen::GltfModel m;
+    m.materials.push_back({"Paint", {0.8f, 0.1f, 0.1f, 1}, {0, 0, 0, 1}, 0.4f, "", 0});
+    Mesh t;
+    t.positions = {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}};
+    t.normals = {{0, 1, 0}, {0, 1, 0}, {0, 1, 0}};
+    t.uvs = {{0, 0}, {1, 0}, {0, 1}};
+    t.indices = {0, 2, 1};
+    m.nodes.push_back({"Body", {0, 0.5f, 0}, {{t, 0}}, {}});
+    return modelgen::writeGltf(m);
+}
+
 }  // namespace
+
+TEST(Models, NodesOfTheSameGeometryShareOneMesh) {
+    // Four wheels at their corners, each in its own frame: the left pair alike, the right
+    // pair mirrored; and a second material on the left front only.
+    modelgen::GltfModel m;
+    m.materials.push_back({"Tyre", {0.1f, 0.1f, 0.1f, 1}, {0, 0, 0, 1}, 0.9f, "", 0});
+    m.materials.push_back({"Cap", {0.8f, 0.8f, 0.8f, 1}, {0, 0, 0, 1}, 0.4f, "", 0});
+    Mesh left;
+    left.positions = {{0, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    left.normals = {{-1, 0, 0}, {-1, 0, 0}, {-1, 0, 0}};
+    left.uvs = {{0, 0}, {1, 0}, {0, 1}};
+    left.indices = {0, 2, 1};
+    Mesh right = left;
+    for (auto& n : right.normals) n.x = 1;
+    right.indices = {0, 1, 2};
+    m.nodes.push_back({"WheelFL", {-1, 0, 1}, {{left, 0}, {left, 1}}, {}});
+    m.nodes.push_back({"WheelRL", {-1, 0, -1}, {{left, 0}}, {}});
+    m.nodes.push_back({"WheelFR", {1, 0, 1}, {{right, 0}}, {}});
+    m.nodes.push_back({"WheelRR", {1, 0, -1}, {{right, 0}}, {}});
+    test::TempDir dir;
+    models::setModelFolder(dir.path());
+    std::ofstream(dir / "car.gltf") << modelgen::writeGltf(m);
+    auto tyre = [](const char* node) { return models::parts("car", node).front().mesh; };
+    EXPECT_EQ(tyre("WheelRL"), tyre("WheelFL"));
+    EXPECT_EQ(tyre("WheelRR"), tyre("WheelFR"));
+    EXPECT_NE(tyre("WheelFR"), tyre("WheelFL"));
+    const auto front = models::parts("car", "WheelFL");
+    ASSERT_EQ(front.size(), 2u);
+    EXPECT_EQ(front[1].mesh, front[0].mesh) << "the same geometry under two materials";
+    EXPECT_NE(front[1].material, front[0].material);
+    // The whole model is geometry of its own.
+    EXPECT_EQ(models::parts("car").front().mesh->positions.size(), 12u);
+    models::setModelFolder({});
+}
+
+TEST(Models, StandInsComeWithTheirNodeAndNotInTheWholeModel) {
+    // A body of two materials; a stand-in of both under 24 pixels, and of the paint alone
+    // under 12 (the glass keeps its first stand-in below that).
+    modelgen::GltfModel m;
+    m.materials.push_back({"Paint", {0.8f, 0.1f, 0.1f, 1}, {0, 0, 0, 1}, 0.4f, "", 0});
+    m.materials.push_back({"Glass", {0.2f, 0.2f, 0.3f, 1}, {0, 0, 0, 1}, 0.1f, "", 0});
+    auto sphere = [](int sides) { return meshes::sphere(1, sides, sides / 2); };
+    m.nodes.push_back({"Body", {0, 0.5f, 0}, {{sphere(16), 0}, {sphere(12), 1}}, {}});
+    m.nodes[0].standIns.push_back({{"BodyFar", {}, {{sphere(8), 0}, {sphere(6), 1}}, {}}, 24});
+    m.nodes[0].standIns.push_back({{"BodyFarther", {}, {{sphere(4), 0}}, {}}, 12});
+    test::TempDir dir;
+    models::setModelFolder(dir.path());
+    std::ofstream(dir / "car.gltf") << modelgen::writeGltf(m);
+    for (const char* node : {"Body", ""}) {
+        SCOPED_TRACE(node);
+        const auto parts = models::parts("car", node);
+        ASSERT_EQ(parts.size(), 2u) << "the stand-ins are no parts of their own";
+        const Mesh& paint = *parts[0].mesh;
+        EXPECT_EQ(paint.positions.size(), sphere(16).positions.size());
+        ASSERT_TRUE(paint.simpler);
+        EXPECT_EQ(paint.simplerBelow, 24);
+        EXPECT_EQ(paint.simpler->positions.size(), sphere(8).positions.size());
+        ASSERT_TRUE(paint.simpler->simpler);
+        EXPECT_EQ(paint.simpler->simplerBelow, 12);
+        EXPECT_EQ(paint.simpler->simpler->positions.size(), sphere(4).positions.size());
+        EXPECT_FALSE(paint.simpler->simpler->simpler);
+        const Mesh& glass = *parts[1].mesh;
+        ASSERT_TRUE(glass.simpler);
+        EXPECT_EQ(glass.simpler->positions.size(), sphere(6).positions.size());
+        EXPECT_FALSE(glass.simpler->simpler);
+        // In the frame its node is drawn in: the whole model's stand-ins stand where the body does.
+        const float lift = *node ? 0.0f : 0.5f;
+        EXPECT_NEAR(paint.simpler->boundsMax.y, paint.boundsMax.y, 1e-4f);
+        EXPECT_NEAR(paint.boundsMax.y, 1 + lift, 1e-4f);
+    }
+    models::setModelFolder({});
+}
+
+TEST(Models, BrokenFilesNameTheFileAndTheFault) {
+    test::TempDir dir;
+    models::setModelFolder(dir.path());
+    const std::string good = triangle();
+    auto edited = [&](auto&& change) {
+        nlohmann::json j = nlohmann::json::parse(good);
+        change(j);
+        return j.dump();
+    };
+    struct Case {
+        const char* name;
+        std::string text;  // empty: no file
+        const char* node;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"missing", "", "", "cannot be read"},
+        {"notjson", "{\"asset\": ", "", "is not a glTF 2.0 file"},
+        {"nonode", good, "Wheel", "no node named \"Wheel\""},
+        {"lines", edited([](auto& j) { j["meshes"][0]["primitives"][0]["mode"] = 1; }), "", "not triangles"},
+        {"pastbuffer", edited([](auto& j) { j["accessors"][0]["count"] = 300; }), "", "past"},
+        {"badindex", edited([](auto& j) { for (int a : {0, 1, 2}) j["accessors"][a]["count"] = 2; }), "",
+         "an index points past the vertices"},
+        {"intpositions", edited([](auto& j) { j["accessors"][0]["componentType"] = 5125; }), "", "must be 3 floats"},
+        {"standinsnotalist", edited([](auto& j) { j["nodes"][0]["extras"]["standIns"] = 3; }), "",
+         "node \"Body\": standIns must be a list"},
+        {"standinnowhere", edited([](auto& j) { j["nodes"][0]["extras"]["standIns"] = {{{"node", 7}, {"below", 10}}}; }), "",
+         "stand-in 0 names no other node"},
+        {"standinitself", edited([](auto& j) { j["nodes"][0]["extras"]["standIns"] = {{{"node", 0}, {"below", 10}}}; }), "",
+         "stand-in 0 names no other node"},
+        {"standinnosize", edited([](auto& j) { j["nodes"][0]["extras"]["standIns"] = {{{"node", 0}}}; }), "",
+         "needs a node (a number) and the size"},
+        {"standinsgrow", edited([](auto& j) {
+             j["nodes"].push_back({{"name", "Far"}});
+             j["nodes"][0]["extras"]["standIns"] = {{{"node", 1}, {"below", 10}}, {{"node", 1}, {"below", 20}}};
+         }), "", "largest first"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.text.empty()) std::ofstream(dir / (std::string(c.name) + ".gltf")) << c.text;
+        try {
+            models::parts(c.name, c.node);
+            ADD_FAILURE() << "accepted";
+        } catch (const models::ModelError& e) {
+            std::string want = std::string("models/") + c.name + ".gltf: ";
+            EXPECT_EQ(std::string(e.what()).rfind(want, 0), 0u) << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
+        }
+    }
+    // The good one: its node in its own frame, its material from the file.
+    std::ofstream(dir / "good.gltf") << good;
+    auto parts = models::parts("good", "Body");
+    ASSERT_EQ(parts.size(), 1u);
+    EXPECT_NEAR(parts[0].mesh->boundsMax.y, 0, 1e-6f);
+    EXPECT_NEAR(parts[0].material->colour.r, 0.8f, 1e-4f);
+    EXPECT_NEAR(parts[0].material->shine, 0.6f, 1e-4f);
+    EXPECT_NEAR(models::nodeTransform("good", "Body")[3].y, 0.5f, 1e-6f);
+    // What a renderer is given for a broken model: nothing, and the log says why, once.
+    LogCapture::take();
+    EXPECT_TRUE(models::partsOrNothing("lines", "").empty());
+    EXPECT_TRUE(models::partsOrNothing("lines", "").empty());
+    int said = 0;
+    for (const auto& line : LogCapture::take())
+        if (line.level == "error" && line.text.find("models/lines.gltf") != std::string::npos) ++said;
+    EXPECT_EQ(said, 1);
+    models::setModelFolder({});
+}
 
 TEST(ShippedModels, AreWhatTheGeneratorWritesAndLoad) {
     for (const auto& m : modelgen::allModels()) {
