@@ -60,6 +60,13 @@ set(CMAKE_UNITY_BUILD ${TS_UNITY})
 # Small batches: most of the headers' cost is shared already, and a batch stays short enough
 # not to hold up the build's end, nor the rebuild of one edited file.
 set(CMAKE_UNITY_BUILD_BATCH_SIZE 4)
+# Files that see the component headers, and a test program's files, go in batches of up
+# to eight. Touching platform/Component.h recompiles every batch of the first kind, and each
+# batch pays again for the headers its files share and the templates they instantiate
+# (GoogleTest's alone take a quarter of a second a batch, even from the precompiled header):
+# seven files in one batch take four fifths of the processor time of the same files in two.
+# The price: an edited file of those kinds recompiles up to seven neighbours.
+set(TS_UNITY_LARGE_BATCH_SIZE 8)
 
 # Options a test program adds to the build type's (see ts_test). In a batch, a test's fixture
 # in an anonymous namespace is no longer in the main file, which GCC would warn of.
@@ -200,7 +207,7 @@ function(ts_unity_batches)
     return()
   endif()
   set(alone content/MenuScene.cpp content/world/Scenery.cpp content/pictures/MenuPictures.cpp
-            content/pictures/SurfaceTextures.cpp frontend/privacyPolicy.cpp engine/media/GlWindow.cpp)
+            content/pictures/SurfaceTextures.cpp engine/media/GlWindow.cpp)
   list(TRANSFORM alone PREPEND ${CMAKE_SOURCE_DIR}/)
   ts_targets_below(${CMAKE_SOURCE_DIR} targets)
   foreach(t ${targets})
@@ -228,18 +235,35 @@ function(ts_unity_batches)
         list(APPEND others ${path})
       endif()
     endforeach()
-    set(placed_components 0)  # files placed so far of each kind
-    set(placed_plain 0)
+    set(files_components)
+    set(files_plain)
     foreach(path ${json_first} ${others})
       ts_reaches(components ${path} sees)
       if(sees)
-        set(kind components)
+        list(APPEND files_components ${path})
       else()
-        set(kind plain)
+        list(APPEND files_plain ${path})
       endif()
-      math(EXPR batch "${placed_${kind}} / ${CMAKE_UNITY_BUILD_BATCH_SIZE}")
-      math(EXPR placed_${kind} "${placed_${kind}} + 1")
-      set_source_files_properties(${path} TARGET_DIRECTORY ${t} PROPERTIES UNITY_GROUP ${t}_${kind}_${batch})
+    endforeach()
+    get_target_property(links ${t} LINK_LIBRARIES)
+    foreach(kind components plain)
+      if(kind STREQUAL "components" OR links MATCHES "ts_test_")
+        set(size ${TS_UNITY_LARGE_BATCH_SIZE})
+      else()
+        set(size ${CMAKE_UNITY_BUILD_BATCH_SIZE})
+      endif()
+      list(LENGTH files_${kind} n)
+      if(n EQUAL 0)
+        continue()
+      endif()
+      # As few batches as the size allows, their files shared out evenly (9 files: 5 and 4).
+      math(EXPR batches "(${n} + ${size} - 1) / ${size}")
+      set(i 0)
+      foreach(path ${files_${kind}})
+        math(EXPR batch "${i} * ${batches} / ${n}")
+        math(EXPR i "${i} + 1")
+        set_source_files_properties(${path} TARGET_DIRECTORY ${t} PROPERTIES UNITY_GROUP ${t}_${kind}_${batch})
+      endforeach()
     endforeach()
     set_target_properties(${t} PROPERTIES UNITY_BUILD_MODE GROUP)
   endforeach()

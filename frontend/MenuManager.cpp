@@ -1,6 +1,7 @@
 #include "frontend/MenuManager.h"
 
 #include "ads/AllAdsSettings.h"
+#include "frontend/SetActive.h"
 #include "frontend/StoreManager.h"
 #include "gameplay/GameManagerGlobal.h"
 #include "gameplay/PrefKeys.h"
@@ -9,12 +10,6 @@
 
 MenuManager* MenuManager::instance = nullptr;
 bool MenuManager::IsSound = true;
-
-namespace {
-void setActive(ts::SceneObject* o, bool on) {
-    if (o) o->setActive(on);
-}
-}  // namespace
 
 void MenuManager::wake() { instance = this; }
 

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "frontend/MenuManager.h"
+#include "frontend/SetActive.h"
 #include "gameplay/PrefKeys.h"
 #include "platform/Log.h"
 #include "platform/Prefs.h"
@@ -12,9 +13,6 @@
 StoreManager* StoreManager::instance = nullptr;
 
 namespace {
-void setActive(ts::SceneObject* o, bool on) {
-    if (o) o->setActive(on);
-}
 void setText(ts::TextLabel* l, const std::string& text) {
     if (l) l->text = text;
 }

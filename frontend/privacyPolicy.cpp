@@ -1,14 +1,9 @@
 #include "frontend/privacyPolicy.h"
 
+#include "frontend/SetActive.h"
 #include "gameplay/PrefKeys.h"
 #include "platform/Engine.h"
 #include "platform/Prefs.h"
-
-namespace {
-void setActive(ts::SceneObject* o, bool on) {
-    if (o) o->setActive(on);
-}
-}  // namespace
 
 void privacyPolicy::start() { invoke(&privacyPolicy::LoadingMenu, kSplashSeconds); }
 
