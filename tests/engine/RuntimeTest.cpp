@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <bit>
+#include <cstdint>
 #include <functional>
 #include <thread>
 
@@ -431,6 +433,31 @@ TEST_F(RuntimeTest, WorldPoseFollowsEveryWriteUpTheChain) {
     twin.setLocalPosition({0.3f, -1.7f, 2.9f});
     for (int col = 0; col < 4; ++col)
         for (int row = 0; row < 4; ++row) EXPECT_EQ(leaf.localToWorld()[col][row], twin.localToWorld()[col][row]);
+}
+
+// The written-out forms stand in for GLM's on every per-frame path, so they must give its
+// bits, not just its values: physics and every level's result depend on it.
+TEST(PoseMaths, WrittenOutFormsGiveGlmsBits) {
+    const Mat4 turned = glm::translate(Mat4(1.0f), Vec3(12.5f, -0.75f, 301.2f)) *
+                        glm::mat4_cast(quatFromEuler({3, 217, 11})) * glm::scale(Mat4(1.0f), Vec3(1.5f, 0.25f, 2));
+    const Mat4 mats[] = {Mat4(1.0f), turned, glm::inverse(turned)};
+    const Vec3 points[] = {{0, 0, 0}, {-0.0f, 1e-7f, -3}, {0.1f, 0.2f, 0.3f}, {-517.3f, 0.001f, 88.8f}};
+    for (const Mat4& m : mats)
+        for (Vec3 p : points) {
+            const Vec3 want = Vec3(m * Vec4(p, 1.0f)), got = transformPoint(m, p);
+            for (int i = 0; i < 3; ++i) EXPECT_EQ(std::bit_cast<uint32_t>(got[i]), std::bit_cast<uint32_t>(want[i]));
+        }
+    const Vec3 angles[] = {{0, 0, 0}, {10, 20, 30}, {-45, 359.5f, 0.01f}, {90, 0, -180}, {0.3f, 123.4f, 77.7f}};
+    for (Vec3 d : angles) {
+        const Vec3 r = glm::radians(d);
+        const Quat want = glm::angleAxis(r.y, Vec3(0, 1, 0)) * glm::angleAxis(r.x, Vec3(1, 0, 0)) *
+                          glm::angleAxis(r.z, Vec3(0, 0, 1));
+        const Quat whole = quatFromEuler(d), parts = yawPitchOf(d) * rollOf(d.z);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(std::bit_cast<uint32_t>(whole[i]), std::bit_cast<uint32_t>(want[i])) << d.x << " " << d.y << " " << d.z;
+            EXPECT_EQ(std::bit_cast<uint32_t>(parts[i]), std::bit_cast<uint32_t>(want[i])) << d.x << " " << d.y << " " << d.z;
+        }
+    }
 }
 
 namespace {
