@@ -163,7 +163,7 @@ int PlayerControlM::crashesUsed() const {
 }
 
 int PlayerControlM::parkingRating(const ts::SceneObject& endPoint) const {
-    const auto* bay = endPoint.get<ParkingBay>();
+    const auto* bay = ParkingBay::on(endPoint);
     if (!bay) {
         ts::Log::warning("PlayerControlM: end point " + endPoint.path() + " has no parking bay; rated 3");
         return 3;

@@ -71,6 +71,25 @@ TEST_F(LevelRunScene, EveryCourseHasABayAtItsEndPoint) {
     }
 }
 
+TEST_F(LevelRunScene, TheEndPointsBayIsFoundLiveOffAndOnAgain) {
+    for (int L : {3, 12}) {  // the second start replaces the first scene's bays
+        SCOPED_TRACE(L);
+        startLevel(L);
+        SceneObject* end = findWithTag("EndPoint");
+        ASSERT_NE(end, nullptr);
+        const ParkingBay* bay = end->get<ParkingBay>();
+        ASSERT_NE(bay, nullptr);
+        EXPECT_EQ(ParkingBay::on(*end), bay);
+        SceneObject* levels = findObject("LevelsData");
+        ASSERT_NE(levels, nullptr);
+        levels->setActive(false);
+        EXPECT_EQ(ParkingBay::on(*end), bay);
+        levels->setActive(true);
+        EXPECT_EQ(ParkingBay::on(*end), bay);
+        EXPECT_EQ(ParkingBay::on(*findWithTag("Player")), nullptr);
+    }
+}
+
 TEST_F(LevelRunScene, StoppingAtTheEndPointRatesTheParking) {
     struct Case { const char* what; float back, side, turn, kmh; int stars; } cases[] = {
         {"straight in, slowly", 0, 0, 0, 3, 3},
