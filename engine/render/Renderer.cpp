@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <ctime>
 
 #include "engine/render/RendererImpl.h"
@@ -12,6 +13,10 @@ namespace ts::render {
 namespace {
 
 thread_local Renderer* gActive = nullptr;
+
+// Triangles between flushes on llvmpipe (a draw counts as ScenePass::kDrawCost of them):
+// about half a millisecond of submitting. 3,000 and 16,000 did as well, 30,000 worse.
+constexpr long kSoftwareFlushBudget = 8000;
 
 // Draws can start at an instance: OpenGL 4.2, or the extension.
 bool hasBaseInstance(bool gles) {
@@ -27,6 +32,10 @@ Renderer::Impl::Impl(bool gles)
       scene(shaders, gpu, frame, screen, stats, gles),
       ui(shaders, gpu, screen, stats) {
     glBindFramebuffer(GL_FRAMEBUFFER, screen.fbo);
+    // llvmpipe bins every draw on this thread and shades a batch only once it is flushed:
+    // a flush every half a millisecond or so of submitting keeps its threads busy meanwhile.
+    const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    if (name && std::strstr(name, "llvmpipe")) scene.setFlushBudget(kSoftwareFlushBudget);
 }
 
 void Renderer::Impl::collect() {

@@ -88,6 +88,14 @@ ScenePass::ScenePass(Shaders& shaders, GpuCache& gpu, const Frame& frame, const 
     shownShadow_ = shadowTex_;
 }
 
+void ScenePass::spend(long triangles) {
+    if (flushBudget_ <= 0) return;
+    sinceFlush_ += triangles + kDrawCost;
+    if (sinceFlush_ < flushBudget_) return;
+    glFlush();
+    sinceFlush_ = 0;
+}
+
 void ScenePass::drawItems(std::vector<DrawItem>& items, const ProgramFor& programFor, Order order) {
     bool shadowPass = !programFor;
     if (items.empty()) return;
@@ -186,6 +194,7 @@ void ScenePass::drawItems(std::vector<DrawItem>& items, const ProgramFor& progra
             glDrawElementsInstanced(GL_TRIANGLES, it.mesh->count, GL_UNSIGNED_INT, nullptr, GLsizei(g.count));
         }
         ++stats_.drawCalls;
+        spend(long(it.mesh->count / 3) * long(g.count));
         stats_.triangles += long(it.mesh->count / 3) * long(g.count);
         if (shadowPass) stats_.shadowTriangles += long(it.mesh->count / 3) * long(g.count);
         at += g.count;
@@ -348,6 +357,9 @@ void ScenePass::renderShadowMap(const Camera* main) {
         shownShadow_ = shadowTex_;
     }
     shadowValid_ = true;
+    // Shaded while the cameras' lists are made.
+    if (flushBudget_ > 0) glFlush();
+    sinceFlush_ = 0;
 }
 
 void ScenePass::drawSky(Camera& cam, const Mat4& viewProj, Vec3 sunDir, Vec3 sunColour) {
@@ -444,6 +456,7 @@ void ScenePass::drawParticles(Camera& cam, const Mat4& viewProj, const Mat4& vie
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, gpu_.texture(pf->texture));
         glDrawArrays(GL_POINTS, 0, GLsizei(pf->count));
+        spend(long(pf->count));  // a point about as dear as a triangle
         ++stats_.drawCalls;
         ++stats_.particleDraws;
     }
@@ -568,6 +581,7 @@ void ScenePass::renderCamera(Camera& cam) {
 
     glBindFramebuffer(GL_FRAMEBUFFER, tgt ? tgt->fbo : screen_.fbo);
     glViewport(0, 0, w, h);
+    sinceFlush_ = 0;  // a change of target flushes
     if (partial) {
         // Whole pixels round the part; clears and draws stay inside.
         int x0 = int(std::floor(part.x * float(w))), y0 = int(std::floor(part.y * float(h)));
@@ -677,12 +691,19 @@ void ScenePass::renderCamera(Camera& cam) {
     auto textured = [&](bool shiny, bool shadowed, bool added) -> const LitProgram& {
         return useLit(true, shiny, shadowed, added);
     };
-    if (!plainItems.empty()) drawItems(plainItems, plain, Order::FrontToBack);
-    if (!items.empty()) drawItems(items, textured, Order::FrontToBack);
+    // Planar mirrors first: sampling a texture drawn this frame makes llvmpipe finish all
+    // the pending work, which here is only the reflection's. Drawn later they would wait
+    // for this pass's own draws so far. Pulled towards the eye by a depth step, so that the
+    // ground beneath, drawn after them, shows through only where it did when drawn before.
     if (!mirrorItems.empty()) {
         const LitProgram& mirror = useProgram(shaders_.lit(0, false, true, true));
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(0, -1);
         drawItems(mirrorItems, [&](bool, bool, bool) -> const LitProgram& { return mirror; }, Order::FrontToBack);
+        glDisable(GL_POLYGON_OFFSET_FILL);
     }
+    if (!plainItems.empty()) drawItems(plainItems, plain, Order::FrontToBack);
+    if (!items.empty()) drawItems(items, textured, Order::FrontToBack);
     // The sky on the far plane, only where nothing was drawn: no shading of hidden sky.
     if (cam.clear == Camera::Clear::Sky) drawSky(cam, viewProj, sunDir, sunColour);
     // See-through things over everything, far to near, without writing depth.

@@ -2,8 +2,8 @@
 // The scene pass: the sun's shadow map (fitted to the main camera's view, filtered),
 // then one camera at a time into its render texture or the screen. Per camera: frustum
 // culling (place by place for renderers drawn at several), the objects' render hooks (which
-// may draw another camera first: a mirror), then plain colours, textured surfaces and
-// planar mirrors front to back, the sky where nothing was drawn, and see-through
+// may draw another camera first: a mirror), then planar mirrors, plain colours and
+// textured surfaces front to back, the sky where nothing was drawn, and see-through
 // surfaces back to front, then particle fields. Draws are instanced, one per mesh and
 // material, one per particle field.
 #include <deque>
@@ -34,6 +34,13 @@ public:
     // each frame.
     void renderShadowMap(const Camera* main);
     void renderCamera(Camera& cam);
+    // Hands the draws submitted so far to the driver after about this much work (in
+    // triangles, a draw counting as kDrawCost of them), and at the end of the shadow
+    // pass; 0: never. For a rasteriser that starts shading a batch only once it is
+    // flushed and waits for us meanwhile (Mesa's llvmpipe): its threads then shade one
+    // part while the next is submitted. A GPU batches better on its own.
+    void setFlushBudget(long cost) { flushBudget_ = cost; }
+    static constexpr long kDrawCost = 100;
 
 private:
     struct DrawItem {
@@ -129,6 +136,9 @@ private:
     std::vector<Group> groups_;
     std::vector<DrawItem> shadowItems_;
     int depthOfNesting_ = 0;
+    long flushBudget_ = 0, sinceFlush_ = 0;
+    // Counts a draw against the flush budget, flushing when it is spent.
+    void spend(long triangles);
     std::deque<Scratch> scratch_;  // a deque keeps references valid as it grows
 };
 
