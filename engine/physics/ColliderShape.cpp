@@ -1,6 +1,9 @@
 // Collider shapes in Bullet's terms: boxes, convex hulls and triangle meshes, at the
 // collider's world scale.
 #include <algorithm>
+#include <array>
+#include <cstring>
+#include <unordered_map>
 
 #include "engine/physics/BulletMath.h"
 #include "engine/physics/Internal.h"
@@ -9,6 +12,69 @@ namespace ts {
 
 using bullet::toBt;
 
+namespace {
+
+// A course is mostly boxes of a few sizes (cones, barriers, kerbs): boxes of one size and
+// margin share one Bullet shape, so a collider has no shape of its own to make, fetch and
+// free. Nothing changes a shape once made. Physics runs on the main thread only.
+constexpr int kSharedBox = 0x5b0c;  // the shape's user index; its user pointer is its entry
+
+using BoxKey = std::array<uint32_t, 4>;  // the half extents' and the margin's bits
+
+struct SharedBox {
+    BoxKey key{};
+    btBoxShape* shape = nullptr;
+    size_t users = 0;
+};
+
+struct BoxKeyHash {
+    size_t operator()(const BoxKey& k) const noexcept {
+        uint64_t h = 0xcbf29ce484222325ull;
+        for (uint32_t v : k) h = (h ^ v) * 0x100000001b3ull;
+        return size_t(h);
+    }
+};
+
+// Never destroyed: a collider may be freed after the program's statics.
+std::unordered_map<BoxKey, SharedBox, BoxKeyHash>& sharedBoxes() {
+    static auto* boxes = new std::unordered_map<BoxKey, SharedBox, BoxKeyHash>();
+    return *boxes;
+}
+
+uint32_t bitsOf(float f) {
+    uint32_t b;
+    std::memcpy(&b, &f, sizeof b);
+    return b;
+}
+
+btCollisionShape* sharedBox(Vec3 half, float margin) {
+    const BoxKey key{bitsOf(half.x), bitsOf(half.y), bitsOf(half.z), bitsOf(margin)};
+    SharedBox& entry = sharedBoxes()[key];  // elements stay where they are as the map grows
+    if (!entry.shape) {
+        entry.key = key;
+        entry.shape = new btBoxShape(toBt(half));
+        entry.shape->setMargin(margin);
+        entry.shape->setUserIndex(kSharedBox);
+        entry.shape->setUserPointer(&entry);
+    }
+    ++entry.users;
+    return entry.shape;
+}
+
+}  // namespace
+
+void ShapeRelease::operator()(btCollisionShape* shape) const noexcept {
+    if (shape->getUserIndex() != kSharedBox) {
+        delete shape;
+        return;
+    }
+    auto* entry = static_cast<SharedBox*>(shape->getUserPointer());
+    if (--entry->users > 0) return;
+    delete shape;
+    const BoxKey key = entry->key;  // not a reference into the element that goes
+    sharedBoxes().erase(key);
+}
+
 bool buildShape(Collider& c, Collider::Impl& ci, Vec3 scale, bool forceConvex) {
     ci.shape.reset();
     ci.triangles.reset();
@@ -16,10 +82,8 @@ bool buildShape(Collider& c, Collider::Impl& ci, Vec3 scale, bool forceConvex) {
     ci.appliedMesh = nullptr;
     if (auto* box = dynamic_cast<BoxCollider*>(&c)) {
         Vec3 half = glm::max(glm::abs(box->size() * scale) * 0.5f, Vec3(0.0005f));
-        auto shape = std::make_unique<btBoxShape>(toBt(half));
         float smallest = std::min(half.x, std::min(half.y, half.z));
-        shape->setMargin(std::min(0.04f, smallest * 0.5f));
-        ci.shape = std::move(shape);
+        ci.shape.reset(sharedBox(half, std::min(0.04f, smallest * 0.5f)));
         return true;
     }
     auto* mc = dynamic_cast<MeshCollider*>(&c);
@@ -35,7 +99,7 @@ bool buildShape(Collider& c, Collider::Impl& ci, Vec3 scale, bool forceConvex) {
         for (auto& p : mesh->positions) hull->addPoint(toBt(p * scale), false);
         hull->recalcLocalAabb();
         hull->setMargin(0.005f);
-        ci.shape = std::move(hull);
+        ci.shape.reset(hull.release());
         return true;
     }
     auto tris = std::make_unique<btTriangleMesh>();
@@ -49,7 +113,7 @@ bool buildShape(Collider& c, Collider::Impl& ci, Vec3 scale, bool forceConvex) {
     else
         for (uint32_t i = 0; i + 2 < P.size(); i += 3) add(i, i + 1, i + 2);
     if (tris->getNumTriangles() == 0) return false;
-    ci.shape = std::make_unique<btBvhTriangleMeshShape>(tris.get(), true);
+    ci.shape.reset(new btBvhTriangleMeshShape(tris.get(), true));
     ci.triangles = std::move(tris);
     return true;
 }

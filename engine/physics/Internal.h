@@ -37,12 +37,19 @@ struct Rigidbody::Impl {
     uint64_t seenRevision = 0;
 };
 
+// Frees a collider's shape. Boxes of one size and margin share one shape, freed with
+// the last of them (ColliderShape.cpp).
+struct ShapeRelease {
+    void operator()(btCollisionShape* shape) const noexcept;
+};
+using ShapePtr = std::unique_ptr<btCollisionShape, ShapeRelease>;
+
 struct Collider::Impl {
     TS_POOLED_ALLOCATION
     Collider* owner = nullptr;
     PhysicsWorld* world = nullptr;  // set while registered
     // Its Bullet objects, beside the world: what freeing the record reads lies together.
-    std::unique_ptr<btCollisionShape> shape;
+    ShapePtr shape;
     std::unique_ptr<btTriangleMesh> triangles;
     std::unique_ptr<btRigidBody> own;  // static or trigger object (not in a compound)
     uint32_t serial = 0;            // unique, for stable pair keys

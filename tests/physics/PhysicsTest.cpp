@@ -8,6 +8,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include "engine/core/Runtime.h"
+#include "engine/physics/BulletAccess.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/store/PreferenceStore.h"
 #include "platform/Physics.h"
@@ -500,6 +501,43 @@ TEST_F(PhysicsFixture, ObjectsDestroyedTogetherLeaveTheWorldAtOnce) {
     frames(100);
     EXPECT_EQ(log, (Lines{"car begin wall"}));
     EXPECT_NEAR(c.position().x, 3.0f, 0.05f);  // the body's half width from the wall's face
+}
+
+// Static boxes of one size (scale included) share one Bullet shape; each still collides
+// at its own size, and those that stay keep theirs as the others go.
+TEST_F(PhysicsFixture, EqualBoxesShareAShapeAndKeepTheirSizes) {
+    SceneObject& a = solid("a", {0, 0, 0}, {1, 1, 1});
+    SceneObject& b = solid("b", {5, 0, 0}, {1, 1, 1});
+    SceneObject& tall = solid("tall", {10, 0, 0}, {1, 3, 1});
+    SceneObject& scaled = solid("scaled", {15, 0, 0}, {0.5f, 1.5f, 0.5f});
+    scaled.setLocalScale({2, 2, 2});  // the tall box's size in the world
+    frames(1);
+    auto shapeOf = [&](const SceneObject& o) -> const btCollisionShape* {
+        const btCollisionObjectArray& all = world->bulletWorld()->getCollisionObjectArray();
+        for (int i = 0; i < all.size(); ++i)
+            if (Collider* c = bullet::colliderOf(all[i]); c && &c->object() == &o) return all[i]->getCollisionShape();
+        return nullptr;
+    };
+    auto top = [](float x) {
+        auto hit = Physics::raycast({x, 5, 0}, {0, -1, 0}, 10);
+        return hit ? 5 - hit->distance : -99.0f;
+    };
+    ASSERT_NE(shapeOf(a), nullptr);
+    EXPECT_EQ(shapeOf(a), shapeOf(b));
+    EXPECT_NE(shapeOf(a), shapeOf(tall));
+    EXPECT_EQ(shapeOf(tall), shapeOf(scaled));
+    struct Case {
+        float x, top;
+    };
+    const Case all[] = {{0, 0.5f}, {5, 0.5f}, {10, 1.5f}, {15, 1.5f}};
+    for (const Case& k : all) EXPECT_NEAR(top(k.x), k.top, 1e-4f) << "x " << k.x;
+    destroy(a);
+    destroy(tall);
+    frames(1);
+    EXPECT_EQ(top(0), -99.0f);
+    EXPECT_NEAR(top(5), 0.5f, 1e-4f);
+    EXPECT_EQ(top(10), -99.0f);
+    EXPECT_NEAR(top(15), 1.5f, 1e-4f);
 }
 
 TEST_F(PhysicsFixture, RaycastSkipsTriggersAndFiltersLayers) {
