@@ -135,18 +135,24 @@ void SceneObject::markStale() {
     for (SceneObject* c : children_) c->markStale();
 }
 
+namespace {
+// The position column of parent * (translation * basis): the full product's sums,
+// (((a0 x + a1 y) + a2 z) + a3), written lane by lane so that no GLM operator is left a
+// call when a large batch of files uses up the compiler's inlining budget.
+[[gnu::always_inline]] inline Vec4 positionColumn(const Mat4& a, Vec3 p) {
+    return {((a[0].x * p.x + a[1].x * p.y) + a[2].x * p.z) + a[3].x,
+            ((a[0].y * p.x + a[1].y * p.y) + a[2].y * p.z) + a[3].y,
+            ((a[0].z * p.x + a[1].z * p.y) + a[2].z * p.z) + a[3].z,
+            ((a[0].w * p.x + a[1].w * p.y) + a[2].w * p.z) + a[3].w};
+}
+}  // namespace
+
 void SceneObject::refreshWorld() const {
     const uint64_t parentRevision = parent_ ? parent_->transformRevision() : 0;  // the parent is fresh first
     if (!turned_ && basisParent_ == parent_ && basisParentRevision_ == parentRevision) {
         // Moved only: the rotation and scale columns stand; the position column is made
         // as the full product below makes it, term for term.
-        const Vec4 p(localPos_, 1.0f);
-        if (parent_) {
-            const Mat4& a = parent_->world_;
-            world_[3] = a[0] * p[0] + a[1] * p[1] + a[2] * p[2] + a[3] * p[3];
-        } else {
-            world_[3] = p;
-        }
+        world_[3] = parent_ ? positionColumn(parent_->world_, localPos_) : Vec4(localPos_, 1.0f);
         inverseValid_ = false;
         stale_ = false;
         return;
