@@ -49,21 +49,29 @@ MeshRef meshFor(Shape shape, Vec3 size) {
     Mesh mesh;
     const Mat4 squash = glm::scale(Mat4(1.0f), Vec3(1, 1, size.z / size.x));
     // Round ones with eight sides in place of sixteen while they are under 8 pixels in
-    // radius on the picture: their outlines differ by under half a pixel there.
-    auto farOff = [&](Mesh far) {
+    // radius on the picture, and five under 4: their outlines differ by under half a
+    // pixel there.
+    auto farOff = [&](Mesh far, Mesh farther) {
+        farther.computeBounds();
+        far.simpler = std::make_shared<const Mesh>(std::move(farther));
+        far.simplerBelow = 4;
         far.computeBounds();
         mesh.simpler = std::make_shared<const Mesh>(std::move(far));
         mesh.simplerBelow = 8;
     };
+    auto cone = [&](int sides) {
+        return meshes::transformed(meshes::frustum(size.x * 0.5f, size.x * 0.08f, size.y, sides), squash);
+    };
+    auto cylinder = [&](int sides) { return meshes::transformed(meshes::cylinder(size.x * 0.5f, size.y, sides), squash); };
     switch (shape) {
     case Shape::Box: mesh = meshes::box(size); break;
     case Shape::Cone:
-        mesh = meshes::transformed(meshes::frustum(size.x * 0.5f, size.x * 0.08f, size.y, 16), squash);
-        farOff(meshes::transformed(meshes::frustum(size.x * 0.5f, size.x * 0.08f, size.y, 8), squash));
+        mesh = cone(16);
+        farOff(cone(8), cone(5));
         break;
     case Shape::Cylinder:
-        mesh = meshes::transformed(meshes::cylinder(size.x * 0.5f, size.y, 16), squash);
-        farOff(meshes::transformed(meshes::cylinder(size.x * 0.5f, size.y, 8), squash));
+        mesh = cylinder(16);
+        farOff(cylinder(8), cylinder(5));
         break;
     case Shape::Empty: break;
     }

@@ -43,24 +43,43 @@ void standIn(GltfModel& m, GltfModel far, float below) {
     m.nodes[0].standIns.push_back({std::move(far.nodes[0]), below});
 }
 
+// `full` sides (or rings) times `k`, at least 3.
+int fewer(int full, float k) { return std::max(3, int(std::lround(float(full) * k))); }
+
+// A model built by `make(name, k)` with its round parts' sides and rings times k, and a
+// stand-in of it with them times `k` under `below` pixels.
+template <class Make>
+GltfModel withFewerSides(const std::string& name, Make make, float k, float below) {
+    GltfModel m = make(name, 1.0f);
+    standIn(m, make(name + "Far", k), below);
+    return m;
+}
+
+// The trees' stand-ins: under 8 pixels in radius a crown's widest tier is under 5 pixels
+// across its middle, where two thirds of the sides move its outline by about half a pixel.
+constexpr float kTreeSides = 0.67f, kTreeBelow = 8;
+
 GltfModel tree() {
-    Mesh trunk = frustum(0.2f, 0.12f, 2.6f, 7), crown;
-    add(crown, placed(sphere(1.5f, 9, 6), {0, 3.6f, 0}, 0, {1, 0.85f, 1}));
-    add(crown, placed(sphere(1.1f, 8, 5), {0.7f, 4.5f, 0.3f}, 0, {1, 0.9f, 1}));
-    add(crown, placed(sphere(1.0f, 8, 5), {-0.6f, 4.3f, -0.5f}));
-    add(crown, placed(sphere(0.9f, 8, 5), {0.1f, 5.2f, -0.2f}));
-    return single("Tree", {mat("Bark", {0.36f, 0.26f, 0.18f, 1}), mat("Leaves", {0.33f, 0.46f, 0.24f, 1}, 0.95f, "tree", 2)},
-                  {trunk, crown});
+    return withFewerSides("Tree", [](const std::string& name, float k) {
+        Mesh trunk = frustum(0.2f, 0.12f, 2.6f, fewer(7, k)), crown;
+        add(crown, placed(sphere(1.5f, fewer(9, k), fewer(6, k)), {0, 3.6f, 0}, 0, {1, 0.85f, 1}));
+        add(crown, placed(sphere(1.1f, fewer(8, k), fewer(5, k)), {0.7f, 4.5f, 0.3f}, 0, {1, 0.9f, 1}));
+        add(crown, placed(sphere(1.0f, fewer(8, k), fewer(5, k)), {-0.6f, 4.3f, -0.5f}));
+        add(crown, placed(sphere(0.9f, fewer(8, k), fewer(5, k)), {0.1f, 5.2f, -0.2f}));
+        return single(name, {mat("Bark", {0.36f, 0.26f, 0.18f, 1}), mat("Leaves", {0.33f, 0.46f, 0.24f, 1}, 0.95f, "tree", 2)},
+                      {trunk, crown});
+    }, kTreeSides, kTreeBelow);
 }
 
 GltfModel conifer() {
-    Mesh trunk = frustum(0.18f, 0.1f, 1.6f, 6), crown;
-    add(crown, placed(cone(1.7f, 2.6f, 9), {0, 1.1f, 0}));
-    add(crown, placed(cone(1.35f, 2.4f, 9), {0, 2.4f, 0}));
-    add(crown, placed(cone(0.95f, 2.2f, 9), {0, 3.7f, 0}));
-    return single("Conifer",
-                  {mat("Bark", {0.33f, 0.24f, 0.17f, 1}), mat("Needles", {0.18f, 0.3f, 0.2f, 1}, 0.95f, "tree", 2)},
-                  {trunk, crown});
+    return withFewerSides("Conifer", [](const std::string& name, float k) {
+        Mesh trunk = frustum(0.18f, 0.1f, 1.6f, fewer(6, k)), crown;
+        add(crown, placed(cone(1.7f, 2.6f, fewer(9, k)), {0, 1.1f, 0}));
+        add(crown, placed(cone(1.35f, 2.4f, fewer(9, k)), {0, 2.4f, 0}));
+        add(crown, placed(cone(0.95f, 2.2f, fewer(9, k)), {0, 3.7f, 0}));
+        return single(name, {mat("Bark", {0.33f, 0.24f, 0.17f, 1}), mat("Needles", {0.18f, 0.3f, 0.2f, 1}, 0.95f, "tree", 2)},
+                      {trunk, crown});
+    }, kTreeSides, kTreeBelow);
 }
 
 GltfModel hedge() {
@@ -75,12 +94,17 @@ GltfModel hedge() {
 GltfModel lampPost() {
     GltfModel m;
     m.materials = {mat("LampMetal", {0.32f, 0.34f, 0.37f, 1}, 0.45f), mat("LampLens", {1, 0.96f, 0.85f, 1}, 0.3f)};
-    Mesh metal = placed(cylinder(0.09f, 6.0f, 10), {0, 3.0f, 0});
-    add(metal, placed(box({0.26f, 0.5f, 0.26f}), {0, 0.25f, 0}));
-    add(metal, placed(box({0.08f, 0.08f, 1.25f}), {0, 5.92f, 0.6f}));
-    add(metal, placed(box({0.34f, 0.16f, 0.6f}), {0, 5.86f, 1.2f}));
-    GltfNode post{"LampPost", {}, {{metal, 0}}, {}};
+    auto metal = [](int sides) {
+        Mesh metal = placed(cylinder(0.09f, 6.0f, sides), {0, 3.0f, 0});
+        add(metal, placed(box({0.26f, 0.5f, 0.26f}), {0, 0.25f, 0}));
+        add(metal, placed(box({0.08f, 0.08f, 1.25f}), {0, 5.92f, 0.6f}));
+        add(metal, placed(box({0.34f, 0.16f, 0.6f}), {0, 5.86f, 1.2f}));
+        return metal;
+    };
+    GltfNode post{"LampPost", {}, {{metal(10), 0}}, {}};
     post.children.push_back({"Lens", {}, {{placed(box({0.26f, 0.03f, 0.48f}), {0, 5.77f, 1.2f}), 1}}, {}});
+    // Under 16 pixels in radius the post is under a pixel across: six sides are as round.
+    post.standIns.push_back({{"LampPostFar", {}, {{metal(6), 0}}, {}}, 16});
     m.nodes.push_back(std::move(post));
     return m;
 }
@@ -190,17 +214,19 @@ GltfModel hill() {
 
 // The snow setting's own: a conifer under snow, a drift, a snowman.
 GltfModel snowPine() {
-    Mesh trunk = frustum(0.18f, 0.1f, 1.6f, 6), crown, snow;
-    struct Tier { float radius, height, base; } tiers[] = {{1.7f, 2.6f, 1.1f}, {1.35f, 2.4f, 2.4f}, {0.95f, 2.2f, 3.7f}};
-    for (const Tier& t : tiers) {
-        add(crown, placed(cone(t.radius, t.height, 9), {0, t.base, 0}));
-        // A cap of snow on the top of each tier, hanging a little over it.
-        add(snow, placed(cone(t.radius * 0.8f, t.height * 0.56f, 9), {0, t.base + t.height * 0.44f + 0.01f, 0}));
-    }
-    return single("SnowPine",
-                  {mat("Bark", {0.33f, 0.24f, 0.17f, 1}), mat("Needles", {0.16f, 0.27f, 0.19f, 1}, 0.95f, "tree", 2),
-                   mat("Snow", {0.93f, 0.95f, 1, 1}, 0.8f, "snow_verge", 1)},
-                  {trunk, crown, snow});
+    return withFewerSides("SnowPine", [](const std::string& name, float k) {
+        Mesh trunk = frustum(0.18f, 0.1f, 1.6f, fewer(6, k)), crown, snow;
+        struct Tier { float radius, height, base; } tiers[] = {{1.7f, 2.6f, 1.1f}, {1.35f, 2.4f, 2.4f}, {0.95f, 2.2f, 3.7f}};
+        for (const Tier& t : tiers) {
+            add(crown, placed(cone(t.radius, t.height, fewer(9, k)), {0, t.base, 0}));
+            // A cap of snow on the top of each tier, hanging a little over it.
+            add(snow, placed(cone(t.radius * 0.8f, t.height * 0.56f, fewer(9, k)), {0, t.base + t.height * 0.44f + 0.01f, 0}));
+        }
+        return single(name,
+                      {mat("Bark", {0.33f, 0.24f, 0.17f, 1}), mat("Needles", {0.16f, 0.27f, 0.19f, 1}, 0.95f, "tree", 2),
+                       mat("Snow", {0.93f, 0.95f, 1, 1}, 0.8f, "snow_verge", 1)},
+                      {trunk, crown, snow});
+    }, kTreeSides, kTreeBelow);
 }
 
 // A long low mound, its part below the ground left out.
@@ -221,7 +247,7 @@ GltfModel snowDrift() {
 GltfModel snowman() {
     // Its spheres with `k` times the sides and rings.
     auto build = [](const std::string& name, float k) {
-        auto n = [k](int full) { return std::max(3, int(std::lround(float(full) * k))); };
+        auto n = [k](int full) { return fewer(full, k); };
         Mesh snow, coal, carrot;
         add(snow, placed(sphere(0.5f, n(12), n(8)), {0, 0.45f, 0}));
         add(snow, placed(sphere(0.36f, n(12), n(8)), {0, 1.12f, 0}));
@@ -244,13 +270,15 @@ GltfModel snowman() {
 
 // The forest setting's own: a tall pine, a fallen log, a rock.
 GltfModel pine() {
-    Mesh trunk = frustum(0.26f, 0.12f, 8.5f, 7), crown;
-    add(crown, placed(cone(1.9f, 3.2f, 9), {0, 4.2f, 0}));
-    add(crown, placed(cone(1.5f, 2.9f, 9), {0, 5.9f, 0}));
-    add(crown, placed(cone(1.05f, 2.6f, 9), {0, 7.5f, 0}));
-    return single("Pine",
-                  {mat("PineBark", {0.4f, 0.27f, 0.18f, 1}), mat("PineNeedles", {0.14f, 0.3f, 0.17f, 1}, 0.95f, "tree", 2)},
-                  {trunk, crown});
+    return withFewerSides("Pine", [](const std::string& name, float k) {
+        Mesh trunk = frustum(0.26f, 0.12f, 8.5f, fewer(7, k)), crown;
+        add(crown, placed(cone(1.9f, 3.2f, fewer(9, k)), {0, 4.2f, 0}));
+        add(crown, placed(cone(1.5f, 2.9f, fewer(9, k)), {0, 5.9f, 0}));
+        add(crown, placed(cone(1.05f, 2.6f, fewer(9, k)), {0, 7.5f, 0}));
+        return single(name,
+                      {mat("PineBark", {0.4f, 0.27f, 0.18f, 1}), mat("PineNeedles", {0.14f, 0.3f, 0.17f, 1}, 0.95f, "tree", 2)},
+                      {trunk, crown});
+    }, kTreeSides, kTreeBelow);
 }
 
 GltfModel fallenLog() {
