@@ -300,6 +300,10 @@ struct PhysicsWorld::State {
                 if (auto* c = static_cast<Collider*>(comp.get()); c->impl() && c->impl()->world == owner) f(c);
     }
 
+    // Takes a registered collider out of the world (its object's watch stays); destroyed,
+    // its Bullet objects go too.
+    void leave(Collider& c, bool destroyed);
+
     // The phases of sync, in order; see there.
     bool followMove(Collider& c, uint64_t hierarchy);
     void gatherWork();
@@ -506,15 +510,21 @@ void PhysicsWorld::settleRemovals() { s_->settle(); }
 void PhysicsWorld::removeCollider(Collider& c) {
     auto* ci = c.impl();
     if (!ci || ci->world != this) return;
-    auto& s = *s_;
+    s_->leave(c, c.object().destroyed());
+    rt_.watch(c.object(), false);
+}
+
+void PhysicsWorld::State::leave(Collider& c, bool destroyed) {
+    auto* ci = c.impl();
+    auto& s = *this;
     // Leaving the world reports nothing: its touching pairs are forgotten.
     s.contacts.forgetCollider(ci->serial);
     // Switched off, it may leave Bullet with the next change; destroyed, it goes now.
     const bool defer = s.deferLeaving;
-    s.deferLeaving = !c.object().destroyed();
+    s.deferLeaving = !destroyed;
     unplace(s, *ci);
     s.deferLeaving = defer;
-    if (c.object().destroyed()) {
+    if (destroyed) {
         // It never comes back: its Bullet objects go now, while they are still in the cache
         // (a whole course going at once frees them one after the other). Switched off and
         // back on since the last sync, its own object may still wait to leave Bullet.
@@ -530,7 +540,6 @@ void PhysicsWorld::removeCollider(Collider& c) {
     s.pending.remove(&c);
     s.meshColliders.remove(&c);
     if (ci->ownKinematic) --s.kinematicOwns;
-    rt_.watch(c.object(), false);
 }
 
 namespace {
@@ -589,8 +598,13 @@ void PhysicsWorld::objectsLeaving(const std::vector<SceneObject*>& objs) {
         }
         if (btDbvtNode* l = leaf(i + kAhead)) prefetch(l, sizeof(btDbvtNode));
         if (btDbvtNode* l = leaf(i + kAhead / 2); l && l->parent) prefetch(l->parent, sizeof(btDbvtNode));
-        if (going[i].collider) removeCollider(*going[i].collider);
-        else removeBody(*going[i].body);
+        // Every one of these objects is destroyed and goes with its watch at this end of
+        // frame: a collider leaves without looking at its object again.
+        if (Collider* c = going[i].collider) {
+            if (c->impl()->world == this) s_->leave(*c, true);
+        } else {
+            removeBody(*going[i].body);
+        }
     }
     going.clear();
     kept.swap(going);
