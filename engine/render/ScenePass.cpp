@@ -691,19 +691,16 @@ void ScenePass::renderCamera(Camera& cam) {
     auto textured = [&](bool shiny, bool shadowed, bool added) -> const LitProgram& {
         return useLit(true, shiny, shadowed, added);
     };
-    // Planar mirrors first: sampling a texture drawn this frame makes llvmpipe finish all
-    // the pending work, which here is only the reflection's. Drawn later they would wait
-    // for this pass's own draws so far. Pulled towards the eye by a depth step, so that the
-    // ground beneath, drawn after them, shows through only where it did when drawn before.
-    if (!mirrorItems.empty()) {
-        const LitProgram& mirror = useProgram(shaders_.lit(0, false, true, true));
-        glEnable(GL_POLYGON_OFFSET_FILL);
-        glPolygonOffset(0, -1);
-        drawItems(mirrorItems, [&](bool, bool, bool) -> const LitProgram& { return mirror; }, Order::FrontToBack);
-        glDisable(GL_POLYGON_OFFSET_FILL);
-    }
     if (!plainItems.empty()) drawItems(plainItems, plain, Order::FrontToBack);
     if (!items.empty()) drawItems(items, textured, Order::FrontToBack);
+    // Planar mirrors after the rest: sampling a texture drawn this frame makes llvmpipe
+    // finish all pending work while it still holds the batch that drew it, and by now the
+    // flushes above have mostly made it let go of the reflection's (drawn first, the
+    // mirrors waited for it every frame).
+    if (!mirrorItems.empty()) {
+        const LitProgram& mirror = useProgram(shaders_.lit(0, false, true, true));
+        drawItems(mirrorItems, [&](bool, bool, bool) -> const LitProgram& { return mirror; }, Order::FrontToBack);
+    }
     // The sky on the far plane, only where nothing was drawn: no shading of hidden sky.
     if (cam.clear == Camera::Clear::Sky) drawSky(cam, viewProj, sunDir, sunColour);
     // See-through things over everything, far to near, without writing depth.

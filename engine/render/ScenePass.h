@@ -2,8 +2,8 @@
 // The scene pass: the sun's shadow map (fitted to the main camera's view, filtered),
 // then one camera at a time into its render texture or the screen. Per camera: frustum
 // culling (place by place for renderers drawn at several), the objects' render hooks (which
-// may draw another camera first: a mirror), then planar mirrors, plain colours and
-// textured surfaces front to back, the sky where nothing was drawn, and see-through
+// may draw another camera first: a mirror), then plain colours, textured surfaces and
+// planar mirrors front to back, the sky where nothing was drawn, and see-through
 // surfaces back to front, then particle fields. Draws are instanced, one per mesh and
 // material, one per particle field.
 #include <deque>
