@@ -569,7 +569,8 @@ void PhysicsWorld::objectsLeaving(const std::vector<SceneObject*>& objs) {
     going.reserve(objs.size());
     constexpr size_t kAhead = 4;
     for (size_t k = 0; k < objs.size(); ++k) {
-        if (k + 4 * kAhead < objs.size()) prefetch(objs[k + 4 * kAhead], sizeof(SceneObject));
+        // Of an object only its list of components is read here.
+        if (k + 4 * kAhead < objs.size()) prefetch(&objs[k + 4 * kAhead]->components(), 24);
         if (k + 2 * kAhead < objs.size()) prefetch(objs[k + 2 * kAhead]->components().data(), 64);
         if (k + kAhead < objs.size())
             for (auto& comp : objs[k + kAhead]->components()) prefetch(comp.get(), 64);
@@ -592,10 +593,7 @@ void PhysicsWorld::objectsLeaving(const std::vector<SceneObject*>& objs) {
     for (size_t i = 0; i < n; ++i) {
         if (i + 4 * kAhead < n && going[i + 4 * kAhead].collider) prefetch(going[i + 4 * kAhead].collider->impl(), sizeof(Collider::Impl));
         if (btRigidBody* b = own(i + 3 * kAhead)) prefetch(b, sizeof(btRigidBody));
-        if (btRigidBody* b = own(i + 2 * kAhead)) {
-            prefetch(b->getBroadphaseHandle(), sizeof(btDbvtProxy));
-            prefetch(b->getCollisionShape(), 64);
-        }
+        if (btRigidBody* b = own(i + 2 * kAhead)) prefetch(b->getBroadphaseHandle(), sizeof(btDbvtProxy));
         if (btDbvtNode* l = leaf(i + kAhead)) prefetch(l, sizeof(btDbvtNode));
         if (btDbvtNode* l = leaf(i + kAhead / 2); l && l->parent) prefetch(l->parent, sizeof(btDbvtNode));
         // Every one of these objects is destroyed and goes with its watch at this end of
