@@ -13,8 +13,9 @@
 #   line, and each compile takes a fifth to a third less time. TS_FULL_DEBUG_INFO=ON gives
 #   back full -g (variables and types for a debugger).
 # - Unity builds (TS_UNITY, with the precompiled headers): each library and program compiles
-#   its sources in batches of four, so the headers they share are read and their inline
-#   code compiled once a batch, not once a file. The build without precompiled headers
+#   its sources in batches (four files of plain game code, up to eight of the files that see
+#   the component headers and of test programs), so the headers they share are read and
+#   their inline code compiled once a batch, not once a file. The build without precompiled headers
 #   compiles every file alone, so a missing #include still fails there.
 
 find_program(TS_CCACHE ccache)
