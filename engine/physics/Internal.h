@@ -51,7 +51,9 @@ struct Collider::Impl {
     // Its Bullet objects, beside the world: what freeing the record reads lies together.
     ShapePtr shape;
     std::unique_ptr<btTriangleMesh> triangles;
-    std::unique_ptr<btRigidBody> own;  // static or trigger object (not in a compound)
+    // Its object of its own when not in a compound: a plain collision object while static
+    // (less than half a body's size), a body once it moves or rides on a body.
+    std::unique_ptr<btCollisionObject> own;
     uint32_t serial = 0;            // unique, for stable pair keys
     uint64_t order = 0;             // when it joined the world: Bullet sees colliders in this order
     int slot = -1, pendingSlot = -1, meshSlot = -1;  // places in the world's lists

@@ -239,7 +239,7 @@ struct PhysicsWorld::State {
     // a moved static object, a step, or one of them going for good. Bullet so sees the same
     // removals in the same order as when each was made at once, and hiding a course (the
     // won panel, a pause) costs a flag per collider instead of its broadphase removal.
-    std::vector<btRigidBody*> leaving;
+    std::vector<btCollisionObject*> leaving;
     size_t leavingMoving = 0;  // of them, the ones a step would move (not static)
     // Bodies and colliders registered so far, and the count when objectsLeaving last took
     // out the ones on the objects that go (the list it was given).
@@ -249,10 +249,10 @@ struct PhysicsWorld::State {
     bool deferLeaving = false;  // removals now may wait (switched off, not destroyed)
 
     // Takes a Bullet object out of the world, now or with the ones waiting.
-    void takeOut(btRigidBody* rb) {
+    void takeOut(btCollisionObject* rb) {
         if (!deferLeaving) {
             settle();
-            world.removeRigidBody(rb);
+            world.removeCollisionObject(rb);
             return;
         }
         if (btBroadphaseProxy* p = rb->getBroadphaseHandle()) {
@@ -278,10 +278,10 @@ struct PhysicsWorld::State {
     // Removes the waiting ones from Bullet, in the order they went.
     void settle() {
         if (leaving.empty()) return;
-        std::vector<btRigidBody*> out;
+        std::vector<btCollisionObject*> out;
         out.swap(leaving);
         leavingMoving = 0;
-        for (btRigidBody* rb : out) world.removeRigidBody(rb);
+        for (btCollisionObject* o : out) world.removeCollisionObject(o);
     }
 
     bool collide(int a, int b) const {
@@ -581,19 +581,19 @@ void PhysicsWorld::objectsLeaving(const std::vector<SceneObject*>& objs) {
                 going.push_back({nullptr, rb});
     }
     const size_t n = going.size();
-    auto own = [&](size_t i) -> btRigidBody* {
+    auto own = [&](size_t i) -> btCollisionObject* {
         Collider* c = i < n ? going[i].collider : nullptr;
         return c && c->impl()->inBullet ? c->impl()->own.get() : nullptr;
     };
     auto leaf = [&](size_t i) -> btDbvtNode* {
-        btRigidBody* b = own(i);
+        btCollisionObject* b = own(i);
         auto* proxy = b ? static_cast<btDbvtProxy*>(b->getBroadphaseHandle()) : nullptr;
         return proxy ? proxy->leaf : nullptr;
     };
     for (size_t i = 0; i < n; ++i) {
         if (i + 4 * kAhead < n && going[i + 4 * kAhead].collider) prefetch(going[i + 4 * kAhead].collider->impl(), sizeof(Collider::Impl));
-        if (btRigidBody* b = own(i + 3 * kAhead)) prefetch(b, sizeof(btRigidBody));
-        if (btRigidBody* b = own(i + 2 * kAhead)) prefetch(b->getBroadphaseHandle(), sizeof(btDbvtProxy));
+        if (btCollisionObject* b = own(i + 3 * kAhead)) prefetch(b, sizeof(btCollisionObject));
+        if (btCollisionObject* b = own(i + 2 * kAhead)) prefetch(b->getBroadphaseHandle(), sizeof(btDbvtProxy));
         if (btDbvtNode* l = leaf(i + kAhead)) prefetch(l, sizeof(btDbvtNode));
         if (btDbvtNode* l = leaf(i + kAhead / 2); l && l->parent) prefetch(l->parent, sizeof(btDbvtNode));
         // Every one of these objects is destroyed and goes with its watch at this end of
@@ -637,7 +637,7 @@ void PhysicsWorld::objectDestroyed(SceneObject& obj) {
 namespace {
 
 void setOwnFlags(Collider::Impl& ci) {
-    btRigidBody& o = *ci.own;
+    btCollisionObject& o = *ci.own;
     int flags = o.getCollisionFlags() &
                 ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT |
                   btCollisionObject::CF_NO_CONTACT_RESPONSE);
@@ -648,11 +648,27 @@ void setOwnFlags(Collider::Impl& ci) {
     o.forceActivationState(kinematic ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
 }
 
+// A collider's object of its own: a body (mass 0) for one that moves, else a plain object.
+std::unique_ptr<btCollisionObject> makeOwn(Collider::Impl& ci, bool moves) {
+    std::unique_ptr<btCollisionObject> o;
+    if (moves) {
+        btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, ci.shape.get());
+        o = std::make_unique<btRigidBody>(info);
+    } else {
+        o = std::make_unique<btCollisionObject>();
+        o->setCollisionShape(ci.shape.get());
+    }
+    o->setUserIndex(kColliderObject);
+    o->setUserPointer(&ci);
+    return o;
+}
+
 void addOwn(PhysicsWorld::State& s, Collider::Impl& ci) {
     s.settle();
     btDiscreteDynamicsWorld& w = s.world;
-    if (ci.body) w.addRigidBody(ci.own.get(), kGroupBodyTrigger, kMaskBodyTrigger);
-    else w.addRigidBody(ci.own.get(), kGroupStatic, kMaskStatic);
+    const int group = ci.body ? kGroupBodyTrigger : kGroupStatic, mask = ci.body ? kMaskBodyTrigger : kMaskStatic;
+    if (btRigidBody* rb = btRigidBody::upcast(ci.own.get())) w.addRigidBody(rb, group, mask);
+    else w.addCollisionObject(ci.own.get(), group, mask);
     // Adding resets the activation state of static objects.
     setOwnFlags(ci);
     s.world.noteFlags();
@@ -802,19 +818,19 @@ void PhysicsWorld::State::placeColliders() {
             if (want->impl()->inBullet) removeBodyFromBullet(*this, *want->impl());
             continue;
         }
-        if (!ci.own) {
-            btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, ci.shape.get());
-            ci.own = std::make_unique<btRigidBody>(info);
-            ci.own->setUserIndex(kColliderObject);
-            ci.own->setUserPointer(&ci);
+        const bool moves = want || ci.ownKinematic;
+        if (!ci.own || (btRigidBody::upcast(ci.own.get()) != nullptr) != moves) {
+            ci.own = makeOwn(ci, moves);
         } else {
             ci.own->setCollisionShape(ci.shape.get());
         }
         btTransform t = colliderFrame(*c);
         ci.own->setWorldTransform(t);
         ci.own->setInterpolationWorldTransform(t);
-        ci.own->setLinearVelocity(btVector3(0, 0, 0));
-        ci.own->setAngularVelocity(btVector3(0, 0, 0));
+        if (btRigidBody* rb = btRigidBody::upcast(ci.own.get())) {
+            rb->setLinearVelocity(btVector3(0, 0, 0));
+            rb->setAngularVelocity(btVector3(0, 0, 0));
+        }
         addOwn(*this, ci);
         ci.seenRevision = rev;
     }
@@ -968,6 +984,11 @@ void PhysicsWorld::State::followCodeMoves() {
             takeOut(ci.own.get());
             ci.ownKinematic = true;
             ++kinematicOwns;
+            // A body from here on, which Bullet gives the velocity of its moves: it starts
+            // from where the static object was last placed.
+            auto body = makeOwn(ci, true);
+            body->setInterpolationWorldTransform(ci.own->getInterpolationWorldTransform());
+            ci.own = std::move(body);
             ci.own->setWorldTransform(t);
             addOwn(*this, ci);
         } else {
