@@ -195,8 +195,11 @@ void BM_RemoveChildren(benchmark::State& state) {
 BENCHMARK(BM_RemoveChildren)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // Removing N static colliders at once (each on its own root object, placed in Bullet).
-void BM_RemoveColliders(benchmark::State& state) {
+// Cold: a buffer larger than the last-level cache is written between building and
+// removing, so both sizes start from memory (the plain one finds 1,000 mostly in cache).
+void removeColliders(benchmark::State& state, bool cold) {
     const int n = int(state.range(0));
+    std::vector<char> flush(cold ? 64u << 20 : 0);
     for (auto _ : state) {
         state.PauseTiming();
         Runtime rt;
@@ -211,6 +214,8 @@ void BM_RemoveColliders(benchmark::State& state) {
         }
         rt.frame(1.0 / 60);
         world->sync();  // all placed in Bullet
+        for (size_t at = 0; at < flush.size(); at += 64) flush[at] = char(at);
+        benchmark::ClobberMemory();
         state.ResumeTiming();
         for (auto* o : objs) destroy(*o);
         rt.frame(1.0 / 60);
@@ -220,7 +225,10 @@ void BM_RemoveColliders(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
+void BM_RemoveColliders(benchmark::State& state) { removeColliders(state, false); }
+void BM_RemoveCollidersCold(benchmark::State& state) { removeColliders(state, true); }
 BENCHMARK(BM_RemoveColliders)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RemoveCollidersCold)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // Building N courses eagerly (the game's course data, levels in turn), active, through
 // their first frame (woken and started; a 60 Hz first frame has no physics step, so
