@@ -87,7 +87,7 @@ std::optional<int> parseCommandLine(int argc, char** argv, RunOptions& opt) {
     cli.add_option("--dt", opt.dt, "Frame time of headless runs, seconds (more than 0, up to 1)")
         ->check(finiteNumber(0, Low::Exclusive, 1));
     cli.add_option("--frames", opt.frames, "Stop a headless run after N frames")->check(wholeNumber(0, LONG_MAX));
-    cli.add_option("--seconds", opt.seconds, "Stop a headless run after S seconds of frame time")
+    cli.add_option("--seconds", opt.seconds, "Stop the run after S seconds of frame time")
         ->check(finiteNumber(0, Low::Inclusive));
     cli.add_option("--memory-mb", opt.device.memoryMB, "Pretend the device has this much memory")
         ->check(wholeNumber(0, 1 << 24));

@@ -111,7 +111,7 @@ int runGame(const RunOptions& opt) {
     // No window. What was asked for runs offscreen; with nothing asked, the demo plays.
     if (!opt.script.empty() || opt.stats) {
         RunOptions o = opt;
-        if (o.script.empty() && o.frames < 0) {
+        if (o.script.empty() && o.frames < 0 && o.seconds < 0) {
             o.frames = kOffscreenFrames;
             std::fprintf(stderr, "tightspot: no display; running %ld frames offscreen (--frames N for more)\n", o.frames);
         } else {

@@ -53,10 +53,13 @@ int runWindowedGame(const RunOptions& opt, bool offscreen) {
     }
     bool scriptDone = false;
     if (script && !script->runLines(rt)) scriptDone = true;
-    double firstFrameMs = -1;
+    double firstFrameMs = -1, played = 0;
     w.afterFrame = [&] {
         if (firstFrameMs < 0)
             firstFrameMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - processStart()).count();
+        // --seconds counts frame time, as a headless run does.
+        played += rt.unscaledDeltaTime();
+        if (opt.seconds >= 0 && played + 1e-9 >= opt.seconds) rt.quitRequested = true;
         if (engage) {
             engage = false;
             std::string why;

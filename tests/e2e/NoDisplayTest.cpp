@@ -2,6 +2,8 @@
 // offscreen, and only with nothing asked does the demo play, on a store of its own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <regex>
 
@@ -88,6 +90,14 @@ TEST(NoDisplay, AScriptOrStatsRunOffscreenInsteadOfTheDemo) {
     r = nd.run("--data-dir '" + (nd.dir.path() / "data").string() + "' --stats --frames 5", window);
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.out.find("frames 5,"), std::string::npos) << r.out;
+    // --seconds ends a window's run too, after that much frame time (a few dozen frames here,
+    // not the 600 a run without an end gets offscreen).
+    r = nd.run("--data-dir '" + (nd.dir.path() / "data").string() + "' --stats --seconds 0.05", window + " timeout 60");
+    ASSERT_EQ(r.exitCode, 0) << "a run that --seconds did not end is stopped by timeout (124)\n" << r.err;
+    long frames = -1;
+    ASSERT_EQ(std::sscanf(r.out.c_str() + std::min(r.out.find("frames "), r.out.size()), "frames %ld,", &frames), 1) << r.out;
+    EXPECT_GT(frames, 0);
+    EXPECT_LT(frames, 600) << r.out;
     for (auto& e : std::filesystem::directory_iterator(nd.tmp))
         EXPECT_EQ(e.path().filename().string().find("tightspot-demo"), std::string::npos) << e.path();
 }
