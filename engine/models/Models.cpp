@@ -323,38 +323,32 @@ std::vector<Part> parts(const std::string& model, const std::string& node) {
     const std::string name = model + (node.empty() ? "" : "/" + node);
     // Each material's mesh stands in for the same material's one size up; a material a
     // stand-in leaves out keeps the larger mesh below that size.
-    std::map<int, MeshRef> smaller;
-    std::map<int, float> smallerBelow;
-    const auto& standIns = top >= 0 ? m->standIns[size_t(top)] : std::vector<Loaded::StandIn>{};
-    for (size_t k = standIns.size(); k-- > 0;) {
-        std::map<int, Mesh> level;
-        gather(*m, standIns[k].node, topFrame * localOf(m->gltf.nodes[size_t(standIns[k].node)]), level);
-        std::map<int, MeshRef> made;
-        for (auto& [mat, mesh] : level) {
-            if (mesh.indices.empty()) continue;
-            mesh.name = name;
-            mesh.computeBounds();
-            if (auto it = smaller.find(mat); it != smaller.end()) {
-                mesh.simpler = it->second;
-                mesh.simplerBelow = smallerBelow[mat];
-            }
-            made[mat] = shared(*m, std::move(mesh));
-        }
-        smaller = std::move(made);
-        smallerBelow.clear();
-        for (const auto& [mat, mesh] : smaller) smallerBelow[mat] = standIns[k].below;
-    }
-    std::vector<Part> out;
-    for (auto& [mat, mesh] : byMaterial) {
-        if (mesh.indices.empty()) continue;
+    std::map<int, MeshRef> smaller;  // the next size down, by material
+    float smallerBelow = 0;          // the size under which it is drawn instead
+    auto finish = [&](int mat, Mesh& mesh) {
         mesh.name = name;
         mesh.computeBounds();
         if (auto it = smaller.find(mat); it != smaller.end()) {
             mesh.simpler = it->second;
-            mesh.simplerBelow = smallerBelow[mat];
+            mesh.simplerBelow = smallerBelow;
         }
-        out.push_back({shared(*m, std::move(mesh)), mat >= 0 ? m->materials[size_t(mat)] : m->fallback});
+        return shared(*m, std::move(mesh));
+    };
+    static const std::vector<Loaded::StandIn> none;
+    const auto& standIns = top >= 0 ? m->standIns[size_t(top)] : none;
+    for (size_t k = standIns.size(); k-- > 0;) {
+        std::map<int, Mesh> level;
+        gather(*m, standIns[k].node, topFrame * localOf(m->gltf.nodes[size_t(standIns[k].node)]), level);
+        std::map<int, MeshRef> made;
+        for (auto& [mat, mesh] : level)
+            if (!mesh.indices.empty()) made[mat] = finish(mat, mesh);
+        smaller = std::move(made);
+        smallerBelow = standIns[k].below;
     }
+    std::vector<Part> out;
+    for (auto& [mat, mesh] : byMaterial)
+        if (!mesh.indices.empty())
+            out.push_back({finish(mat, mesh), mat >= 0 ? m->materials[size_t(mat)] : m->fallback});
     return out;
 }
 
